@@ -4,7 +4,7 @@
 
 #include "platform/XlsWriter.h"
 #include "platform/XlsxWriter.h"
-#include "shell/Pinyin.h"
+#include "platform/Pinyin.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -4,7 +4,7 @@
 #include "BenchTimer.h"
 
 #include "platform/ClientDataSet.h"
-#include "platform/DBGrid.h"
+#include "platform/widgets/DBGrid.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -6,7 +6,7 @@
 #include "admin/Log.h"
 #include "platform/AppPaths.h"
 #include "platform/ClientDataSet.h"
-#include "platform/DBGrid.h"
+#include "platform/widgets/DBGrid.h"
 #include "platform/Database.h"
 #include "platform/Transaction.h"
 #include "services/Logs.h"

@@ -1,6 +1,6 @@
 #include "admin/AdminWidgets.h"
 
-#include "platform/Messages.h"
+#include "platform/widgets/Messages.h"
 
 #include <QLineEdit>
 #include <QPushButton>

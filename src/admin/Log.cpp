@@ -3,12 +3,11 @@
 #include "admin/AdminWidgets.h"
 #include "admin/SelOper.h"
 #include "platform/ClientDataSet.h"
-#include "platform/DBGrid.h"
+#include "platform/widgets/DBGrid.h"
 #include "platform/DateText.h"
-#include "platform/Messages.h"
+#include "platform/widgets/Messages.h"
 #include "services/Logs.h"
 #include "shell/FormEvents.h"
-#include "shell/FormRegistry.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -164,5 +163,3 @@ void TfrmLog::keyPressEvent(QKeyEvent* event)
     }
     TfrmInBase::keyPressEvent(event);
 }
-
-REGISTER_FORM(TfrmLog)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shell/InBase.h"
-#include "store/MyLibrary_Intf.h"
+#include "store/WorkRecords.h"
 
 class ClientDataSet;
 class DBGrid;

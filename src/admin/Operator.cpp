@@ -4,12 +4,11 @@
 #include "admin/OperatorAdd.h"
 #include "platform/AppError.h"
 #include "platform/ClientDataSet.h"
-#include "platform/DBGrid.h"
-#include "platform/Messages.h"
+#include "platform/widgets/DBGrid.h"
+#include "platform/widgets/Messages.h"
 #include "services/Logs.h"
 #include "services/Operators.h"
 #include "shell/FormEvents.h"
-#include "shell/FormRegistry.h"
 #include "store/Session.h"
 
 #include <QGroupBox>
@@ -200,5 +199,3 @@ void TfrmOperator::btnStopClick()
     cds->setValue(row, QStringLiteral("state"), newState);
     cdsAfterScroll();
 }
-
-REGISTER_FORM(TfrmOperator)

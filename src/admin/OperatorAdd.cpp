@@ -1,7 +1,7 @@
 #include "admin/OperatorAdd.h"
 
 #include "admin/AdminWidgets.h"
-#include "platform/Messages.h"
+#include "platform/widgets/Messages.h"
 #include "services/Logs.h"
 #include "services/Operators.h"
 

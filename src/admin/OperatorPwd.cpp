@@ -1,10 +1,9 @@
 #include "admin/OperatorPwd.h"
 
 #include "admin/AdminWidgets.h"
-#include "platform/Messages.h"
+#include "platform/widgets/Messages.h"
 #include "services/Logs.h"
 #include "services/Operators.h"
-#include "shell/FormRegistry.h"
 #include "store/Session.h"
 
 #include <QFormLayout>
@@ -82,5 +81,3 @@ void TfrmOperatorPwd::btnYesClick()
     }
     ShowInfo(QStringLiteral("密码修改成功"));
 }
-
-REGISTER_FORM(TfrmOperatorPwd)

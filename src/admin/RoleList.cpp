@@ -1,10 +1,9 @@
 #include "admin/RoleList.h"
 
 #include "admin/AdminWidgets.h"
-#include "platform/Messages.h"
+#include "platform/widgets/Messages.h"
 #include "services/Logs.h"
 #include "services/Operators.h"
-#include "shell/FormRegistry.h"
 #include "store/Session.h"
 
 #include <QComboBox>
@@ -254,5 +253,3 @@ void TfrmRoleList::btnSaveClick()
     if (menusSaved && funcsSaved)
         ShowInfo(QStringLiteral("权限保存成功"));
 }
-
-REGISTER_FORM(TfrmRoleList)

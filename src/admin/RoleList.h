@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shell/InBase.h"
-#include "store/MyLibrary_Intf.h"
+#include "store/AdminRecords.h"
 
 class QComboBox;
 class QListWidget;

@@ -1,6 +1,6 @@
 #include "admin/SelOper.h"
 
-#include "platform/Messages.h"
+#include "platform/widgets/Messages.h"
 #include "services/Operators.h"
 
 #include <QGroupBox>

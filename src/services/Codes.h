@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/MyLibrary_Intf.h"
+#include "store/AdminRecords.h"
 
 #include <QString>
 

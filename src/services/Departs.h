@@ -3,7 +3,7 @@
 // Departments (部门): a tree of codes under the "DEPART" code scheme.
 
 #include "platform/ResultSet.h"
-#include "store/MyLibrary_Intf.h"
+#include "store/CatalogueRecords.h"
 
 #include <QString>
 

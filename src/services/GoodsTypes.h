@@ -3,7 +3,7 @@
 // Goods categories (产品类别): a tree of codes under the "GOODSTYPE" code scheme.
 
 #include "platform/ResultSet.h"
-#include "store/MyLibrary_Intf.h"
+#include "store/CatalogueRecords.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // Process steps with their piece prices.
 
 #include "platform/ResultSet.h"
-#include "store/MyLibrary_Intf.h"
+#include "store/CatalogueRecords.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // Process-step categories (工序类别): a tree of codes under the "GXTYPE" code scheme.
 
 #include "platform/ResultSet.h"
-#include "store/MyLibrary_Intf.h"
+#include "store/CatalogueRecords.h"
 
 #include <QString>
 

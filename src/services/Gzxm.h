@@ -4,7 +4,7 @@
 // them. Every change runs in one transaction and writes one log row.
 
 #include "platform/ResultSet.h"
-#include "store/MyLibrary_Intf.h"
+#include "store/WageRecords.h"
 
 #include <QString>
 

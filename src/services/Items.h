@@ -3,7 +3,7 @@
 // Dictionary items by item type (the one type in use is "job", job titles).
 
 #include "platform/ResultSet.h"
-#include "store/MyLibrary_Intf.h"
+#include "store/CatalogueRecords.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "platform/ChangeSet.h"
 #include "platform/ResultSet.h"
-#include "store/MyLibrary_Intf.h"
+#include "store/WorkRecords.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/ResultSet.h"
-#include "store/MyLibrary_Intf.h"
+#include "store/AdminRecords.h"
 
 #include <QString>
 

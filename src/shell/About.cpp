@@ -1,7 +1,6 @@
 #include "shell/About.h"
 
 #include "shell/DialogArt.h"
-#include "shell/FormRegistry.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -17,5 +16,3 @@ TfrmAbout::TfrmAbout(QWidget* owner) : TfrmModalBase(owner)
     Image1->setGeometry(QRect(QPoint(0, 0), picture.size()));
     setFixedSize(picture.size());
 }
-
-REGISTER_FORM(TfrmAbout)

@@ -1,6 +1,6 @@
 #include "shell/ExceptionDisplay.h"
 
-#include "platform/Messages.h"
+#include "platform/widgets/Messages.h"
 
 #include <QCoreApplication>
 

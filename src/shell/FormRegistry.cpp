@@ -29,11 +29,6 @@ QWidget* CreateRegisteredForm(const QString& className, QWidget* owner)
     return it == registry().end() ? nullptr : it->second(owner);
 }
 
-FormRegistration::FormRegistration(const char* className, FormFactory factory)
-{
-    RegisterFormClass(QString::fromLatin1(className), std::move(factory));
-}
-
 int FormTag(const QWidget* form) { return form ? form->property("Tag").toInt() : 0; }
 
 void SetFormTag(QWidget* form, int menuId) { form->setProperty("Tag", menuId); }

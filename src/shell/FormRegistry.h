@@ -6,12 +6,12 @@
 #include <functional>
 
 // Forms are opened by class name: the navigation catalogue in the database names the class of
-// each entry, so a new entry needs no change to the main window. Every form unit registers its
-// class when the program starts:
+// each entry, so a new entry needs no change to the main window. Each form folder has one
+// registration function (RegisterAdminForms, RegisterWagesForms, ...) listing its classes:
 //
-//     REGISTER_FORM(TfrmDepart)
+//     RegisterForm<TfrmDepart>("TfrmDepart");
 //
-// in its .cpp, for a class with a constructor taking the owner widget.
+// RegisterAllForms (shell/AllForms.h) calls them once at start-up; a test calls the ones it needs.
 using FormFactory = std::function<QWidget*(QWidget* owner)>;
 
 void RegisterFormClass(const QString& className, FormFactory factory);
@@ -20,12 +20,12 @@ QStringList RegisteredFormClasses();
 // A new form of that class with the given owner; nullptr when the class is not registered.
 QWidget* CreateRegisteredForm(const QString& className, QWidget* owner);
 
-struct FormRegistration {
-    FormRegistration(const char* className, FormFactory factory);
-};
-
-#define REGISTER_FORM(Class) \
-    static const FormRegistration registration_##Class(#Class, [](QWidget* owner) -> QWidget* { return new Class(owner); });
+// For a class with a constructor taking the owner widget.
+template <typename Form>
+void RegisterForm(const char* className)
+{
+    RegisterFormClass(QString::fromLatin1(className), [](QWidget* owner) -> QWidget* { return new Form(owner); });
+}
 
 // The menu id a form was opened for (0 when another form opened it); its rights checks read it.
 int FormTag(const QWidget* form);

@@ -1,11 +1,11 @@
 #include "shell/Login.h"
 
 #include "platform/AppError.h"
-#include "platform/Messages.h"
+#include "platform/widgets/Messages.h"
 #include "services/Operators.h"
 #include "shell/DialogArt.h"
 #include "shell/ExceptionDisplay.h"
-#include "shell/MyFun.h"
+#include "platform/ConfigFile.h"
 #include "store/OperationLog.h"
 #include "store/Session.h"
 

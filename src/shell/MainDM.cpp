@@ -3,7 +3,7 @@
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
 #include "platform/Database.h"
-#include "platform/Messages.h"
+#include "platform/widgets/Messages.h"
 #include "shell/Login.h"
 #include "store/Schema.h"
 #include "store/Session.h"

@@ -2,11 +2,11 @@
 
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
-#include "platform/Messages.h"
+#include "platform/widgets/Messages.h"
 #include "platform/ResultSet.h"
 #include "services/Operators.h"
 #include "shell/ExceptionDisplay.h"
-#include "shell/MyFun.h"
+#include "platform/ConfigFile.h"
 #include "shell/NavBar.h"
 #include "shell/PageHost.h"
 #include "shell/ShellArt.h"

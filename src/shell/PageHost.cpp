@@ -1,7 +1,7 @@
 #include "shell/PageHost.h"
 
 #include "platform/AppError.h"
-#include "platform/Messages.h"
+#include "platform/widgets/Messages.h"
 #include "services/Operators.h"
 #include "shell/ExceptionDisplay.h"
 #include "shell/FormEvents.h"

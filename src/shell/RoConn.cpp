@@ -1,9 +1,8 @@
 #include "shell/RoConn.h"
 
 #include "platform/AppError.h"
-#include "platform/Messages.h"
-#include "shell/FormRegistry.h"
-#include "shell/MyFun.h"
+#include "platform/widgets/Messages.h"
+#include "platform/ConfigFile.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -93,5 +92,3 @@ void TfrmRoConn::btnOkClick()
     }
     accept();
 }
-
-REGISTER_FORM(TfrmRoConn)

@@ -2,6 +2,7 @@
 
 #include "platform/AppError.h"
 #include "platform/Database.h"
+#include "shell/AllForms.h"
 #include "shell/Application.h"
 #include "shell/MainDM.h"
 #include "shell/MainFrm.h"
@@ -13,6 +14,7 @@
 int RunProgram(TApplication& app)
 {
     app.setUp();
+    RegisterAllForms();
     TdmMain dm;
     if (!dm.DataModuleCreate())
         return Db::IsOpen() ? 0 : 1;   // a cancelled login ends normally, a failed connection does not

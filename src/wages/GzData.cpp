@@ -1,15 +1,14 @@
 #include "wages/GzData.h"
 
 #include "platform/AppPaths.h"
-#include "platform/DBGrid.h"
-#include "platform/GridExport.h"
-#include "platform/GridPrinter.h"
-#include "platform/Messages.h"
-#include "platform/ReportEngine.h"
+#include "platform/widgets/DBGrid.h"
+#include "platform/widgets/GridExport.h"
+#include "platform/widgets/GridPrinter.h"
+#include "platform/widgets/Messages.h"
+#include "platform/widgets/ReportEngine.h"
 #include "services/GzCalc.h"
 #include "services/GzColumns.h"
 #include "services/Gzdata.h"
-#include "shell/FormRegistry.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
@@ -21,9 +20,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
-
-
-REGISTER_FORM(TfrmGzData)
 
 namespace {
 

@@ -1,10 +1,9 @@
 #include "wages/Gzgs.h"
 
 #include "platform/ClientDataSet.h"
-#include "platform/DBGrid.h"
-#include "platform/Messages.h"
+#include "platform/widgets/DBGrid.h"
+#include "platform/widgets/Messages.h"
 #include "services/Gzxm.h"
-#include "shell/FormRegistry.h"
 #include "shell/FormWidgets.h"
 #include "wages/GzgsMdy.h"
 
@@ -108,5 +107,3 @@ void TfrmGzgs::btnDelClick()
         ShowError(e);
     }
 }
-
-REGISTER_FORM(TfrmGzgs)

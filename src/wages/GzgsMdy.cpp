@@ -2,7 +2,7 @@
 
 #include "platform/AppError.h"
 #include "platform/ClientDataSet.h"
-#include "platform/Messages.h"
+#include "platform/widgets/Messages.h"
 #include "services/Gzxm.h"
 
 #include <QButtonGroup>

@@ -1,10 +1,9 @@
 #include "wages/Gzxm.h"
 
 #include "platform/ClientDataSet.h"
-#include "platform/DBGrid.h"
-#include "platform/Messages.h"
+#include "platform/widgets/DBGrid.h"
+#include "platform/widgets/Messages.h"
 #include "services/Gzxm.h"
-#include "shell/FormRegistry.h"
 #include "shell/FormWidgets.h"
 #include "wages/GzxmMdy.h"
 
@@ -116,5 +115,3 @@ void TfrmGzxm::btnDelClick()
         ShowError(e);
     }
 }
-
-REGISTER_FORM(TfrmGzxm)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shell/ModalBase.h"
-#include "store/MyLibrary_Intf.h"
+#include "store/WageRecords.h"
 
 class ClientDataSet;
 class QComboBox;

@@ -6,7 +6,7 @@
 
 #include "admin/Log.h"
 #include "admin/SelOper.h"
-#include "platform/DBGrid.h"
+#include "platform/widgets/DBGrid.h"
 #include "services/Logs.h"
 #include "shell/Application.h"
 #include "shell/FormEvents.h"

@@ -9,10 +9,11 @@
 #include "admin/OperatorAdd.h"
 #include "admin/OperatorPwd.h"
 #include "admin/SelOper.h"
-#include "platform/DBGrid.h"
+#include "platform/widgets/DBGrid.h"
 #include "shell/Application.h"
 #include "shell/FormEvents.h"
 #include "shell/FormRegistry.h"
+#include "admin/AdminForms.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -426,6 +427,7 @@ void TestOperatorForms::pickerListsAllAndNeedsASelection()
 int main(int argc, char** argv)
 {
     TApplication app(argc, argv);
+    RegisterAdminForms();
     app.setUp();
     TestOperatorForms test;
     return QTest::qExec(&test, argc, argv);

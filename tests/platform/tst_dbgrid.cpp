@@ -5,11 +5,11 @@
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
 #include "platform/ClientDataSet.h"
-#include "platform/DBGrid.h"
+#include "platform/widgets/DBGrid.h"
 #include "platform/DisplayFormat.h"
-#include "platform/FileDialogs.h"
-#include "platform/GridExport.h"
-#include "platform/GridPrinter.h"
+#include "platform/widgets/FileDialogs.h"
+#include "platform/widgets/GridExport.h"
+#include "platform/widgets/GridPrinter.h"
 #include "shell/Application.h"
 
 #include <QHeaderView>

@@ -1,7 +1,5 @@
 // The wage sheet calculation over loaded rows, and the checks a formula passes before it is stored.
-#include "MessageRecorder.h"
 
-#include "platform/Messages.h"
 #include "services/GzCalc.h"
 
 #include <QtTest>
@@ -61,7 +59,7 @@ class TestGzCalc : public QObject {
 private slots:
     void calculation_data();
     void calculation();
-    void maxMessageOncePerRowWithTitleAndIcon();
+    void maxMessageOncePerRow();
     void totalsAreFoundPerEmployee();
     void nothingToCalculate();
     void formulaChecks_data();
@@ -133,19 +131,14 @@ void TestGzCalc::calculation()
     QCOMPARE(shown, messages);
 }
 
-void TestGzCalc::maxMessageOncePerRowWithTitleAndIcon()
+void TestGzCalc::maxMessageOncePerRow()
 {
     ResultSet sheet = table(kSheetColumns);
     for (const char* psno : {"P01", "P02", "P03"})
         sheet.rows.push_back(sheetRow(QString::fromLatin1(psno), {1, 2, 3}));
-    MessageRecorder recorder;
-    CalculateGzdata(sheet, formulaTable({"1|f03|Max(f01)"}), table(kTotalColumns), ShowErrorBox);
-    QCOMPARE(recorder.count(), 3);
-    for (const MessageRequest& m : recorder.messages()) {
-        QCOMPARE(m.text, QStringLiteral("Max函数参数定义有误"));
-        QCOMPARE(m.title, QStringLiteral("错误"));
-        QCOMPARE(m.icon, MsgIcon::Error);
-    }
+    QStringList shown;
+    CalculateGzdata(sheet, formulaTable({"1|f03|Max(f01)"}), table(kTotalColumns), [&](const QString& text) { shown << text; });
+    QCOMPARE(shown, QStringList(3, QStringLiteral("Max函数参数定义有误")));
     for (const QVariantList& row : sheet.rows)
         compareCells(row, {1, 2, 0});
 }

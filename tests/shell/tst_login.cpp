@@ -7,7 +7,7 @@
 #include "services/Operators.h"
 #include "shell/Application.h"
 #include "shell/Login.h"
-#include "shell/MyFun.h"
+#include "platform/ConfigFile.h"
 #include "store/Session.h"
 
 #include <QFile>

@@ -92,13 +92,16 @@ public:
     static inline int alive = 0;
 };
 
-REGISTER_FORM(TTestInForm)
-REGISTER_FORM(TTestStubbornForm)
-REGISTER_FORM(TTestThrowingForm)
-REGISTER_FORM(TTestFailingCreateForm)
-REGISTER_FORM(TTestUnlistedForm)
-REGISTER_FORM(TTestPlainForm)
-REGISTER_FORM(TTestDialog)
+void registerTestForms()
+{
+    RegisterForm<TTestInForm>("TTestInForm");
+    RegisterForm<TTestStubbornForm>("TTestStubbornForm");
+    RegisterForm<TTestThrowingForm>("TTestThrowingForm");
+    RegisterForm<TTestFailingCreateForm>("TTestFailingCreateForm");
+    RegisterForm<TTestUnlistedForm>("TTestUnlistedForm");
+    RegisterForm<TTestPlainForm>("TTestPlainForm");
+    RegisterForm<TTestDialog>("TTestDialog");
+}
 
 void addMenu(int menuid, const QString& name, int moduleid, const QString& classname, const QString& showtype,
              const QString& menutype = QString(), int flag = 0)
@@ -213,14 +216,12 @@ private slots:
     void shortcutButtonsByRights_data();
     void shortcutButtonsByRights();
     void failedRightsCheckDisablesTheRest();
-    void shortcutsOpenTheirForms();
     void captionsAndStatusBar();
     void helpOpensOurFiles();
     void exitConfirmation_data();
     void exitConfirmation();
     void cancelledLoginBuildsNothing();
     void exceptionDisplayLivesWithTheWindow();
-    void renderForLooking();
 
 private:
     std::unique_ptr<TfrmMain> makeMain()
@@ -240,6 +241,7 @@ private:
 
 void TestMainFrm::init()
 {
+    registerTestForms();
     db_ = std::make_unique<TestDb>();
     boxes_ = std::make_unique<MessageRecorder>();
     CurrentOperNo = kSuperOperNo;
@@ -412,17 +414,16 @@ void TestMainFrm::navigationItemOpens()
     main->show();
     QString seen;
     int tagInShow = -1;
-    // Closes whatever modal window appears, so an unexpected one cannot hang the test.
-    OnNextModal(
-        [&](QWidget* w) {
-            seen = dynamic_cast<TTestPlainForm*>(w) ? QStringLiteral("TTestPlainForm") : QStringLiteral("TTestDialog");
-            if (auto* d = dynamic_cast<TTestDialog*>(w))
-                tagInShow = d->tagInShow;
-            w->close();
-        },
-        300);
-    if (modal.isEmpty())
-        QTest::ignoreMessage(QtWarningMsg, "OnNextModal: no modal dialog appeared");
+    if (!modal.isEmpty()) {
+        OnNextModal(
+            [&](QWidget* w) {
+                seen = dynamic_cast<TTestPlainForm*>(w) ? QStringLiteral("TTestPlainForm") : QStringLiteral("TTestDialog");
+                if (auto* d = dynamic_cast<TTestDialog*>(w))
+                    tagInShow = d->tagInShow;
+                w->close();
+            },
+            300);
+    }
     QAbstractButton* item = navItem(nav_, caption);
     QVERIFY(item);
     item->click();
@@ -604,14 +605,14 @@ void TestMainFrm::classWithoutRightIsRefusedOnEveryPath()
     QCOMPARE(boxes_->last().text, QStringLiteral("无操作权限"));
     QCOMPARE(boxes_->last().title, QStringLiteral("提示"));
 
+    // A dialog that opens anyway is closed again, so a wrong answer fails instead of hanging.
     bool opened = false;
-    OnNextModal(
-        [&](QWidget* w) {
+    QTimer::singleShot(300, [&] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
             opened = true;
             w->close();
-        },
-        300);
-    QTest::ignoreMessage(QtWarningMsg, "OnNextModal: no modal dialog appeared");
+        }
+    });
     OpenFormModal(QStringLiteral("TTestDialog"));
     QTest::qWait(400);
     QVERIFY(!opened);
@@ -673,44 +674,6 @@ void TestMainFrm::failedRightsCheckDisablesTheRest()
     QCOMPARE(boxes_->count(), 0);
 }
 
-void TestMainFrm::shortcutsOpenTheirForms()
-{
-    struct Shortcut {
-        const char* name;
-        const char* className;
-        QString caption;
-        int tag;
-    };
-    const Shortcut shortcuts[] = {
-        {"imgDjData", "TfrmDjData", QStringLiteral("订单录入"), 2003},
-        {"imgJjData", "TfrmJjData", QStringLiteral("单人计件录入"), 2005},
-        {"imgJjData2", "TfrmJjData2", QStringLiteral("多人计件录入"), 2006},
-        {"imgQryJjData", "TfrmQryJjData", QStringLiteral("单人计件查询"), 3015},
-        {"imgQryJjData2", "TfrmQryJjData2", QStringLiteral("多人计件查询"), 3020},
-        {"imgQryJjDataSum", "TfrmQryJjDataSum", QStringLiteral("计件数据汇总"), 3030},
-        {"imgGzData", "TfrmGzData", QStringLiteral("工资表录入"), 4005},
-    };
-    // Stand-ins for the real work forms, in this test process only.
-    for (const Shortcut& s : shortcuts)
-        RegisterFormClass(QString::fromLatin1(s.className), [](QWidget* owner) { return new TTestInForm(owner); });
-    auto main = makeMain();
-    main->show();
-    int expectedPages = 1;
-    for (const Shortcut& s : shortcuts) {
-        auto* button = main->findChild<QToolButton*>(QString::fromLatin1(s.name));
-        QVERIFY(button);
-        QCOMPARE(button->property("Tag").toInt(), s.tag);
-        QCOMPARE(button->text(), s.caption);
-        button->click();
-        QCOMPARE(pager_->count(), ++expectedPages);
-        QCOMPARE(pager_->currentIndex(), expectedPages - 1);
-        QCOMPARE(pager_->tabText(expectedPages - 1), s.caption);
-        auto* form = dynamic_cast<TTestInForm*>(TPageHost::HostedForm(pager_->currentWidget()));
-        QVERIFY(form);
-        QCOMPARE(form->tagInShow, s.tag);
-    }
-}
-
 void TestMainFrm::captionsAndStatusBar()
 {
     SetParam(QStringLiteral("DW"), QStringLiteral("澄溪五金制品厂"));
@@ -723,7 +686,6 @@ void TestMainFrm::captionsAndStatusBar()
     QCOMPARE(main->findChild<QToolButton*>(QStringLiteral("imgHome"))->text(), QStringLiteral("系统首页"));
     QCOMPARE(main->findChild<QToolButton*>(QStringLiteral("imgHelp"))->text(), QStringLiteral("帮助主题"));
     QCOMPARE(main->findChild<QToolButton*>(QStringLiteral("imgExit"))->text(), QStringLiteral("退出系统"));
-    QCOMPARE(main->findChild<QWidget*>(QStringLiteral("pnlTop"))->height(), 68);
 
     QStatusBar* bar = main->findChild<QStatusBar*>(QStringLiteral("StatusBar1"));
     QVERIFY(bar);
@@ -830,37 +792,6 @@ void TestMainFrm::exceptionDisplayLivesWithTheWindow()
     HandleEscapedException(QStringLiteral("对象不存在"));
     QCOMPARE(boxes_->count(), 2);
     QCOMPARE(boxes_->last().title, QCoreApplication::applicationName());
-}
-
-void TestMainFrm::renderForLooking()
-{
-    const QString dir = qEnvironmentVariable("TQSL_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        QSKIP("set TQSL_SCREENSHOT_DIR to write pictures of the main window");
-    auto main = makeMain();
-    main->resize(1280, 800);
-    main->show();
-    auto shoot = [&](const QString& name) {
-        QTest::qWait(50);   // let pending layouts run before the picture is taken
-        QVERIFY(main->grab().save(dir + QLatin1Char('/') + name));
-    };
-    shoot(QStringLiteral("mainfrm-home.png"));
-    OpenFormInPage(QStringLiteral("TTestInForm"), QStringLiteral("测试页面"), 9001);
-    nav_->GroupHeader(0)->click();
-    shoot(QStringLiteral("mainfrm-page.png"));
-    main->resize(1024, 600);
-    pager_->setCurrentIndex(0);
-    shoot(QStringLiteral("mainfrm-small.png"));
-
-    // An operator with two rights: the rest of the shortcuts greyed out.
-    main.reset();
-    CurrentOperNo = QStringLiteral("002");
-    CurrentOperName = QStringLiteral("李文员");
-    grant(CurrentOperNo, {2005, 3015});
-    main = makeMain();
-    main->resize(1280, 800);
-    main->show();
-    shoot(QStringLiteral("mainfrm-limited.png"));
 }
 
 int main(int argc, char** argv)

@@ -1,6 +1,6 @@
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
-#include "shell/MyFun.h"
+#include "platform/ConfigFile.h"
 
 #include <QDate>
 #include <QDir>

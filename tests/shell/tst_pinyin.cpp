@@ -1,5 +1,5 @@
-#include "shell/Pinyin.h"
-#include "shell/PinyinSyllables.h"
+#include "platform/Pinyin.h"
+#include "platform/PinyinSyllables.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

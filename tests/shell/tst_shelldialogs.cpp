@@ -7,8 +7,9 @@
 #include "shell/Application.h"
 #include "shell/Desc.h"
 #include "shell/FormRegistry.h"
-#include "shell/MyFun.h"
+#include "platform/ConfigFile.h"
 #include "shell/RoConn.h"
+#include "shell/ShellForms.h"
 
 #include <QDir>
 #include <QFile>
@@ -164,13 +165,16 @@ void TestShellDialogs::descWithoutAFileShowsNothing()
     TestDb db;
     if (folderInItsPlace)
         QDir().mkpath(db.dir() + QStringLiteral("/desc/GoodsImport.txt"));
+    // A dialog that opens anyway is closed again, so a wrong answer fails instead of hanging.
     bool opened = false;
-    OnNextModal([&](QWidget* dialog) {
-        opened = true;
-        static_cast<QDialog*>(dialog)->reject();
-    }, 200);
+    QTimer::singleShot(200, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            opened = true;
+            dialog->reject();
+        }
+    });
     ShowDescFile(QStringLiteral("desc/GoodsImport.txt"));
-    QTest::qWait(300);   // let the driver give up before the next test
+    QTest::qWait(300);
     QVERIFY(!opened);
 }
 
@@ -190,6 +194,7 @@ void TestShellDialogs::aboutIsOneFixedPicture()
 int main(int argc, char** argv)
 {
     TApplication app(argc, argv);
+    RegisterShellForms();
     TestShellDialogs test;
     return QTest::qExec(&test, argc, argv);
 }

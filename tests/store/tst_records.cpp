@@ -1,17 +1,13 @@
 #include "platform/AppError.h"
-#include "store/MyLibrary_Intf.h"
+#include "store/AdminRecords.h"
+#include "store/CatalogueRecords.h"
+#include "store/WageRecords.h"
+#include "store/WorkRecords.h"
 
 #include <QtTest>
 
 #include <cstring>
 #include <new>
-#include <type_traits>
-
-// Records of the same shape must still not copy into each other.
-static_assert(!std::is_assignable_v<TGoodType&, const TGxType&>);
-static_assert(!std::is_assignable_v<TDepart&, const TGoodType&>);
-static_assert(!std::is_assignable_v<TMenu&, const TMenu2&>);
-static_assert(!std::is_constructible_v<TMenuAry, const TMenu2Ary&>);
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Messages.h"
+#include "platform/widgets/Messages.h"
 
 #include <QList>
 #include <deque>

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QtTest>
 #include <memory>
 
 namespace {
@@ -13,7 +14,8 @@ void poll(std::shared_ptr<std::function<void(QWidget*)>> action, std::shared_ptr
         return;
     }
     if (clock->elapsed() > timeoutMs) {
-        qWarning("OnNextModal: no modal dialog appeared");
+        // Fails the running test: a dialog the test waited for never came.
+        QTest::qFail("OnNextModal: no modal dialog appeared", __FILE__, __LINE__);
         return;
     }
     QTimer::singleShot(10, [=] { poll(action, clock, timeoutMs); });

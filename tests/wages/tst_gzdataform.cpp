@@ -7,10 +7,10 @@
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
 #include "platform/ClientDataSet.h"
-#include "platform/DBGrid.h"
+#include "platform/widgets/DBGrid.h"
 #include "platform/Database.h"
-#include "platform/GridPrinter.h"
-#include "platform/ReportEngine.h"
+#include "platform/widgets/GridPrinter.h"
+#include "platform/widgets/ReportEngine.h"
 #include "services/Gzxm.h"
 #include "shell/Application.h"
 #include "wages/GzData.h"
@@ -188,13 +188,6 @@ void TestGzDataForm::loadShowsTheMonth()
     }
     QVERIFY(!g->column(3).readOnly);
     QVERIFY(!g->column(3).background.isValid());
-
-    const QString shots = qEnvironmentVariable("TQSL_SHOT_DIR");
-    if (!shots.isEmpty()) {
-        m.form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&m.form));
-        m.form.grab().save(shots + QStringLiteral("/gzdata_form.png"));
-    }
 }
 
 void TestGzDataForm::calculateAndSaveToTheCent()

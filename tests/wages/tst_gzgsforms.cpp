@@ -6,13 +6,14 @@
 
 #include "platform/ClientDataSet.h"
 #include "platform/Database.h"
-#include "platform/DBGrid.h"
+#include "platform/widgets/DBGrid.h"
 #include "services/Gzxm.h"
 #include "shell/Application.h"
 #include "shell/FormRegistry.h"
 #include "store/Session.h"
 #include "wages/Gzgs.h"
 #include "wages/GzgsMdy.h"
+#include "wages/WagesForms.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -126,7 +127,6 @@ private slots:
     void changingAFormulaDeletedMeanwhile();
     void listRefusalsAndDelete();
     void enterMovesToTheNextField();
-    void renderForLooking();
 
 private:
     std::unique_ptr<TfrmGzgs> openList()
@@ -461,48 +461,10 @@ void TestGzgsForms::enterMovesToTheNextField()
     QCOMPARE(boxes_->count(), 0);
 }
 
-void TestGzgsForms::renderForLooking()
-{
-    const QString dir = qEnvironmentVariable("TQSL_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        QSKIP("set TQSL_SCREENSHOT_DIR to write pictures of the forms");
-    addItem(QStringLiteral("基本工资"), 1);
-    addItem(QStringLiteral("奖金"), 2);
-    addItem(QStringLiteral("实发工资"), 3);
-    TGzgs f;
-    f.xmcode = QStringLiteral("f02");
-    f.gs = QStringLiteral("JJe*0.1");
-    f.gsdesc = QStringLiteral("计件金额*0.1");
-    f.con = QStringLiteral("JJe>3000");
-    f.condesc = QStringLiteral("计件金额>3000");
-    AddGzgs(f);
-    f.xmcode = QStringLiteral("f03");
-    f.gs = QStringLiteral("f01+f02+JJe+SJe");
-    f.gsdesc = QStringLiteral("基本工资+奖金+计件金额+计时金额");
-    f.con.clear();
-    f.condesc.clear();
-    AddGzgs(f);
-    auto form = openList();
-    grid_->setCurrentRow(0);
-    QTest::qWait(50);
-    QVERIFY(form->grab().save(dir + QStringLiteral("/gzgs-list.png")));
-
-    TfrmGzgsMdy d;
-    TGzgs change;
-    change.xh = 1;
-    change.xmcode = QStringLiteral("f02");
-    change.gs = QStringLiteral("JJe*0.1");
-    change.con = QStringLiteral("JJe>3000");
-    d.Change(ds_, change);
-    chooseSource(&d, QStringLiteral("[Max(,)]最大值"));
-    d.show();
-    QTest::qWait(50);
-    QVERIFY(d.grab().save(dir + QStringLiteral("/gzgsmdy-change.png")));
-}
-
 int main(int argc, char** argv)
 {
     TApplication app(argc, argv);
+    RegisterWagesForms();
     app.setUp();
     TestGzgsForms test;
     return QTest::qExec(&test, argc, argv);

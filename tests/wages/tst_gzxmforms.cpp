@@ -6,13 +6,14 @@
 
 #include "platform/ClientDataSet.h"
 #include "platform/Database.h"
-#include "platform/DBGrid.h"
+#include "platform/widgets/DBGrid.h"
 #include "services/Gzxm.h"
 #include "shell/Application.h"
 #include "shell/FormRegistry.h"
 #include "store/Session.h"
 #include "wages/Gzxm.h"
 #include "wages/GzxmMdy.h"
+#include "wages/WagesForms.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -113,7 +114,6 @@ private slots:
     void refusals();
     void failedSaveKeepsTheDialogAsItWas();
     void enterMovesToTheNextField();
-    void renderForLooking();
 
 private:
     std::unique_ptr<TfrmGzxm> openList()
@@ -347,37 +347,10 @@ void TestGzxmForms::enterMovesToTheNextField()
     QCOMPARE(boxes_->count(), 0);
 }
 
-void TestGzxmForms::renderForLooking()
-{
-    const QString dir = qEnvironmentVariable("TQSL_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        QSKIP("set TQSL_SCREENSHOT_DIR to write pictures of the forms");
-    addItem(QStringLiteral("基本工资"), 1);
-    addItem(QStringLiteral("奖金"), 2);
-    addItem(QStringLiteral("备注"), 3, 1, 20);
-    auto form = openList();
-    grid_->setCurrentRow(1);
-    QTest::qWait(50);
-    QVERIFY(form->grab().save(dir + QStringLiteral("/gzxm-list.png")));
-    TfrmGzxmMdy d;
-    TGzxm item;
-    item.xmcode = QStringLiteral("f02");
-    item.xmname = QStringLiteral("奖金");
-    item.xh = 2;
-    d.Change(ds_, item);
-    d.show();
-    QTest::qWait(50);
-    QVERIFY(d.grab().save(dir + QStringLiteral("/gzxmmdy-change.png")));
-    TfrmGzxmMdy a;
-    a.AppendTo(ds_);
-    a.show();
-    QTest::qWait(50);
-    QVERIFY(a.grab().save(dir + QStringLiteral("/gzxmmdy-add.png")));
-}
-
 int main(int argc, char** argv)
 {
     TApplication app(argc, argv);
+    RegisterWagesForms();
     app.setUp();
     TestGzxmForms test;
     return QTest::qExec(&test, argc, argv);

@@ -15,7 +15,7 @@
 #include "services/Gzxm.h"
 #include "services/Jjdata.h"   // record kinds
 #include "services/Persons.h"
-#include "shell/Pinyin.h"
+#include "platform/Pinyin.h"
 #include "store/DBFun.h"
 #include "store/OperationLog.h"
 #include "store/Schema.h"

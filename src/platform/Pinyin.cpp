@@ -1,6 +1,6 @@
-#include "shell/Pinyin.h"
+#include "platform/Pinyin.h"
 
-#include "shell/PinyinSyllables.h"
+#include "platform/PinyinSyllables.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

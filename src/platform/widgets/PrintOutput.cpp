@@ -1,7 +1,7 @@
-#include "platform/PrintOutput.h"
+#include "platform/widgets/PrintOutput.h"
 
 #include "platform/AppError.h"
-#include "platform/Messages.h"
+#include "platform/widgets/Messages.h"
 
 #include <QApplication>
 #include <QFileInfo>

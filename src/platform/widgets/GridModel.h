@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/ClientDataSet.h"
-#include "platform/GridColumn.h"
+#include "platform/widgets/GridColumn.h"
 
 #include <QAbstractTableModel>
 #include <QPersistentModelIndex>

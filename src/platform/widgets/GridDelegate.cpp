@@ -1,7 +1,7 @@
-#include "platform/GridDelegate.h"
+#include "platform/widgets/GridDelegate.h"
 
 #include "platform/DisplayFormat.h"
-#include "platform/GridModel.h"
+#include "platform/widgets/GridModel.h"
 
 #include <QApplication>
 #include <QKeyEvent>

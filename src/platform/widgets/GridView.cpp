@@ -1,8 +1,8 @@
-#include "platform/GridView.h"
+#include "platform/widgets/GridView.h"
 
-#include "platform/GridColumn.h"
-#include "platform/GridModel.h"
-#include "platform/TextFit.h"
+#include "platform/widgets/GridColumn.h"
+#include "platform/widgets/GridModel.h"
+#include "platform/widgets/TextFit.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

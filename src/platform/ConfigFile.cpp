@@ -1,4 +1,4 @@
-#include "shell/MyFun.h"
+#include "platform/ConfigFile.h"
 
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"

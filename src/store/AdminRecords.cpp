@@ -1,4 +1,4 @@
-#include "store/MyLibrary_Intf.h"
+#include "store/AdminRecords.h"
 
 #include "platform/AppError.h"
 

@@ -1,9 +1,9 @@
-#include "platform/GridExport.h"
+#include "platform/widgets/GridExport.h"
 
 #include "platform/AppPaths.h"
-#include "platform/DBGrid.h"
-#include "platform/FileDialogs.h"
-#include "platform/GridModel.h"
+#include "platform/widgets/DBGrid.h"
+#include "platform/widgets/FileDialogs.h"
+#include "platform/widgets/GridModel.h"
 #include "platform/XlsWriter.h"
 #include "platform/XlsxWriter.h"
 

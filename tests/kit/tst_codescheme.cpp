@@ -1,11 +1,12 @@
 // Hierarchical codes: levels, parents, validity, captions and the category tree.
-#include "CatalogueFixtures.h"
+#include "../services/CatalogueFixtures.h"
 #include "MessageRecorder.h"
 #include "TestDb.h"
 
 #include "services/Codes.h"
 #include "services/Departs.h"
-#include "shell/CodeScheme.h"
+#include "services/CodeScheme.h"
+#include "kit/CodeTree.h"
 
 #include <QTreeWidget>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "platform/GridModel.h"
+#include "platform/widgets/GridModel.h"
 
 #include "platform/AppError.h"
 #include "platform/DisplayFormat.h"

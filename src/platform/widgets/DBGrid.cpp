@@ -1,8 +1,8 @@
-#include "platform/DBGrid.h"
+#include "platform/widgets/DBGrid.h"
 
-#include "platform/GridDelegate.h"
-#include "platform/GridModel.h"
-#include "platform/GridView.h"
+#include "platform/widgets/GridDelegate.h"
+#include "platform/widgets/GridModel.h"
+#include "platform/widgets/GridView.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

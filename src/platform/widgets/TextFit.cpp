@@ -1,4 +1,4 @@
-#include "platform/TextFit.h"
+#include "platform/widgets/TextFit.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,11 +1,11 @@
-#include "platform/GridPrinter.h"
+#include "platform/widgets/GridPrinter.h"
 
 #include "platform/AppError.h"
-#include "platform/PrintOutput.h"
-#include "platform/DBGrid.h"
-#include "platform/GridModel.h"
-#include "platform/Messages.h"
-#include "platform/TextFit.h"
+#include "platform/widgets/PrintOutput.h"
+#include "platform/widgets/DBGrid.h"
+#include "platform/widgets/GridModel.h"
+#include "platform/widgets/Messages.h"
+#include "platform/widgets/TextFit.h"
 
 #include <QApplication>
 #include <QFileInfo>

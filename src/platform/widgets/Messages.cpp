@@ -1,4 +1,4 @@
-#include "platform/Messages.h"
+#include "platform/widgets/Messages.h"
 
 #include "platform/AppError.h"
 

@@ -1,0 +1,15 @@
+#include "admin/AdminForms.h"
+
+#include "admin/Log.h"
+#include "admin/Operator.h"
+#include "admin/OperatorPwd.h"
+#include "admin/RoleList.h"
+#include "shell/FormRegistry.h"
+
+void RegisterAdminForms()
+{
+    RegisterForm<TfrmOperator>("TfrmOperator");
+    RegisterForm<TfrmOperatorPwd>("TfrmOperatorPwd");
+    RegisterForm<TfrmRoleList>("TfrmRoleList");
+    RegisterForm<TfrmLog>("TfrmLog");
+}

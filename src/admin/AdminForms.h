@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the administration forms: operators, password change, rights and the operation log.
+void RegisterAdminForms();

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the wage forms: wage items, formulas and the monthly wage sheet.
+void RegisterWagesForms();
