@@ -676,16 +676,25 @@ void TestDBGrid::previewShowsThePages()
     GridPrinter prt(&f.grid);
     prt.setPageHeader("计件数据");
     int pages = 0;
+    QSize size;
+    QPrintPreviewWidget::ZoomMode zoom = QPrintPreviewWidget::CustomZoom;
     OnNextModal([&](QWidget* dialog) {
         auto* preview = dialog->findChild<QPrintPreviewWidget*>();
         if (preview) {
             preview->updatePreview();
             pages = preview->pageCount();
+            zoom = preview->zoomMode();
         }
+        size = dialog->size();
         qobject_cast<QDialog*>(dialog)->reject();
     });
     prt.preview(&f.grid);
     QVERIFY(pages >= 1);
+    // Opens large, the page fitted to the width, never as a narrow strip.
+    const QRect area = f.grid.screen()->availableGeometry();
+    QVERIFY2(size.width() >= area.width() * 8 / 10 && size.height() >= area.height() * 8 / 10,
+             qPrintable(QStringLiteral("%1x%2 of %3x%4").arg(size.width()).arg(size.height()).arg(area.width()).arg(area.height())));
+    QCOMPARE(zoom, QPrintPreviewWidget::FitToWidth);
 }
 
 int main(int argc, char** argv)

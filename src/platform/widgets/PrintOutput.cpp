@@ -5,7 +5,10 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QScreen>
 #include <QPrinter>
 
 namespace {
@@ -21,7 +24,16 @@ void ShowPrintPreview(const QPageLayout& layout, QWidget* parent, const PrintDra
     QPrinter printer(QPrinter::HighResolution);
     apply(&printer, layout);
     QPrintPreviewDialog dialog(&printer, parent);
+    // Opens large and reads at a glance: most of the screen even where the window manager ignores
+    // the maximised state, and the page fitted to the width rather than whole.
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        dialog.resize(area.width() * 9 / 10, area.height() * 9 / 10);
+        dialog.move(area.center() - dialog.rect().center());
+    }
     dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
+    if (auto* preview = dialog.findChild<QPrintPreviewWidget*>())
+        preview->fitToWidth();
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&draw](QPrinter* p) {
         try {
             draw(p);
