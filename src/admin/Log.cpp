@@ -1,7 +1,8 @@
 #include "admin/Log.h"
 
-#include "admin/AdminWidgets.h"
 #include "admin/SelOper.h"
+#include "kit/FormKit.h"
+#include "kit/Guard.h"
 #include "platform/ClientDataSet.h"
 #include "platform/widgets/DBGrid.h"
 #include "platform/DateText.h"
@@ -56,7 +57,7 @@ TfrmLog::TfrmLog(QWidget* owner) : TfrmInBase(owner)
     QAction* pick = edtOper->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
     pick->setObjectName(QStringLiteral("edtOperButton"));
     edtOper->installEventFilter(this);
-    btnQuery = MakeAdminButton(QStringLiteral("btnQuery"), QStringLiteral("查询"), area);
+    btnQuery = MakeDialogButton(QStringLiteral("btnQuery"), QStringLiteral("查询"), area);
 
     auto* areaLayout = new QHBoxLayout(area);
     areaLayout->addWidget(new QLabel(QStringLiteral("起始日期"), area));
@@ -111,13 +112,8 @@ void TfrmLog::btnQueryClick()
 {
     rep_.djdate = DateTimeText(edtSDT->dateTime());
     rep_.djdate2 = DateTimeText(edtEDT->dateTime());
-    try {
-        cds->load(GetLogList(rep_));
-    } catch (const std::exception& e) {
-        ShowError(e);
-        return;
-    }
-    grid->setEnabled(true);
+    if (Guard([this] { cds->load(GetLogList(rep_)); }))
+        grid->setEnabled(true);
 }
 
 void TfrmLog::edtOperButtonClick()

@@ -1,14 +1,14 @@
 #include "admin/Operator.h"
 
-#include "admin/AdminWidgets.h"
 #include "admin/OperatorAdd.h"
-#include "platform/AppError.h"
+#include "kit/FormKit.h"
+#include "kit/Guard.h"
 #include "platform/ClientDataSet.h"
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/Messages.h"
-#include "services/Logs.h"
 #include "services/Operators.h"
 #include "shell/FormEvents.h"
+#include "store/AdminRows.h"
 #include "store/Session.h"
 
 #include <QGroupBox>
@@ -42,12 +42,12 @@ TfrmOperator::TfrmOperator(QWidget* owner) : TfrmModalBase(owner)
     auto* groupLayout = new QVBoxLayout(group);
     groupLayout->addWidget(grid);
 
-    btnRefresh = MakeAdminButton(QStringLiteral("btnRefresh"), QStringLiteral("刷新"), this);
-    btnAppend = MakeAdminButton(QStringLiteral("btnAppend"), QStringLiteral("创建"), this);
-    btnDel = MakeAdminButton(QStringLiteral("btnDel"), QStringLiteral("删除"), this);
-    btnPwd = MakeAdminButton(QStringLiteral("btnPwd"), QStringLiteral("清空密码"), this);
-    btnStop = MakeAdminButton(QStringLiteral("btnStop"), QStringLiteral("停用"), this);
-    btnClose = MakeAdminButton(QStringLiteral("btnClose"), QStringLiteral("退出"), this);
+    btnRefresh = MakeDialogButton(QStringLiteral("btnRefresh"), QStringLiteral("刷新"), this);
+    btnAppend = MakeDialogButton(QStringLiteral("btnAppend"), QStringLiteral("创建"), this);
+    btnDel = MakeDialogButton(QStringLiteral("btnDel"), QStringLiteral("删除"), this);
+    btnPwd = MakeDialogButton(QStringLiteral("btnPwd"), QStringLiteral("清空密码"), this);
+    btnStop = MakeDialogButton(QStringLiteral("btnStop"), QStringLiteral("停用"), this);
+    btnClose = MakeDialogButton(QStringLiteral("btnClose"), QStringLiteral("退出"), this);
     btnStop->setProperty(kStateTag, 0);
 
     auto* buttons = new QVBoxLayout;
@@ -74,12 +74,8 @@ void TfrmOperator::FormCreate() { btnRefreshClick(); }
 
 void TfrmOperator::btnRefreshClick()
 {
-    try {
-        cds->load(GetOperatorList());
-    } catch (const std::exception& e) {
-        ShowError(e);
+    if (!Guard([this] { cds->load(GetOperatorList()); }))
         return;
-    }
     if (cds->rowCount() > 0 && grid->currentRow() < 0)
         grid->setCurrentRow(0);
     cdsAfterScroll();
@@ -88,27 +84,25 @@ void TfrmOperator::btnRefreshClick()
 QString TfrmOperator::currentOperNo() const
 {
     const int row = grid->currentRow();
-    return row < 0 ? QString() : cds->value(row, QStringLiteral("operno")).toString();
+    return row < 0 ? QString() : OperatorRows().fromRow(*cds, row).operno;
 }
 
 void TfrmOperator::cdsAfterScroll()
 {
     const int row = grid->currentRow();
-    const int state = row < 0 ? 0 : cds->value(row, QStringLiteral("state")).toInt();
+    const int state = row < 0 ? 0 : OperatorRows().fromRow(*cds, row).xstate;
     btnStop->setProperty(kStateTag, state);
     btnStop->setText(state != 0 ? QStringLiteral("启用") : QStringLiteral("停用"));
 }
 
 bool TfrmOperator::mayChange()
 {
-    try {
-        if (HasClassRight(CurrentOperNo, QStringLiteral("TfrmOperator")))
-            return true;
+    bool held = false;
+    if (!Guard([&] { held = HasClassRight(CurrentOperNo, QStringLiteral("TfrmOperator")); }))
+        return false;
+    if (!held)
         ShowInfo(QStringLiteral("无操作权限"));
-    } catch (const std::exception& e) {
-        ShowError(e);
-    }
-    return false;
+    return held;
 }
 
 void TfrmOperator::btnAppendClick()
@@ -135,18 +129,17 @@ void TfrmOperator::btnDelClick()
     }
     if (!mayChange())
         return;
-    try {
-        if (OperatorInUse(operno)) {
-            ShowInfo(QStringLiteral("正在使用，不允许删除！"));
-            return;
-        }
-        if (!Confirm(QStringLiteral("确认要删除该操作员吗？")))
-            return;
-        RunLogged(QStringLiteral("删除操作员 ") + operno, [&operno] { DeleteOperator(operno); });
-    } catch (const std::exception& e) {
-        ShowError(e);
+    bool inUse = false;
+    if (!Guard([&] { inUse = OperatorInUse(operno); }))
+        return;
+    if (inUse) {
+        ShowInfo(QStringLiteral("正在使用，不允许删除！"));
         return;
     }
+    if (!Confirm(QStringLiteral("确认要删除该操作员吗？")))
+        return;
+    if (!Guard([&] { DeleteOperator(operno); }))
+        return;
     cds->deleteRow(row);
     cdsAfterScroll();
 }
@@ -164,12 +157,8 @@ void TfrmOperator::btnPwdClick()
         {QStringLiteral("确认进行本操作吗？"), QStringLiteral("提示"), MsgIcon::Question, MsgButtons::YesNo});
     if (answer != MsgAnswer::Yes)
         return;
-    try {
-        RunLogged(QStringLiteral("清空密码 ") + operno, [&operno] { UpdateOperatorPwd(operno, QString()); });
-    } catch (const std::exception& e) {
-        ShowError(e);
+    if (!Guard([&] { ClearOperatorPwd(operno); }))
         return;
-    }
     ShowInfo(QStringLiteral("操作成功"));
 }
 
@@ -184,18 +173,9 @@ void TfrmOperator::btnStopClick()
     if (row < 0 || !mayChange())
         return;
     const int newState = btnStop->property(kStateTag).toInt() == 0 ? 1 : 0;
-    const QString mm = (newState == 1 ? QStringLiteral("停用操作员 ") : QStringLiteral("启用操作员 ")) + operno;
-    try {
-        RunLogged(mm, [&] {
-            // A state written to no row would turn the list red over nothing.
-            if (GetOperator(operno).operno.isEmpty())
-                throw AppError(QStringLiteral("操作员不存在"));
-            UpdateOperatorState(operno, newState);
-        });
-    } catch (const std::exception& e) {
-        ShowError(e);
+    // Throws when the row is gone: a state written to no row would turn the list red over nothing.
+    if (!Guard([&] { UpdateOperatorState(operno, newState); }))
         return;
-    }
     cds->setValue(row, QStringLiteral("state"), newState);
     cdsAfterScroll();
 }

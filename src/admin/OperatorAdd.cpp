@@ -1,8 +1,8 @@
 #include "admin/OperatorAdd.h"
 
-#include "admin/AdminWidgets.h"
-#include "platform/widgets/Messages.h"
-#include "services/Logs.h"
+#include "admin/AdminLimits.h"
+#include "kit/FormKit.h"
+#include "kit/Guard.h"
 #include "services/Operators.h"
 
 #include <QFormLayout>
@@ -11,19 +11,19 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmOperatorAdd::TfrmOperatorAdd(QWidget* owner) : TfrmModalBase(owner)
+TfrmOperatorAdd::TfrmOperatorAdd(QWidget* owner) : TEntryDialog(owner)
 {
     setObjectName(QStringLiteral("frmOperatorAdd"));
-    setWindowTitle(QStringLiteral("创建操作员"));
+    StartAdd(nullptr, QStringLiteral("创建操作员"));
 
-    edtNo = MakeAdminEdit(QStringLiteral("edtNo"), kOperNoMaxLength, false, this);
-    edtName = MakeAdminEdit(QStringLiteral("edtName"), kOperNameMaxLength, false, this);
-    edtPwd = MakeAdminEdit(QStringLiteral("edtPwd"), kPasswordMaxLength, true, this);
-    edtPwd1 = MakeAdminEdit(QStringLiteral("edtPwd1"), kPasswordMaxLength, true, this);
+    edtNo = MakeEdit(QStringLiteral("edtNo"), this, kOperNoMaxLength);
+    edtName = MakeEdit(QStringLiteral("edtName"), this, kOperNameMaxLength);
+    edtPwd = MakeEdit(QStringLiteral("edtPwd"), this, kPasswordMaxLength, EchoMode::Password);
+    edtPwd1 = MakeEdit(QStringLiteral("edtPwd1"), this, kPasswordMaxLength, EchoMode::Password);
     for (QLineEdit* e : {edtNo, edtName, edtPwd, edtPwd1})
         e->setMinimumWidth(200);
-    btnYes = MakeAdminButton(QStringLiteral("btnYes"), QStringLiteral("保存"), this);
-    btnCancel = MakeAdminButton(QStringLiteral("btnCancel"), QStringLiteral("取消"), this);
+    btnYes = MakeDialogButton(QStringLiteral("btnYes"), QStringLiteral("保存"), this);
+    btnCancel = MakeDialogButton(QStringLiteral("btnCancel"), QStringLiteral("取消"), this);
 
     auto* form = new QFormLayout;
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -47,42 +47,46 @@ TfrmOperatorAdd::TfrmOperatorAdd(QWidget* owner) : TfrmModalBase(owner)
     setTabOrder(edtPwd, edtPwd1);
     setTabOrder(edtPwd1, btnYes);
     setTabOrder(btnYes, btnCancel);
+    SetClearedFields({edtNo, edtName, edtPwd, edtPwd1});
 
     connect(btnYes, &QPushButton::clicked, this, &TfrmOperatorAdd::btnYesClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TfrmOperatorAdd::btnYesClick()
+bool TfrmOperatorAdd::CheckEntry()
 {
     // Texts as typed: a code or name of blanks is a code or name.
     if (edtNo->text().isEmpty()) {
         ShowEntryError(QStringLiteral("请输入操作员编码"));
-        return;
+        return false;
     }
     if (edtName->text().isEmpty()) {
         ShowEntryError(QStringLiteral("请输入操作员名称"));
-        return;
+        return false;
     }
     if (edtPwd->text() != edtPwd1->text()) {
         ShowEntryError(QStringLiteral("两次输入的密码不一致"));
-        return;
+        return false;
     }
     TOperator op;
     op.operno = edtNo->text();
     op.opername = edtName->text();
-    op.pwd = edtPwd->text();
-    try {
-        if (OperatorExists(op)) {
-            ShowEntryError(QStringLiteral("编码或名称已存在！"));
-            return;
-        }
-        RunLogged(QStringLiteral("创建操作员 ") + op.operno, [&op] { AddOperator(op); });
-    } catch (const std::exception& e) {
-        ShowError(e);
-        return;
+    bool exists = false;
+    if (!Guard([&] { exists = OperatorExists(op); }))
+        return false;
+    if (exists) {
+        ShowEntryError(QStringLiteral("编码或名称已存在！"));
+        return false;
     }
+    return true;
+}
+
+void TfrmOperatorAdd::StoreEntry()
+{
+    TOperator op;
+    op.operno = edtNo->text();
+    op.opername = edtName->text();
+    op.pwd = edtPwd->text();
+    AddOperator(op);
     ++added_;
-    for (QLineEdit* e : {edtNo, edtName, edtPwd, edtPwd1})
-        e->clear();
-    edtNo->setFocus();
 }

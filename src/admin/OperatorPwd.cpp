@@ -1,8 +1,9 @@
 #include "admin/OperatorPwd.h"
 
-#include "admin/AdminWidgets.h"
+#include "admin/AdminLimits.h"
+#include "kit/FormKit.h"
+#include "kit/Guard.h"
 #include "platform/widgets/Messages.h"
-#include "services/Logs.h"
 #include "services/Operators.h"
 #include "store/Session.h"
 
@@ -20,13 +21,13 @@ TfrmOperatorPwd::TfrmOperatorPwd(QWidget* owner) : TfrmModalBase(owner)
 
     edtName = new QLabel(this);
     edtName->setObjectName(QStringLiteral("edtName"));
-    edtOldPwd = MakeAdminEdit(QStringLiteral("edtOldPwd"), kPasswordMaxLength, true, this);
-    edtPwd = MakeAdminEdit(QStringLiteral("edtPwd"), kPasswordMaxLength, true, this);
-    edtPwd1 = MakeAdminEdit(QStringLiteral("edtPwd1"), kPasswordMaxLength, true, this);
+    edtOldPwd = MakeEdit(QStringLiteral("edtOldPwd"), this, kPasswordMaxLength, EchoMode::Password);
+    edtPwd = MakeEdit(QStringLiteral("edtPwd"), this, kPasswordMaxLength, EchoMode::Password);
+    edtPwd1 = MakeEdit(QStringLiteral("edtPwd1"), this, kPasswordMaxLength, EchoMode::Password);
     for (QLineEdit* e : {edtOldPwd, edtPwd, edtPwd1})
         e->setMinimumWidth(200);
-    btnYes = MakeAdminButton(QStringLiteral("btnYes"), QStringLiteral("保存"), this);
-    btnCancel = MakeAdminButton(QStringLiteral("btnCancel"), QStringLiteral("退出"), this);
+    btnYes = MakeDialogButton(QStringLiteral("btnYes"), QStringLiteral("保存"), this);
+    btnCancel = MakeDialogButton(QStringLiteral("btnCancel"), QStringLiteral("退出"), this);
 
     auto* form = new QFormLayout;
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -66,17 +67,17 @@ void TfrmOperatorPwd::btnYesClick()
         ShowEntryError(QStringLiteral("两次输入的密码不一致"));
         return;
     }
-    try {
-        if (!VerifyOperatorPassword(CurrentOperNo, edtOldPwd->text())) {
-            ShowEntryError(QStringLiteral("输入的旧密码不正确"));
-            return;
-        }
+    bool oldPasswordRight = false;
+    const bool ran = Guard([&] {
+        oldPasswordRight = VerifyOperatorPassword(CurrentOperNo, edtOldPwd->text());
         // Throws when the operator's row is gone, so success is never reported for no change.
-        const QString operno = CurrentOperNo;
-        const QString password = edtPwd->text();
-        RunLogged(QStringLiteral("修改密码"), [&] { UpdateOperatorPwd(operno, password); });
-    } catch (const std::exception& e) {
-        ShowError(e);
+        if (oldPasswordRight)
+            UpdateOperatorPwd(CurrentOperNo, edtPwd->text());
+    });
+    if (!ran)
+        return;
+    if (!oldPasswordRight) {
+        ShowEntryError(QStringLiteral("输入的旧密码不正确"));
         return;
     }
     ShowInfo(QStringLiteral("密码修改成功"));

@@ -1,8 +1,8 @@
 #include "admin/RoleList.h"
 
-#include "admin/AdminWidgets.h"
+#include "kit/FormKit.h"
+#include "kit/Guard.h"
 #include "platform/widgets/Messages.h"
-#include "services/Logs.h"
 #include "services/Operators.h"
 #include "store/Session.h"
 
@@ -58,10 +58,9 @@ void tickAll(QListWidget* list, bool ticked)
 
 bool ticked(const QListWidget* list, int i) { return list->item(i)->checkState() == Qt::Checked; }
 
-// Runs a save and its log line together; a failure is shown and reported as false.
+// Saves the ticks that changed (the service logs it); a failure is shown and reported as false.
 template <typename Ary>
-bool saveChanged(Ary& ary, const QListWidget* list, const QString& mm, void (*save)(const QString&, const Ary&),
-                 const QString& operno)
+bool saveChanged(Ary& ary, const QListWidget* list, void (*save)(const QString&, const Ary&), const QString& operno)
 {
     bool changed = false;
     for (int i = 0; i < ary.count() && i < list->count(); ++i) {
@@ -70,13 +69,7 @@ bool saveChanged(Ary& ary, const QListWidget* list, const QString& mm, void (*sa
     }
     if (!changed)
         return true;
-    try {
-        RunLogged(mm + operno, [&] { save(operno, ary); });
-        return true;
-    } catch (const std::exception& e) {
-        ShowError(e);
-        return false;
-    }
+    return Guard([&] { save(operno, ary); });
 }
 
 } // namespace
@@ -91,9 +84,9 @@ TfrmRoleList::TfrmRoleList(QWidget* owner) : TfrmInBase(owner)
     cboName->setObjectName(QStringLiteral("cboName"));
     cboName->setEditable(false);
     cboName->setFixedWidth(200);
-    btnSelect = MakeAdminButton(QStringLiteral("btnSelect"), QStringLiteral("全选"), this);
-    btnEmpty = MakeAdminButton(QStringLiteral("btnEmpty"), QStringLiteral("全清"), this);
-    btnSave = MakeAdminButton(QStringLiteral("btnSave"), QStringLiteral("保存"), this);
+    btnSelect = MakeDialogButton(QStringLiteral("btnSelect"), QStringLiteral("全选"), this);
+    btnEmpty = MakeDialogButton(QStringLiteral("btnEmpty"), QStringLiteral("全清"), this);
+    btnSave = MakeDialogButton(QStringLiteral("btnSave"), QStringLiteral("保存"), this);
     auto* top = new QHBoxLayout;
     top->addWidget(label);
     top->addWidget(cboName);
@@ -126,7 +119,7 @@ void TfrmRoleList::FormCreate()
     {
         const QSignalBlocker quiet(cboName);
         cboName->clear();
-        try {
+        Guard([this] {
             const ResultSet rs = GetOperatorList();
             for (int r = 0; r < rs.rowCount(); ++r) {
                 const QString code = rs.value(r, QStringLiteral("operno")).toString();
@@ -136,27 +129,18 @@ void TfrmRoleList::FormCreate()
                                      rs.value(r, QStringLiteral("opername")).toString(),
                                  code);
             }
-        } catch (const std::exception& e) {
-            ShowError(e);
-        }
+        });
         cboName->setCurrentIndex(cboName->count() > 0 ? 0 : -1);
     }
     list->clear();
     list2->clear();
-    try {
-        menus_ = GetMenuAry();
-    } catch (const std::exception& e) {
-        menus_ = {};
-        ShowError(e);
-    }
+    // A catalogue that fails to load stays empty, and saving then writes nothing for it.
+    menus_ = {};
+    Guard([this] { menus_ = GetMenuAry(); });
     for (int i = 0; i < menus_.count(); ++i)
         addItem(list, menus_.get(i).modulename + QStringLiteral("->") + menus_.get(i).menuname);
-    try {
-        funcs_ = GetMenu2Ary();
-    } catch (const std::exception& e) {
-        funcs_ = {};
-        ShowError(e);
-    }
+    funcs_ = {};
+    Guard([this] { funcs_ = GetMenu2Ary(); });
     for (int i = 0; i < funcs_.count(); ++i) {
         const TMenu2& f = funcs_.get(i);
         addItem(list2, f.modulename + QStringLiteral("->") + f.menuname + QStringLiteral("->") + f.funcname);
@@ -181,7 +165,7 @@ void TfrmRoleList::loadMenuRights(const QString& operno)
     tickAll(list, false);
     for (int i = 0; i < menus_.count(); ++i)
         menus_.get(i).check = false;
-    try {
+    Guard([&] {
         const ResultSet rs = GetRoleList(operno);
         for (int r = 0; r < rs.rowCount(); ++r) {
             const int menuid = rs.value(r, QStringLiteral("menuid")).toInt();
@@ -193,9 +177,7 @@ void TfrmRoleList::loadMenuRights(const QString& operno)
                 }
             }
         }
-    } catch (const std::exception& e) {
-        ShowError(e);
-    }
+    });
 }
 
 void TfrmRoleList::loadFuncRights(const QString& operno)
@@ -203,7 +185,7 @@ void TfrmRoleList::loadFuncRights(const QString& operno)
     tickAll(list2, false);
     for (int i = 0; i < funcs_.count(); ++i)
         funcs_.get(i).check = false;
-    try {
+    Guard([&] {
         const ResultSet rs = GetRoleList2(operno);
         for (int r = 0; r < rs.rowCount(); ++r) {
             const int menuid = rs.value(r, QStringLiteral("menuid")).toInt();
@@ -216,9 +198,7 @@ void TfrmRoleList::loadFuncRights(const QString& operno)
                 }
             }
         }
-    } catch (const std::exception& e) {
-        ShowError(e);
-    }
+    });
 }
 
 void TfrmRoleList::btnSelectClick()
@@ -237,18 +217,16 @@ void TfrmRoleList::btnSaveClick()
 {
     if (cboName->currentText().isEmpty())
         return;
-    try {
-        if (!HasClassRight(CurrentOperNo, QStringLiteral("TfrmRoleList"))) {
-            ShowInfo(QStringLiteral("无操作权限"));
-            return;
-        }
-    } catch (const std::exception& e) {
-        ShowError(e);
+    bool held = false;
+    if (!Guard([&] { held = HasClassRight(CurrentOperNo, QStringLiteral("TfrmRoleList")); }))
+        return;
+    if (!held) {
+        ShowInfo(QStringLiteral("无操作权限"));
         return;
     }
     const QString operno = shownOperNo();
-    const bool menusSaved = saveChanged(menus_, list, QStringLiteral("保存菜单权限 "), &SaveRoleList, operno);
-    const bool funcsSaved = saveChanged(funcs_, list2, QStringLiteral("保存附加权限 "), &SaveRoleList2, operno);
+    const bool menusSaved = saveChanged(menus_, list, &SaveRoleList, operno);
+    const bool funcsSaved = saveChanged(funcs_, list2, &SaveRoleList2, operno);
     cboNameChange();
     if (menusSaved && funcsSaved)
         ShowInfo(QStringLiteral("权限保存成功"));

@@ -1,6 +1,6 @@
 #include "admin/SelOper.h"
 
-#include "platform/widgets/Messages.h"
+#include "kit/Guard.h"
 #include "services/Operators.h"
 
 #include <QGroupBox>
@@ -64,7 +64,7 @@ TfrmSelOper::TfrmSelOper(QWidget* owner) : TfrmModalBase(owner)
 void TfrmSelOper::FormCreate()
 {
     tv->clear();
-    try {
+    Guard([this] {
         const ResultSet rs = GetOperatorList();
         const QIcon icon = operatorIcon(style());
         for (int r = 0; r < rs.rowCount(); ++r) {
@@ -75,9 +75,7 @@ void TfrmSelOper::FormCreate()
             node->setData(0, kNameRole, name);
             node->setIcon(0, icon);
         }
-    } catch (const std::exception& e) {
-        ShowError(e);
-    }
+    });
 }
 
 void TfrmSelOper::btnOkClick()

@@ -4,6 +4,8 @@
 #include "platform/widgets/Messages.h"
 
 #include <QHash>
+#include <QIcon>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -27,14 +29,24 @@ int requireColumn(const ResultSet& rows, const QString& name)
     return index;
 }
 
+// A closed folder for a node, an open one while it is selected.
+QIcon categoryIcon(const QStyle* style)
+{
+    QIcon icon;
+    icon.addPixmap(style->standardIcon(QStyle::SP_DirClosedIcon).pixmap(16, 16), QIcon::Normal);
+    icon.addPixmap(style->standardIcon(QStyle::SP_DirOpenIcon).pixmap(16, 16), QIcon::Selected);
+    return icon;
+}
+
 // Keeps the tree from repainting while it is rebuilt, and finishes it however the build ends.
 class TreeRebuild {
 public:
-    TreeRebuild(QTreeWidget* tree, const QString& rootCaption) : tree_(tree)
+    TreeRebuild(QTreeWidget* tree, const QString& rootCaption) : tree_(tree), icon_(categoryIcon(tree->style()))
     {
         tree_->setUpdatesEnabled(false);
         tree_->clear();
         root_ = new QTreeWidgetItem(tree_, QStringList{rootCaption});
+        root_->setIcon(0, icon_);
         nodes_.insert(QString(), root_);
     }
     ~TreeRebuild()
@@ -69,12 +81,14 @@ public:
             auto* node = new QTreeWidgetItem(parent, QStringList{CodeCaption(code, name)});
             node->setData(0, kCodeRole, code);
             node->setData(0, kNameRole, name);
+            node->setIcon(0, icon_);
             nodes_.insert(codeKey(code), node);
         }
     }
 
 private:
     QTreeWidget* tree_;
+    QIcon icon_;
     QTreeWidgetItem* root_ = nullptr;
     QHash<QString, QTreeWidgetItem*> nodes_;
 };

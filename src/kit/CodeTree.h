@@ -29,8 +29,9 @@ QTreeWidgetItem* TreeNodeAt(QTreeWidget* tree, int index);
 
 // Rebuilds a category tree from rows ordered by code: a root captioned rootCaption, under it one
 // node "[code]name" per row whose code has a level and whose parent is in the tree. Rows of no
-// level, orphans and everything below an orphan are left out. Ends with the root selected and
-// expanded one level. Throws when a named column is missing.
+// level, orphans and everything below an orphan are left out. Every node shows a folder, open
+// while selected. Ends with the root selected and expanded one level. Throws when a named column
+// is missing.
 void BuildCodeTree(QTreeWidget* tree, const QString& rootCaption, const ResultSet& rows,
                    const QString& codeColumn, const QString& nameColumn, const CodeSteps& steps);
 // The same, loading the rows itself: a failure is shown (ShowError) and the tree keeps what was

@@ -2,7 +2,10 @@
 
 #include "platform/AppError.h"
 #include "platform/Database.h"
+#include "platform/LikePattern.h"
 #include "platform/Transaction.h"
+#include "services/CodeScheme.h"
+#include "services/Rights.h"
 #include "services/RowChecks.h"
 #include "store/OperationLog.h"
 
@@ -14,6 +17,57 @@ QString selectColumns(const CategoryKind& kind)
 {
     return QStringLiteral("select %1, %2, pno, xlevel, coalesce(tstate, 0) as tstate from %3")
         .arg(name(kind.codeColumn), name(kind.nameColumn), name(kind.table));
+}
+
+bool categoryExists(const CategoryKind& kind, const QString& code)
+{
+    Query q(QStringLiteral("select 1 from %1 where %2 = :code").arg(name(kind.table), name(kind.codeColumn)));
+    q.bind(QStringLiteral(":code"), code);
+    return AnyRow(q);
+}
+
+bool holdsMembers(const CategoryKind& kind, const QString& code)
+{
+    Query q(QStringLiteral("select 1 from %1 where %2 = :code limit 1")
+                .arg(name(kind.memberTable), name(kind.memberColumn)));
+    q.bind(QStringLiteral(":code"), code);
+    return AnyRow(q);
+}
+
+// Any longer code starting with this one, and any row naming it as parent: deleting it would
+// leave them orphans that no tree shows.
+bool hasChildren(const CategoryKind& kind, const QString& code)
+{
+    Query q(QStringLiteral("select 1 from %1 where %2 <> :code and (%2 like :prefix%3 or pno = :pno) limit 1")
+                .arg(name(kind.table), name(kind.codeColumn), QLatin1String(kLikeEscape)));
+    q.bind(QStringLiteral(":code"), code).bind(QStringLiteral(":prefix"), LikePrefix(code)).bind(QStringLiteral(":pno"), code);
+    return AnyRow(q);
+}
+
+void requireFilled(const CategoryRow& row)
+{
+    if (row.code.trimmed().isEmpty())
+        throw Refusal(QStringLiteral("编码不能为空"));
+    if (row.name.trimmed().isEmpty())
+        throw Refusal(QStringLiteral("名称不能为空"));
+}
+
+// Level and parent of a code that fits the scheme under an existing parent without members.
+CategoryRow placedInTree(const CategoryKind& kind, const CategoryRow& row)
+{
+    const CodeSteps steps = ReadCodeSteps(name(kind.codeno));
+    if (!IsValidCode(row.code, steps))
+        throw Refusal(QStringLiteral("编码不符合规则"));
+    CategoryRow placed = row;
+    placed.xlevel = CodeLevel(row.code, steps);
+    placed.pno = ParentCode(row.code, steps);
+    if (placed.xlevel >= 2) {
+        if (!categoryExists(kind, placed.pno))
+            throw Refusal(QStringLiteral("上级编码不存在"));
+        if (holdsMembers(kind, placed.pno))
+            throw Refusal(kind.parentHasMembers);
+    }
+    return placed;
 }
 
 } // namespace
@@ -45,24 +99,32 @@ CategoryRow GetCategory(const CategoryKind& kind, const QString& code)
 
 void AddCategory(const CategoryKind& kind, const CategoryRow& row)
 {
-    RequireCode(row.code);
+    RequireRight(kind.menuId);
+    requireFilled(row);
+    RequireStateFlag(row.tstate);
     Transaction tx;
-    RequireCodeFree(name(kind.table), name(kind.codeColumn), row.code);
+    if (categoryExists(kind, row.code))
+        throw Refusal(QStringLiteral("编码已存在，不能重复"));
+    const CategoryRow placed = placedInTree(kind, row);
     Query q(QStringLiteral("insert into %1 (%2, %3, pno, xlevel, tstate) values (:code, :name, :pno, :xlevel, :tstate)")
                 .arg(name(kind.table), name(kind.codeColumn), name(kind.nameColumn)));
-    q.bind(QStringLiteral(":code"), row.code)
-        .bind(QStringLiteral(":name"), row.name)
-        .bind(QStringLiteral(":pno"), row.pno)
-        .bind(QStringLiteral(":xlevel"), row.xlevel)
-        .bind(QStringLiteral(":tstate"), row.tstate)
+    q.bind(QStringLiteral(":code"), placed.code)
+        .bind(QStringLiteral(":name"), placed.name)
+        .bind(QStringLiteral(":pno"), placed.pno)
+        .bind(QStringLiteral(":xlevel"), placed.xlevel)
+        .bind(QStringLiteral(":tstate"), placed.tstate)
         .exec();
-    WriteLog(QStringLiteral("新增") + kind.title + QLatin1Char(' ') + row.code);
+    WriteLog(QStringLiteral("新增") + kind.title + QLatin1Char(' ') + placed.code);
     tx.commit();
 }
 
 void UpdateCategory(const CategoryKind& kind, const CategoryRow& row)
 {
+    RequireRight(kind.menuId);
+    requireFilled(row);
+    RequireStateFlag(row.tstate);
     Transaction tx;
+    placedInTree(kind, row);
     Query q(QStringLiteral("update %1 set %2 = :name, tstate = :tstate where %3 = :code")
                 .arg(name(kind.table), name(kind.nameColumn), name(kind.codeColumn)));
     q.bind(QStringLiteral(":name"), row.name)
@@ -76,20 +138,14 @@ void UpdateCategory(const CategoryKind& kind, const CategoryRow& row)
 
 void DeleteCategory(const CategoryKind& kind, const QString& code)
 {
+    RequireRight(kind.menuId);
     Transaction tx;
-    Query exists(QStringLiteral("select 1 from %1 where %2 = :code").arg(name(kind.table), name(kind.codeColumn)));
-    exists.bind(QStringLiteral(":code"), code);
-    if (!AnyRow(exists))
-        throw AppError(QStringLiteral("对象不存在"));
-    Query children(QStringLiteral("select 1 from %1 where pno = :code limit 1").arg(name(kind.table)));
-    children.bind(QStringLiteral(":code"), code);
-    if (AnyRow(children))
-        throw AppError(QStringLiteral("存在下级") + kind.title + QStringLiteral("，不能删除"));
-    Query members(QStringLiteral("select 1 from %1 where %2 = :code limit 1")
-                      .arg(name(kind.memberTable), name(kind.memberColumn)));
-    members.bind(QStringLiteral(":code"), code);
-    if (AnyRow(members))
-        throw AppError(kind.hasMembersMessage);
+    if (!categoryExists(kind, code))
+        throw Refusal(QStringLiteral("对象不存在"));
+    if (hasChildren(kind, code))
+        throw Refusal(QStringLiteral("包含下级编码，不允许删除"));
+    if (holdsMembers(kind, code))
+        throw Refusal(kind.hasMembers);
     Query q(QStringLiteral("delete from %1 where %2 = :code").arg(name(kind.table), name(kind.codeColumn)));
     q.bind(QStringLiteral(":code"), code).exec();
     WriteLog(QStringLiteral("删除") + kind.title + QLatin1Char(' ') + code);

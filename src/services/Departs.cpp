@@ -1,13 +1,15 @@
 #include "services/Departs.h"
 
 #include "services/Categories.h"
+#include "services/Rights.h"
 
 namespace {
 
 const CategoryKind& kind()
 {
-    static const CategoryKind k{"depart", "bmno", "bmname", "person", "bmno",
-                                  QStringLiteral("部门"), QStringLiteral("部门下有员工，不能删除")};
+    static const CategoryKind k{"depart", "bmno", "bmname", "person", "bmno", "DEPART", kMenuDepart,
+                                QStringLiteral("部门"), QStringLiteral("上级编码已包含职员"),
+                                QStringLiteral("包含职员，不允许删除")};
     return k;
 }
 

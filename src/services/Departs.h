@@ -12,9 +12,10 @@
 ResultSet GetDepartList(int tstate);
 // bmno, bmname and tstate only; all empty when the code is unknown.
 TDepart GetDepart(const QString& bmno);
-// "编码已存在" when the code is taken.
+// Needs the editor's right; the tree rules of AddCategory (code scheme, parent, members) apply,
+// and pno and xlevel are derived from the code.
 void AddDepart(const TDepart& row);
-// Name and stop flag; "对象不存在" when the code is unknown.
+// Name and stop flag, under the same rules; "对象不存在" when the code is unknown.
 void UpdateDepart(const TDepart& row);
 // Refused while sub-departments or employees refer to it; "对象不存在" when the code is unknown.
 void DeleteDepart(const QString& bmno);

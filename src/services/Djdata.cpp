@@ -8,6 +8,8 @@
 #include "platform/Transaction.h"
 #include "services/Jjdata.h"
 #include "services/QueryHelpers.h"
+#include "services/Rights.h"
+#include "services/RowChecks.h"
 #include "store/DBFun.h"
 #include "store/OperationLog.h"
 #include "store/Session.h"
@@ -25,16 +27,29 @@ struct StoredOrder {
     QString operno;
     QString spno;
     double spsl = 0;
+    int check_state = 0;
 };
 
 StoredOrder storedOrder(int pid)
 {
-    Query q(QStringLiteral("select xid, djno, operno, spno, spsl from djdata where pid = :pid"));
+    Query q(QStringLiteral("select xid, djno, operno, spno, spsl, coalesce(check_state, 0) as check_state"
+                           " from djdata where pid = :pid"));
     q.bind(QStringLiteral(":pid"), pid).exec();
     if (!q.next())
         throw AppError(kOrderNotFound);
     return {q.toInt(QStringLiteral("xid")), q.text(QStringLiteral("djno")), q.text(QStringLiteral("operno")),
-            q.text(QStringLiteral("spno")), q.toDouble(QStringLiteral("spsl"))};
+            q.text(QStringLiteral("spno")), q.toDouble(QStringLiteral("spsl")), q.toInt(QStringLiteral("check_state"))};
+}
+
+// The stored order decides, read inside the caller's transaction: a list's copy may be stale.
+StoredOrder changeableOrder(int pid)
+{
+    const StoredOrder stored = storedOrder(pid);
+    if (stored.check_state == 1)
+        throw Refusal(QStringLiteral("已审核，不允许操作"));
+    if (!AllowEditOthers && IsOtherCode(stored.operno, CurrentOperNo))
+        throw Refusal(QStringLiteral("不允许修改他人数据"));
+    return stored;
 }
 
 struct StoredLine {
@@ -197,6 +212,7 @@ int SaveDjdata(int mode, TDjdata& rec)
     saved.djdate = DayStartText(day);
     saved.djtype = kDjtypeOrder;
 
+    RequireRight(kMenuDjdata);
     Transaction tx;
     if (mode == kSaveAdd) {
         saved.pid = NewDjdataPid();
@@ -205,7 +221,7 @@ int SaveDjdata(int mode, TDjdata& rec)
         saved.operno = CurrentOperNo;
         insertOrder(saved);
     } else {
-        const StoredOrder first = storedOrder(saved.pid);
+        const StoredOrder first = changeableOrder(saved.pid);
         saved.xid = first.xid;
         saved.djno = first.djno;
         saved.operno = first.operno;
@@ -220,10 +236,11 @@ int SaveDjdata(int mode, TDjdata& rec)
 
 void DeleteDjdata(int pid)
 {
+    RequireRight(kMenuDjdata);
     Transaction tx;
-    const QString djno = storedOrder(pid).djno;
+    const QString djno = changeableOrder(pid).djno;
     if (DjdataInUse(djno))
-        throw AppError(QStringLiteral("订单已引用，不允许删除"));
+        throw Refusal(QStringLiteral("订单已引用，不允许删除"));
     for (const char* table : {"djdata_gx", "djdata"}) {
         Query q(QStringLiteral("delete from %1 where pid = :pid").arg(QLatin1String(table)));
         q.bind(QStringLiteral(":pid"), pid).exec();
@@ -235,6 +252,7 @@ void DeleteDjdata(int pid)
 void CheckDjdata(int pid, int state, const QString& operno)
 {
     RequireCheckState(state);
+    RequireRight(kMenuDjdata, kFuncCheck);
     Transaction tx;
     const QString djno = storedOrder(pid).djno;
     Query q(QStringLiteral("update djdata set check_operno = :check_operno, check_state = :check_state,"
@@ -283,6 +301,7 @@ ResultSet GetDjdataGxList(int pid)
 
 void AddDjdataGx(int pid, const QString& gxno)
 {
+    RequireRight(kMenuDjdata);
     Transaction tx;
     const QString djno = storedOrder(pid).djno;
     Query step(QStringLiteral("select gxno, price from jjgx where gxno = :gxno"));
@@ -307,11 +326,12 @@ void AddDjdataGx(int pid, const QString& gxno)
 
 void GenerateDjdataGx(int pid)
 {
+    RequireRight(kMenuDjdata);
     Transaction tx;
     const int width = XnoWidth();
     const StoredOrder order = storedOrder(pid);
     if (anyLineInUse(pid))
-        throw AppError(QStringLiteral("工序已引用，不允许操作"));
+        throw Refusal(QStringLiteral("工序已引用，不允许操作"));
     // Taken before the old lines go, so the new lines never reuse their ids.
     const int firstXid = NewDjdataGxXid();
 
@@ -330,6 +350,7 @@ void GenerateDjdataGx(int pid)
 
 void UpdateDjdataGx(int pid, int xh, int pxh, double price, double sl)
 {
+    RequireRight(kMenuDjdata);
     Transaction tx;
     const StoredLine line = storedLine(pid, xh);
     Query q(QStringLiteral("update djdata_gx set sl = :sl, price = :price, je = :je, pxh = :pxh"
@@ -347,10 +368,11 @@ void UpdateDjdataGx(int pid, int xh, int pxh, double price, double sl)
 
 void DeleteDjdataGx(int pid, int xh)
 {
+    RequireRight(kMenuDjdata);
     Transaction tx;
     const StoredLine line = storedLine(pid, xh);
     if (lineInUse(line.xno))
-        throw AppError(QStringLiteral("工序已引用，不能操作"));
+        throw Refusal(QStringLiteral("工序已引用，不能操作"));
     Query q(QStringLiteral("delete from djdata_gx where pid = :pid and xh = :xh"));
     q.bind(QStringLiteral(":pid"), pid).bind(QStringLiteral(":xh"), xh).exec();
     WriteLog(QStringLiteral("删除订单工序 ") + line.djno + QLatin1Char(' ') + line.xno);

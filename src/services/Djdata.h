@@ -8,6 +8,11 @@
 // Orders (djdata, document type "101") and their lines (djdata_gx, one process step each).
 // Piece-work records count against a line through its serial code xno (jjdata.dj_xno) and refer to
 // the order by its document number (jjdata.dj_djno).
+//
+// Every change needs the right to the order form (2003), review its function 2. Changing or
+// deleting an order reads the stored row inside the write transaction and refuses a reviewed one
+// ("已审核，不允许操作") and, unless AllowEditOthers, another operator's ("不允许修改他人数据").
+// The lines of a reviewed order stay editable: the order form offers its line buttons for them.
 
 inline const QString kDjtypeOrder = QStringLiteral("101");
 

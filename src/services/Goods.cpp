@@ -4,6 +4,7 @@
 #include "platform/Database.h"
 #include "platform/LikePattern.h"
 #include "platform/Transaction.h"
+#include "services/Rights.h"
 #include "services/RowChecks.h"
 #include "services/TextSearch.h"
 #include "store/DBFun.h"
@@ -93,6 +94,7 @@ bool GoodsInUse(const QString& spno)
 
 void AddGoods(const TGood& goods)
 {
+    RequireRight(kMenuGoods);
     RequireCode(goods.spno);
     Transaction tx;
     RequireCodeFree(QStringLiteral("goods"), QStringLiteral("spno"), goods.spno);
@@ -103,6 +105,7 @@ void AddGoods(const TGood& goods)
 
 void UpdateGoods(const TGood& goods)
 {
+    RequireRight(kMenuGoods);
     RequireCode(goods.spno);
     const QString oldCode = goods.spno2.isEmpty() ? goods.spno : goods.spno2;
     const bool renamed = IsOtherCode(oldCode, goods.spno);
@@ -126,6 +129,7 @@ void UpdateGoods(const TGood& goods)
 
 void DeleteGoods(const QString& spno)
 {
+    RequireRight(kMenuGoods);
     Transaction tx;
     if (!goodsExists(spno))
         throw AppError(QStringLiteral("对象不存在"));
@@ -141,6 +145,7 @@ void DeleteGoods(const QString& spno)
 
 void SetGoodsState(const QString& spno, int state)
 {
+    RequireRight(kMenuGoods);
     RequireStateFlag(state);
     Transaction tx;
     Query q(QStringLiteral("update goods set state = :state where spno = :spno"));
@@ -152,6 +157,7 @@ void SetGoodsState(const QString& spno, int state)
 
 int ImportGoods(const std::vector<TGood>& rows)
 {
+    RequireRight(kMenuGoodsImport);
     Transaction tx;
     int added = 0;
     for (size_t i = 0; i < rows.size(); ++i) {

@@ -5,6 +5,7 @@
 #include "platform/Numbers.h"
 #include "platform/Transaction.h"
 #include "services/RowChecks.h"
+#include "services/Rights.h"
 #include "store/DBFun.h"
 #include "store/OperationLog.h"
 
@@ -65,6 +66,7 @@ ResultSet GetAllGoodsGxList()
 
 int AddGoodsGx(const QString& spno, const QStringList& gxnos)
 {
+    RequireRight(kMenuGoods);
     Transaction tx;
     requireGoods(spno);
     QStringList added;
@@ -89,6 +91,11 @@ int AddGoodsGx(const QString& spno, const QStringList& gxnos)
 
 void UpdateGoodsGx(const QString& spno, const QString& gxno, int pxh, double price, double sl)
 {
+    RequireRight(kMenuGoods);
+    if (sl == 0)
+        throw Refusal(QStringLiteral("数量不能为0"));
+    if (sl < 0 || price < 0)
+        throw Refusal(QStringLiteral("数量和单价不能为负数"));
     Transaction tx;
     Query q(QStringLiteral("update goods_gx set sl = :sl, price = :price, je = :je, pxh = :pxh "
                            "where spno = :spno and gxno = :gxno"));
@@ -106,6 +113,7 @@ void UpdateGoodsGx(const QString& spno, const QString& gxno, int pxh, double pri
 
 void DeleteGoodsGx(const QString& spno, const QString& gxno)
 {
+    RequireRight(kMenuGoods);
     Transaction tx;
     Query q(QStringLiteral("delete from goods_gx where spno = :spno and gxno = :gxno"));
     q.bind(QStringLiteral(":spno"), spno).bind(QStringLiteral(":gxno"), gxno).exec();
@@ -116,6 +124,7 @@ void DeleteGoodsGx(const QString& spno, const QString& gxno)
 
 int RepriceGoodsGx(const QString& spno)
 {
+    RequireRight(kMenuGoods);
     struct Line {
         QString gxno;
         double sl;
@@ -148,6 +157,7 @@ int RepriceGoodsGx(const QString& spno)
 
 int CopyGoodsGx(const QString& spnoSrc, const QString& spnoDest)
 {
+    RequireRight(kMenuGoods);
     Transaction tx;
     if (hasRoute(spnoDest))
         throw AppError(QStringLiteral("目标产品已包含工序，不能操作"));
@@ -165,6 +175,7 @@ int CopyGoodsGx(const QString& spnoSrc, const QString& spnoDest)
 
 int ImportGoodsGx(const std::vector<TGoodsGxLine>& lines)
 {
+    RequireRight(kMenuGoodsGxImport);
     Transaction tx;
     int matched = 0;
     int added = 0;

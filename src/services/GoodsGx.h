@@ -31,6 +31,7 @@ ResultSet GetAllGoodsGxList();
 // "对象不存在" when the product is unknown.
 int AddGoodsGx(const QString& spno, const QStringList& gxnos);
 // Writes sl, price, pxh and je = sl × price rounded to 2 decimals; "对象不存在" for no such line.
+// Refused for a quantity of 0 and for a negative quantity or price.
 void UpdateGoodsGx(const QString& spno, const QString& gxno, int pxh, double price, double sl);
 void DeleteGoodsGx(const QString& spno, const QString& gxno);
 // Takes each line's price from its step (0 when the step is gone) and recomputes je; sl and pxh

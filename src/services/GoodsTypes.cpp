@@ -1,13 +1,15 @@
 #include "services/GoodsTypes.h"
 
 #include "services/Categories.h"
+#include "services/Rights.h"
 
 namespace {
 
 const CategoryKind& kind()
 {
-    static const CategoryKind k{"goodstype", "typeno", "typename", "goods", "typeno",
-                                  QStringLiteral("产品类别"), QStringLiteral("类别下有产品，不能删除")};
+    static const CategoryKind k{"goodstype", "typeno", "typename", "goods", "typeno", "GOODSTYPE", kMenuGoodsType,
+                                QStringLiteral("产品类别"), QStringLiteral("上级编码已包含产品"),
+                                QStringLiteral("包含产品，不允许删除")};
     return k;
 }
 

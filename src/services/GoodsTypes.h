@@ -12,9 +12,10 @@
 ResultSet GetGoodTypeList(int tstate);
 // typeno, typename and tstate only; all empty when the code is unknown.
 TGoodType GetGoodType(const QString& typeno);
-// "编码已存在" when the code is taken.
+// Needs the editor's right; the tree rules of AddCategory (code scheme, parent, members) apply,
+// and pno and xlevel are derived from the code.
 void AddGoodType(const TGoodType& row);
-// Name and stop flag; "对象不存在" when the code is unknown.
+// Name and stop flag, under the same rules; "对象不存在" when the code is unknown.
 void UpdateGoodType(const TGoodType& row);
 // Refused while sub-categories or goods refer to it; "对象不存在" when the code is unknown.
 void DeleteGoodType(const QString& typeno);

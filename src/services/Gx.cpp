@@ -5,6 +5,7 @@
 #include "platform/LikePattern.h"
 #include "platform/Transaction.h"
 #include "services/RowChecks.h"
+#include "services/Rights.h"
 #include "store/DBFun.h"
 #include "store/OperationLog.h"
 
@@ -71,6 +72,7 @@ bool GxInUse(const QString& gxno)
 
 void AddGx(const TGx& gx)
 {
+    RequireRight(kMenuGx);
     RequireCode(gx.gxno);
     Transaction tx;
     RequireCodeFree(QStringLiteral("jjgx"), QStringLiteral("gxno"), gx.gxno);
@@ -84,6 +86,7 @@ void AddGx(const TGx& gx)
 
 void UpdateGx(const TGx& gx)
 {
+    RequireRight(kMenuGx);
     RequireCode(gx.gxno);
     const QString oldCode = gx.gxno2.isEmpty() ? gx.gxno : gx.gxno2;
     const bool renamed = IsOtherCode(oldCode, gx.gxno);
@@ -107,6 +110,7 @@ void UpdateGx(const TGx& gx)
 
 void DeleteGx(const QString& gxno)
 {
+    RequireRight(kMenuGx);
     Transaction tx;
     if (!gxExists(gxno))
         throw AppError(QStringLiteral("对象不存在"));
@@ -120,6 +124,7 @@ void DeleteGx(const QString& gxno)
 
 void SetGxState(const QString& gxno, int state)
 {
+    RequireRight(kMenuGx);
     RequireStateFlag(state);
     Transaction tx;
     Query q(QStringLiteral("update jjgx set state = :state where gxno = :gxno"));
@@ -131,6 +136,7 @@ void SetGxState(const QString& gxno, int state)
 
 int ImportGx(const std::vector<TGx>& rows)
 {
+    RequireRight(kMenuGxImport);
     Transaction tx;
     int added = 0;
     for (size_t i = 0; i < rows.size(); ++i) {

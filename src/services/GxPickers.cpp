@@ -17,7 +17,7 @@ ResultSet SearchGx(const QString& text)
 
 ResultSet SearchGoodsGx(const QString& spno, const QString& text)
 {
-    Query q(QStringLiteral("select g.spno, g.gxno, g.sl, g.price, g.je, g.pxh, j.gxname, j.unit, t.typename "
+    Query q(QStringLiteral("select g.spno, g.gxno, g.sl, g.price, g.je, g.pxh, j.gxname, j.hlpcode, j.unit, j.mm, t.typename "
                            "from goods_gx g inner join jjgx j on j.gxno = g.gxno "
                            "inner join jjgxtype t on j.typeno = t.typeno "
                            "where coalesce(j.state, 0) = 0 and g.spno = :spno and ")
@@ -37,8 +37,8 @@ ResultSet SearchDjdataGx(const QString& djno, const QString& text)
             pid = order.toInt(QStringLiteral("pid"));
     }
     Query q(QStringLiteral("select aa.pid, aa.xh, aa.xid, aa.xno, aa.gxno, aa.sl, aa.price, aa.je, aa.pxh, aa.gxname, "
-                           "aa.unit, aa.typename, aa.oksl, coalesce(aa.sl, 0) - aa.oksl as notsl from ("
-                           "select g.pid, g.xh, g.xid, g.xno, g.gxno, g.sl, g.price, g.je, g.pxh, j.gxname, j.unit, "
+                           "aa.hlpcode, aa.unit, aa.mm, aa.typename, aa.oksl, coalesce(aa.sl, 0) - aa.oksl as notsl from ("
+                           "select g.pid, g.xh, g.xid, g.xno, g.gxno, g.sl, g.price, g.je, g.pxh, j.gxname, j.hlpcode, j.unit, j.mm, "
                            "t.typename, (select coalesce(sum(jd.sl), 0) from jjdata jd where jd.dj_xno = g.xno) "
                            "as oksl from djdata_gx g inner join jjgx j on j.gxno = g.gxno "
                            "inner join jjgxtype t on j.typeno = t.typeno "

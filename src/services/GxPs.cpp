@@ -4,6 +4,7 @@
 #include "platform/Database.h"
 #include "platform/Transaction.h"
 #include "services/RowChecks.h"
+#include "services/Rights.h"
 #include "store/DBFun.h"
 #include "store/OperationLog.h"
 
@@ -26,6 +27,7 @@ ResultSet GetGxPsList(const QString& gxno)
 
 void AddGxPs(const QString& gxno, const QString& psno)
 {
+    RequireRight(kMenuGx);
     Transaction tx;
     if (!RecordExists(QStringLiteral("jjgx"), QStringLiteral("gxno"), gxno)
         || !RecordExists(QStringLiteral("person"), QStringLiteral("psno"), psno))
@@ -42,6 +44,7 @@ void AddGxPs(const QString& gxno, const QString& psno)
 
 void DeleteGxPs(const QString& gxno, const QString& psno)
 {
+    RequireRight(kMenuGx);
     Transaction tx;
     Query q(QStringLiteral("delete from jjgx_ps where gxno = :gxno and psno = :psno"));
     q.bind(QStringLiteral(":gxno"), gxno).bind(QStringLiteral(":psno"), psno).exec();
@@ -52,6 +55,12 @@ void DeleteGxPs(const QString& gxno, const QString& psno)
 
 void UpdateGxPs(const QString& gxno, const QString& psno, double xje, double xs)
 {
+    RequireRight(kMenuGx);
+    // A share or a fixed price below zero would take wage from the other workers of the step.
+    if (xs < 0)
+        throw Refusal(QStringLiteral("分配系数不能为负数"));
+    if (xje < 0)
+        throw Refusal(QStringLiteral("固定单价不能为负数"));
     Transaction tx;
     Query q(QStringLiteral("update jjgx_ps set xs = :xs, xje = :xje where gxno = :gxno and psno = :psno"));
     q.bind(QStringLiteral(":xs"), xs)

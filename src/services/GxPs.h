@@ -14,4 +14,5 @@ ResultSet GetGxPsList(const QString& gxno);
 void AddGxPs(const QString& gxno, const QString& psno);
 // "对象不存在" when the pair does not exist.
 void DeleteGxPs(const QString& gxno, const QString& psno);
+// "分配系数不能为负数" or "固定单价不能为负数" for a value below zero.
 void UpdateGxPs(const QString& gxno, const QString& psno, double xje, double xs);

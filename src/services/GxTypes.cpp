@@ -1,13 +1,15 @@
 #include "services/GxTypes.h"
 
 #include "services/Categories.h"
+#include "services/Rights.h"
 
 namespace {
 
 const CategoryKind& kind()
 {
-    static const CategoryKind k{"jjgxtype", "typeno", "typename", "jjgx", "typeno",
-                                  QStringLiteral("工序类别"), QStringLiteral("类别下有工序，不能删除")};
+    static const CategoryKind k{"jjgxtype", "typeno", "typename", "jjgx", "typeno", "GXTYPE", kMenuGxType,
+                                QStringLiteral("工序类别"), QStringLiteral("上级编码已包含工序"),
+                                QStringLiteral("包含商品，不允许删除")};
     return k;
 }
 

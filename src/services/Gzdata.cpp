@@ -7,6 +7,7 @@
 #include "services/GzColumns.h"
 #include "services/Gzjj.h"
 #include "services/Gzxm.h"
+#include "services/Rights.h"
 #include "store/OperationLog.h"
 
 #include <QDate>
@@ -108,14 +109,19 @@ bool GenerateGzdataMonth(int year, int month)
 {
     RequireGzMonth(year, month);
     Transaction tx;
+    const bool itemsMissing = !monthHasRows("gzxm_m", year, month);
+    const bool rowsMissing = !monthHasRows("gzdata", year, month);
+    // Reading a month that exists needs no right; creating one is a change of the wage sheet.
+    if (itemsMissing || rowsMissing)
+        RequireRight(kMenuGzdata);
     int created = 0;
-    if (!monthHasRows("gzxm_m", year, month)) {
+    if (itemsMissing) {
         Query q(QStringLiteral("insert into gzxm_m (xyear, xmonth, xmcode, xmname, ftype, fsize, xh) "
                                "select :xyear, :xmonth, xmcode, xmname, ftype, fsize, xh from gzxm"));
         bindMonth(q, year, month).exec();
         created += q.numRowsAffected();
     }
-    if (!monthHasRows("gzdata", year, month)) {
+    if (rowsMissing) {
         Query q(QStringLiteral("insert into gzdata (xyear, xmonth, psno) "
                                "select :xyear, :xmonth, psno from person where coalesce(state, 0) = 0"));
         bindMonth(q, year, month).exec();
@@ -193,6 +199,7 @@ ResultSet GetGzxmMonthList(int year, int month)
 
 int SaveGzdata(int year, int month, const ResultSet& rows)
 {
+    RequireRight(kMenuGzdata);
     RequireGzMonth(year, month);
     if (rows.rowCount() == 0)
         return 0;
@@ -225,6 +232,7 @@ int SaveGzdata(int year, int month, const ResultSet& rows)
 
 void DeleteGzdataMonth(int year, int month)
 {
+    RequireRight({kMenuGzdata, kMenuJzNext});
     RequireGzMonth(year, month);
     Transaction tx;
     const int removed = deleteMonth("gzdata", year, month) + deleteMonth("gzxm_m", year, month);
@@ -251,6 +259,7 @@ GzMonth GetLastGzdataMonth()
 
 int CopyGzdataMonth(int sourceYear, int sourceMonth, int targetYear, int targetMonth)
 {
+    RequireRight(kMenuJzNext);
     RequireGzMonth(sourceYear, sourceMonth);
     RequireGzMonth(targetYear, targetMonth);
     if (sourceYear == targetYear && sourceMonth == targetMonth)

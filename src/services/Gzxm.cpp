@@ -6,6 +6,7 @@
 #include "platform/Transaction.h"
 #include "services/GzCalc.h"
 #include "services/GzColumns.h"
+#include "services/Rights.h"
 #include "store/OperationLog.h"
 
 #include <optional>
@@ -127,6 +128,7 @@ QString NewGzxmCode()
 
 QString AddGzxm(const TGzxm& item)
 {
+    RequireRight(kMenuGzxm);
     checkItem(item);
     Transaction tx;
     const QString code = NewGzxmCode();
@@ -151,6 +153,7 @@ QString AddGzxm(const TGzxm& item)
 
 void UpdateGzxm(const TGzxm& item)
 {
+    RequireRight(kMenuGzxm);
     checkItem(item);
     Transaction tx;
     const std::optional<StoredItem> stored = findItem(item.xmcode);
@@ -173,6 +176,7 @@ void UpdateGzxm(const TGzxm& item)
 
 void DeleteGzxm(const QString& xmcode)
 {
+    RequireRight(kMenuGzxm);
     Transaction tx;
     const std::optional<StoredItem> stored = findItem(xmcode);
     if (!stored)
@@ -201,6 +205,7 @@ void CheckGzgs(const TGzgs& formula) { checkFormula(formula); }
 
 int AddGzgs(const TGzgs& formula)
 {
+    RequireRight(kMenuGzgs);
     Transaction tx;
     const StoredItem item = checkFormula(formula);
     Query q(QStringLiteral("insert into gzgs (xmcode, gs, gsdesc, con, condesc) "
@@ -215,6 +220,7 @@ int AddGzgs(const TGzgs& formula)
 
 void UpdateGzgs(const TGzgs& formula)
 {
+    RequireRight(kMenuGzgs);
     Transaction tx;
     Query exists(QStringLiteral("select 1 from gzgs where xh = :xh"));
     exists.bind(QStringLiteral(":xh"), formula.xh).exec();
@@ -231,6 +237,7 @@ void UpdateGzgs(const TGzgs& formula)
 
 void DeleteGzgs(int xh)
 {
+    RequireRight(kMenuGzgs);
     Transaction tx;
     Query find(QStringLiteral("select g.xmcode, m.xmname from gzgs g left join gzxm m on g.xmcode = m.xmcode "
                               "where g.xh = :xh"));
@@ -242,4 +249,56 @@ void DeleteGzgs(int xh)
     q.bind(QStringLiteral(":xh"), xh).exec();
     WriteLog(QStringLiteral("删除计算公式 ") + label);
     tx.commit();
+}
+
+namespace {
+
+// Names as the formula language reads them: an ASCII letter or '_' and then letters, digits, '_'.
+bool isNameStart(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+        || c == QLatin1Char('_');
+}
+bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool isNameChar(QChar c) { return isNameStart(c) || isDigit(c); }
+
+QString describedName(const QString& name, const QList<GzItemName>& items)
+{
+    if (name == QLatin1String("JJe"))
+        return QStringLiteral("计件金额");
+    if (name == QLatin1String("SJe"))
+        return QStringLiteral("计时金额");
+    for (const GzItemName& item : items)
+        if (item.code == name)
+            return item.name;
+    return name;
+}
+
+} // namespace
+
+QString GzgsDescription(const QString& text, const QList<GzItemName>& items)
+{
+    QString out;
+    out.reserve(text.size() * 2);
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text[i];
+        if (isDigit(c)) {
+            // A number is read whole, so the digits of "2f01" do not join the name after them.
+            const qsizetype start = i;
+            while (i < n && (isDigit(text[i]) || text[i] == QLatin1Char('.')))
+                ++i;
+            out += QStringView(text).mid(start, i - start);
+        } else if (isNameStart(c)) {
+            const qsizetype start = i;
+            while (i < n && isNameChar(text[i]))
+                ++i;
+            out += describedName(text.mid(start, i - start), items);
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
 }

@@ -6,6 +6,7 @@
 #include "platform/ResultSet.h"
 #include "store/WageRecords.h"
 
+#include <QList>
 #include <QString>
 
 // Columns xmcode, xmname, ftype, ftypename ("数值型" or "文本型"), fsize, xh; ordered by xh.
@@ -33,6 +34,17 @@ void DeleteGzxm(const QString& xmcode);
 // Columns xh, xmcode, xmname, gs, gsdesc, con, condesc; ordered by xh. Only formulas whose item
 // exists.
 ResultSet GetGzgsList();
+
+struct GzItemName {
+    QString code;
+    QString name;
+};
+
+// The readable form of a formula or condition stored beside it (gsdesc, condesc): every name that
+// is an item code becomes the item's name, JJe becomes "计件金额" and SJe "计时金额"; everything
+// else stays. Whole names only, in one pass, so f10 never eats into f100 and a name that happens to
+// contain a code is not rewritten again.
+QString GzgsDescription(const QString& text, const QList<GzItemName>& items);
 
 // The checks AddGzgs and UpdateGzgs make, for a dialog that wants to refuse early: an item must be
 // chosen ("请选择项目") and exist, the formula must not be empty ("公式不能为空"), and formula and

@@ -4,6 +4,7 @@
 #include "platform/Database.h"
 #include "platform/Transaction.h"
 #include "services/RowChecks.h"
+#include "services/Rights.h"
 #include "store/OperationLog.h"
 
 ResultSet GetItemList(const QString& itemtype)
@@ -22,6 +23,7 @@ bool ItemExists(const QString& itemtype, const QString& itemno)
 
 void AddItem(const TItem& item)
 {
+    RequireRight(kMenuItem);
     RequireCode(item.itemno);
     Transaction tx;
     if (ItemExists(item.itemtype, item.itemno))
@@ -37,6 +39,7 @@ void AddItem(const TItem& item)
 
 void UpdateItem(const TItem& item)
 {
+    RequireRight(kMenuItem);
     RequireCode(item.itemno);
     const QString oldCode = item.itemno2.isEmpty() ? item.itemno : item.itemno2;
     Transaction tx;
@@ -57,6 +60,7 @@ void UpdateItem(const TItem& item)
 
 void DeleteItem(const QString& itemtype, const QString& itemno)
 {
+    RequireRight(kMenuItem);
     Transaction tx;
     Query q(QStringLiteral("delete from item where itemtype = :itemtype and itemno = :itemno"));
     q.bind(QStringLiteral(":itemtype"), itemtype).bind(QStringLiteral(":itemno"), itemno).exec();

@@ -4,13 +4,17 @@
 #include "platform/Database.h"
 #include "platform/DateText.h"
 #include "platform/LikePattern.h"
+#include "platform/Numbers.h"
 #include "platform/Transaction.h"
 #include "services/QueryHelpers.h"
+#include "services/Rights.h"
+#include "services/RowChecks.h"
 #include "store/DBFun.h"
 #include "store/OperationLog.h"
 #include "store/Session.h"
 
 #include <QDateTime>
+#include <QSet>
 
 #include <utility>
 #include <vector>
@@ -26,19 +30,41 @@ struct Identity {
     QString pstype;
     QString djno;
     QString operno;
+    int check_state = 0;
 };
 
 Identity storedIdentity(int pid)
 {
-    Query q(QStringLiteral("select xid, jjtype, pstype, djno, operno from jjdata where pid = :pid"));
+    Query q(QStringLiteral("select xid, jjtype, pstype, djno, operno, coalesce(check_state, 0) as check_state"
+                           " from jjdata where pid = :pid"));
     q.bind(QStringLiteral(":pid"), pid).exec();
     if (!q.next())
         throw AppError(kNotFound);
     return {q.toInt(QStringLiteral("xid")), q.text(QStringLiteral("jjtype")), q.text(QStringLiteral("pstype")),
-            q.text(QStringLiteral("djno")), q.text(QStringLiteral("operno"))};
+            q.text(QStringLiteral("djno")), q.text(QStringLiteral("operno")), q.toInt(QStringLiteral("check_state"))};
 }
 
-QString storedDjno(int pid) { return storedIdentity(pid).djno; }
+// Single-worker records belong to one list form, multi-worker records to the other.
+int menuOf(const QString& pstype) { return pstype == kPstypeShared ? kMenuJjdata2 : kMenuJjdata; }
+
+// The stored row decides, read inside the caller's transaction: a list's copy may be stale.
+Identity changeableRecord(int pid)
+{
+    const Identity stored = storedIdentity(pid);
+    RequireRight(menuOf(stored.pstype));
+    if (stored.check_state == 1)
+        throw Refusal(QStringLiteral("已审核，不允许操作"));
+    if (!AllowEditOthers && IsOtherCode(stored.operno, CurrentOperNo))
+        throw Refusal(QStringLiteral("不允许修改他人数据"));
+    return stored;
+}
+
+QString reviewableDjno(int pid)
+{
+    const Identity stored = storedIdentity(pid);
+    RequireRight(menuOf(stored.pstype), kFuncCheck);
+    return stored.djno;
+}
 
 void requireKinds(const TJjdata& rec)
 {
@@ -103,6 +129,27 @@ void setReview(int pid, int state, const QString& operno, const QString& now)
         .bind(QStringLiteral(":check_time"), state == 1 ? QVariant(now) : QVariant())
         .bind(QStringLiteral(":pid"), pid)
         .exec();
+}
+
+// A record against an order line may not take the line past its quantity unless "OVERGO" allows
+// it. Checked after the write, inside the transaction, so the stored records decide: the line's
+// total then holds this record's new quantity and no longer its old one.
+void requireWithinOrderLine(const TJjdata& rec)
+{
+    if (rec.jjtype != kJjtypeOrder || rec.dj_xno.isEmpty())
+        return;
+    Query line(QStringLiteral("select coalesce(sl, 0) from djdata_gx where xno = :xno"));
+    line.bind(QStringLiteral(":xno"), rec.dj_xno).exec();
+    if (!line.next())
+        throw Refusal(QStringLiteral("订单工序不存在，可能已被删除"));
+    if (StrToIntOrZero(GetParam(QStringLiteral("OVERGO"))) != 0)
+        return;
+    Query done(QStringLiteral("select coalesce(sum(sl), 0) from jjdata where dj_xno = :xno"));
+    done.bind(QStringLiteral(":xno"), rec.dj_xno).exec();
+    done.next();
+    // Quantities carry four decimals; the difference is compared on them, not on binary noise.
+    if (RoundDecimals(done.value(0).toDouble() - line.value(0).toDouble(), 4) > 0)
+        throw Refusal(QStringLiteral("计件数量或变更数量超出剩余数量"));
 }
 
 // ---- worker shares ----
@@ -261,13 +308,14 @@ int SaveJjdata(int mode, TJjdata& rec, const ChangeSet& shares)
     Transaction tx;
     if (mode == kSaveAdd) {
         requireKinds(saved);
+        RequireRight(menuOf(saved.pstype));
         saved.pid = NewJjdataPid();
         saved.xid = NewJjdataXid(saved.jjtype, day);
         saved.djno = MakeDocNo(saved.jjtype, saved.xid, day);
         saved.operno = CurrentOperNo;
         insertRecord(saved);
     } else {
-        const Identity first = storedIdentity(saved.pid);
+        const Identity first = changeableRecord(saved.pid);
         saved.xid = first.xid;
         saved.jjtype = first.jjtype;
         saved.pstype = first.pstype;
@@ -275,6 +323,7 @@ int SaveJjdata(int mode, TJjdata& rec, const ChangeSet& shares)
         saved.operno = first.operno;
         updateRecord(saved);
     }
+    requireWithinOrderLine(saved);
     if (!shares.isEmpty())
         SaveJjdataPs(shares, saved.pid);
     WriteLog((mode == kSaveAdd ? QStringLiteral("新增计件单 ") : QStringLiteral("修改计件单 ")) + saved.djno);
@@ -288,6 +337,17 @@ void SaveJjdataPs(const ChangeSet& changes, int pid)
 {
     const QStringList columns = ColumnsOf(QStringLiteral("jjdata_ps"));
     Transaction tx;
+    // Shares are part of their record: the record's rules hold for them too.
+    QSet<int> records;
+    if (pid > 0)
+        records.insert(pid);
+    for (const ChangeRow& row : changes.rows) {
+        if (pid <= 0)
+            records.insert(fieldOf(row.kind == ChangeRow::Kind::Inserted ? row.values : row.oldKey, QStringLiteral("pid")).toInt());
+    }
+    for (const int record : records)
+        if (record > 0)
+            changeableRecord(record);
     for (const ChangeRow& row : changes.rows) {
         switch (row.kind) {
         case ChangeRow::Kind::Deleted: deleteShare(row, pid); break;
@@ -346,7 +406,7 @@ void CheckJjdata(int pid, int state, const QString& operno)
 {
     RequireCheckState(state);
     Transaction tx;
-    const QString djno = storedDjno(pid);
+    const QString djno = reviewableDjno(pid);
     setReview(pid, state, operno, DateTimeText(QDateTime::currentDateTime()));
     WriteLog((state == 1 ? QStringLiteral("审核计件单 ") : QStringLiteral("弃审计件单 ")) + djno);
     tx.commit();
@@ -361,7 +421,7 @@ void CheckJjdataBatch(const QList<int>& pids, int state, const QString& operno)
     Transaction tx;
     QStringList djnos;
     for (const int pid : pids) {
-        djnos << storedDjno(pid);
+        djnos << reviewableDjno(pid);
         setReview(pid, state, operno, now);
     }
     WriteLog((state == 1 ? QStringLiteral("批审计件单 ") : QStringLiteral("批弃计件单 ")) + djnos.join(QLatin1Char(',')));
@@ -371,7 +431,7 @@ void CheckJjdataBatch(const QList<int>& pids, int state, const QString& operno)
 void DeleteJjdata(int pid)
 {
     Transaction tx;
-    const QString djno = storedDjno(pid);
+    const QString djno = changeableRecord(pid).djno;
     for (const char* table : {"jjdata_ps", "jjdata"}) {
         Query q(QStringLiteral("delete from %1 where pid = :pid").arg(QLatin1String(table)));
         q.bind(QStringLiteral(":pid"), pid).exec();

@@ -8,8 +8,11 @@
 #include <QString>
 
 // Piece-work and time-wage records (jjdata) and the worker shares of multi-worker records
-// (jjdata_ps). Whether a reviewed record or another operator's record may be touched is decided
-// by the lists that call these; the services check only that the data stays whole.
+// (jjdata_ps). Every change needs the right to the list form of the record's worker mode (2005
+// single-worker, 2006 multi-worker), review its function 2. Changing or deleting a record reads the
+// stored row inside the write transaction and refuses a reviewed one ("已审核，不允许操作") and,
+// unless AllowEditOthers, another operator's ("不允许修改他人数据"). Review is not refused by
+// either: reviewing a reviewed record renews reviewer and time.
 
 inline const QString kJjtypeOrder = QStringLiteral("201");     // 按订单
 inline const QString kJjtypeProduct = QStringLiteral("202");   // 按产品
@@ -27,6 +30,9 @@ inline constexpr int kSaveModify = 2;
 // jjtype, pstype, djno and operno stay as first assigned, even when the date moves to another
 // month. In both modes `rec` comes back with the stored pid, xid, jjtype, pstype, djno and
 // operno; the pid is returned.
+// A by-order record (jjtype 201) names an order line (dj_xno) that must exist; unless parameter
+// "OVERGO" is not 0, the line's records, this one included, may not exceed the line's quantity
+// (refused: "计件数量或变更数量超出剩余数量").
 int SaveJjdata(int mode, TJjdata& rec, const ChangeSet& shares = {});
 
 // Applies a change set to jjdata_ps in its order. Only real columns of jjdata_ps are written

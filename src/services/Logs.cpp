@@ -3,8 +3,6 @@
 #include "platform/AppError.h"
 #include "platform/Database.h"
 #include "platform/DateText.h"
-#include "platform/Transaction.h"
-#include "store/OperationLog.h"
 
 namespace {
 
@@ -46,12 +44,4 @@ ResultSet GetLogList(const QDateTime& from, const QDateTime& to, const QString& 
 ResultSet GetLogList(const TQryRep& rep)
 {
     return GetLogList(parsedStamp(rep.djdate), parsedStamp(rep.djdate2), rep.operno);
-}
-
-void RunLogged(const QString& mm, const std::function<void()>& change)
-{
-    Transaction tx;
-    change();
-    WriteLog(mm);
-    tx.commit();
 }

@@ -5,7 +5,6 @@
 
 #include <QDateTime>
 #include <QString>
-#include <functional>
 
 // The operation log: what was changed, by whom and when.
 
@@ -15,6 +14,3 @@
 ResultSet GetLogList(const QDateTime& from, const QDateTime& to, const QString& operno);
 // The same with the log form's filter: djdate and djdate2 as "yyyy-MM-dd HH:mm:ss" texts.
 ResultSet GetLogList(const TQryRep& rep);
-
-// Runs a change and writes its log line in one transaction: either both are stored or neither.
-void RunLogged(const QString& mm, const std::function<void()>& change);

@@ -4,6 +4,8 @@
 #include "platform/Database.h"
 #include "platform/PasswordHash.h"
 #include "platform/Transaction.h"
+#include "services/Rights.h"
+#include "store/OperationLog.h"
 #include "store/Session.h"
 
 namespace {
@@ -19,6 +21,24 @@ QString storedHash(const QString& operno)
     Query q(QStringLiteral("select pwd from operator where operno = :operno"));
     q.bind(QStringLiteral(":operno"), operno).exec();
     return q.next() ? q.text(QStringLiteral("pwd")) : QString();
+}
+
+void storePasswordHash(const QString& operno, const QString& hash)
+{
+    Query q(QStringLiteral("update operator set pwd = :pwd where operno = :operno"));
+    q.bind(QStringLiteral(":pwd"), hash).bind(QStringLiteral(":operno"), operno).exec();
+    if (q.numRowsAffected() != 1)
+        throw AppError(QStringLiteral("操作员不存在"));
+}
+
+// True when any element's right as edited differs from the right as stored.
+template <typename Ary>
+bool anyChange(const Ary& ary)
+{
+    for (int i = 0; i < ary.count(); ++i)
+        if (ary.get(i).check != ary.get(i).checknew)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -79,20 +99,40 @@ bool VerifyOperatorPassword(const QString& operno, const QString& password)
 
 void AddOperator(const TOperator& op)
 {
+    RequireRight(kMenuOperator);
+    if (op.operno.isEmpty())
+        throw Refusal(QStringLiteral("请输入操作员编码"));
+    if (op.opername.isEmpty())
+        throw Refusal(QStringLiteral("请输入操作员名称"));
+    // Hashing is slow on purpose: done before the write lock is taken.
+    const QString hash = HashPassword(op.pwd);
+    Transaction tx;
+    if (OperatorExists(op))
+        throw Refusal(QStringLiteral("编码或名称已存在！"));
     Query q(QStringLiteral("insert into operator (operno, opername, pwd) values (:operno, :opername, :pwd)"));
     q.bind(QStringLiteral(":operno"), op.operno)
         .bind(QStringLiteral(":opername"), op.opername)
-        .bind(QStringLiteral(":pwd"), HashPassword(op.pwd))
+        .bind(QStringLiteral(":pwd"), hash)
         .exec();
+    WriteLog(QStringLiteral("创建操作员 ") + op.operno);
+    tx.commit();
 }
 
 void DeleteOperator(const QString& operno)
 {
+    RequireRight(kMenuOperator);
+    if (operno == kSuperOperNo)
+        throw Refusal(QStringLiteral("此操作员不能被删除！"));
     Transaction tx;
+    if (OperatorInUse(operno))
+        throw Refusal(QStringLiteral("正在使用，不允许删除！"));
     for (const char* table : {"rolelist2", "rolelist", "operator"}) {
         Query q(QStringLiteral("delete from %1 where operno = :operno").arg(QLatin1String(table)));
         q.bind(QStringLiteral(":operno"), operno).exec();
+        if (QLatin1String(table) == QLatin1String("operator") && q.numRowsAffected() != 1)
+            throw AppError(QStringLiteral("操作员不存在"));
     }
+    WriteLog(QStringLiteral("删除操作员 ") + operno);
     tx.commit();
 }
 
@@ -112,18 +152,40 @@ bool OperatorInUse(const QString& operno)
 
 void UpdateOperatorPwd(const QString& operno, const QString& newPassword)
 {
-    Query q(QStringLiteral("update operator set pwd = :pwd where operno = :operno"));
-    q.bind(QStringLiteral(":pwd"), HashPassword(newPassword)).bind(QStringLiteral(":operno"), operno).exec();
-    if (q.numRowsAffected() != 1)
-        throw AppError(QStringLiteral("操作员不存在"));
+    const bool own = operno == CurrentOperNo && !operno.isEmpty();
+    if (!own)
+        RequireRight(kMenuOperator);
+    const QString hash = HashPassword(newPassword);
+    Transaction tx;
+    storePasswordHash(operno, hash);
+    WriteLog(own ? QStringLiteral("修改密码") : QStringLiteral("修改密码 ") + operno);
+    tx.commit();
+}
+
+void ClearOperatorPwd(const QString& operno)
+{
+    RequireRight(kMenuOperator);
+    const QString hash = HashPassword(QString());
+    Transaction tx;
+    storePasswordHash(operno, hash);
+    WriteLog(QStringLiteral("清空密码 ") + operno);
+    tx.commit();
 }
 
 void UpdateOperatorState(const QString& operno, int state)
 {
+    RequireRight(kMenuOperator);
+    if (state != 0 && state != 1)
+        throw AppError(QStringLiteral("状态值无效"));
+    if (operno == kSuperOperNo && state != 0)
+        throw Refusal(QStringLiteral("此操作员不能被停用！"));
+    Transaction tx;
     Query q(QStringLiteral("update operator set state = :state where operno = :operno"));
     q.bind(QStringLiteral(":state"), state).bind(QStringLiteral(":operno"), operno).exec();
     if (q.numRowsAffected() != 1)
         throw AppError(QStringLiteral("操作员不存在"));
+    WriteLog((state == 1 ? QStringLiteral("停用操作员 ") : QStringLiteral("启用操作员 ")) + operno);
+    tx.commit();
 }
 
 ResultSet GetRoleList(const QString& operno)
@@ -142,6 +204,7 @@ ResultSet GetRoleList2(const QString& operno)
 
 void SaveRoleList(const QString& operno, const TMenuAry& menus)
 {
+    RequireRight(kMenuRoleList);
     Transaction tx;
     for (const TMenu& m : menus) {
         if (m.check == m.checknew)
@@ -155,11 +218,14 @@ void SaveRoleList(const QString& operno, const TMenuAry& menus)
                            : QStringLiteral("delete from rolelist where operno = :operno and menuid = :menuid"));
         q.bind(QStringLiteral(":operno"), operno).bind(QStringLiteral(":menuid"), m.menuid).exec();
     }
+    if (anyChange(menus))
+        WriteLog(QStringLiteral("保存菜单权限 ") + operno);
     tx.commit();
 }
 
 void SaveRoleList2(const QString& operno, const TMenu2Ary& functions)
 {
+    RequireRight(kMenuRoleList);
     Transaction tx;
     for (const TMenu2& f : functions) {
         if (f.check == f.checknew)
@@ -178,6 +244,8 @@ void SaveRoleList2(const QString& operno, const TMenu2Ary& functions)
             .bind(QStringLiteral(":funcid"), f.funcid)
             .exec();
     }
+    if (anyChange(functions))
+        WriteLog(QStringLiteral("保存附加权限 ") + operno);
     tx.commit();
 }
 

@@ -21,19 +21,28 @@ ResultSet GetOperatorList();
 TOperator GetOperator(const QString& operno);
 // Checks a typed password against the stored hash; false for an unknown operator.
 bool VerifyOperatorPassword(const QString& operno, const QString& password);
-// Adds the operator with the hash of op.pwd; the state stays NULL (enabled).
+// The changes below need the right to the operator form (5005), except an operator changing his
+// own password, and each writes its log line in its own transaction; no password is ever logged.
+
+// Adds the operator with the hash of op.pwd; the state stays NULL (enabled). Refuses an empty code
+// or name and a taken code or name ("编码或名称已存在！").
 void AddOperator(const TOperator& op);
-// Removes the operator with his menu and function rights, in one transaction.
+// Removes the operator with his menu and function rights. Refuses "001" and an operator who
+// entered or reviewed piece-work ("正在使用，不允许删除！").
 void DeleteOperator(const QString& operno);
 bool OperatorExists(const TOperator& op);          // code or name taken
 bool OperatorInUse(const QString& operno);         // entered or reviewed piece-work
 // Stores the hash of the new password; throws when the operator does not exist.
 void UpdateOperatorPwd(const QString& operno, const QString& newPassword);
-void UpdateOperatorState(const QString& operno, int state);   // throws when the operator does not exist
+// Sets the empty password: how a forgotten one, "001"'s included, is recovered.
+void ClearOperatorPwd(const QString& operno);
+// 0 enabled, 1 disabled; "001" cannot be disabled. Throws when the operator does not exist.
+void UpdateOperatorState(const QString& operno, int state);
 
 ResultSet GetRoleList(const QString& operno);
 ResultSet GetRoleList2(const QString& operno);
-// Grants or withdraws the rights whose check differs from checknew, all in one transaction.
+// Grants or withdraws the rights whose check differs from checknew, all in one transaction
+// (needs the right to the rights editor, 5010).
 void SaveRoleList(const QString& operno, const TMenuAry& menus);
 void SaveRoleList2(const QString& operno, const TMenu2Ary& functions);
 

@@ -5,6 +5,7 @@
 #include "platform/DateText.h"
 #include "platform/LikePattern.h"
 #include "platform/Transaction.h"
+#include "services/Rights.h"
 #include "services/RowChecks.h"
 #include "services/TextSearch.h"
 #include "store/DBFun.h"
@@ -109,6 +110,7 @@ bool PersonInUse(const QString& psno)
 
 void AddPerson(const TPerson& person)
 {
+    RequireRight(kMenuPerson);
     RequireCode(person.psno);
     Transaction tx;
     RequireCodeFree(QStringLiteral("person"), QStringLiteral("psno"), person.psno);
@@ -123,6 +125,7 @@ void AddPerson(const TPerson& person)
 
 void UpdatePerson(const TPerson& person)
 {
+    RequireRight(kMenuPerson);
     RequireCode(person.psno);
     const QString oldCode = person.psno2.isEmpty() ? person.psno : person.psno2;
     const bool renamed = IsOtherCode(oldCode, person.psno);
@@ -148,6 +151,7 @@ void UpdatePerson(const TPerson& person)
 
 void DeletePerson(const QString& psno)
 {
+    RequireRight(kMenuPerson);
     Transaction tx;
     if (!personExists(psno))
         throw AppError(QStringLiteral("对象不存在"));
@@ -161,6 +165,7 @@ void DeletePerson(const QString& psno)
 
 int ImportPersons(const std::vector<TPerson>& rows)
 {
+    RequireRight(kMenuPersonImport);
     Transaction tx;
     int added = 0;
     for (size_t i = 0; i < rows.size(); ++i) {

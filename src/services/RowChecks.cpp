@@ -13,19 +13,19 @@ bool AnyRow(Query& query)
 void RequireRowTouched(const Query& query)
 {
     if (query.numRowsAffected() < 1)
-        throw AppError(QStringLiteral("对象不存在"));
+        throw Refusal(QStringLiteral("对象不存在"));
 }
 
 void RequireCode(const QString& code)
 {
     if (code.trimmed().isEmpty())
-        throw AppError(QStringLiteral("编码不能为空"));
+        throw Refusal(QStringLiteral("编码不能为空"));
 }
 
 void RequireCodeFree(const QString& table, const QString& field, const QString& code)
 {
     if (RecordExists(table, field, code))
-        throw AppError(QStringLiteral("编码已存在"));
+        throw Refusal(QStringLiteral("编码已存在"));
 }
 
 bool IsOtherCode(const QString& oldCode, const QString& newCode)
@@ -50,7 +50,7 @@ QString CodeChangeText(const QString& oldCode, const QString& newCode)
 void RequireImportCode(const QString& code, int rowNumber)
 {
     if (code.trimmed().isEmpty())
-        throw AppError(QStringLiteral("第%1行无编码").arg(rowNumber));
+        throw Refusal(QStringLiteral("第%1行无编码").arg(rowNumber));
 }
 
 void RequireStateFlag(int state)

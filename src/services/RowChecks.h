@@ -1,7 +1,8 @@
 #pragma once
 
 // Checks and small helpers shared by the catalogue services: what a write must find before it
-// goes ahead, and how its values are stored and logged.
+// goes ahead, and how its values are stored and logged. A failed check is a Refusal: nothing was
+// written.
 
 #include <QString>
 

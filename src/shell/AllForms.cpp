@@ -1,6 +1,7 @@
 #include "shell/AllForms.h"
 
 #include "admin/AdminForms.h"
+#include "masterdata/MasterdataForms.h"
 #include "shell/ShellForms.h"
 #include "wages/WagesForms.h"
 
@@ -10,6 +11,7 @@ void RegisterAllForms()
         RegisterShellForms();
         RegisterAdminForms();
         RegisterWagesForms();
+        RegisterMasterdataForms();
         return true;
     }();
     (void)registered;

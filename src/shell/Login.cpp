@@ -3,6 +3,7 @@
 #include "platform/AppError.h"
 #include "platform/widgets/Messages.h"
 #include "services/Operators.h"
+#include "services/SessionSettings.h"
 #include "shell/DialogArt.h"
 #include "shell/ExceptionDisplay.h"
 #include "platform/ConfigFile.h"
@@ -268,6 +269,7 @@ void TfrmLogin::btnOkClick()
         CurrentOperNo = foundCode_;
         CurrentOperName = foundName_;
         WriteLog(QStringLiteral("登录系统"));
+        LoadSessionSettings();
     } catch (const std::exception& e) {
         CurrentOperNo.clear();
         CurrentOperName.clear();

@@ -4,6 +4,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Database.h"
 #include "platform/widgets/Messages.h"
+#include "services/SessionSettings.h"
 #include "shell/Login.h"
 #include "store/Schema.h"
 #include "store/Session.h"
@@ -36,6 +37,8 @@ bool TdmMain::DataModuleCreate()
         LoginCancelled = true;
         return false;
     }
+    // Nobody is logged in until the dialog says so.
+    ClearSession();
     TfrmLogin login;
     if (login.exec() != QDialog::Accepted) {
         LoginCancelled = true;

@@ -1,5 +1,7 @@
 #include "wages/GzData.h"
 
+#include "kit/FormKit.h"
+#include "kit/Guard.h"
 #include "platform/AppPaths.h"
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/GridExport.h"
@@ -11,7 +13,6 @@
 #include "services/Gzdata.h"
 
 #include <QAbstractItemDelegate>
-#include <QApplication>
 #include <QDate>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -22,22 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// Loading, calculating and saving a month of thousands of employees takes a moment.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-QPushButton* Button(const char* name, const QString& text, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
 
 bool SameCell(const QVariant& a, const QVariant& b)
 {
@@ -68,12 +53,12 @@ TfrmGzData::TfrmGzData(QWidget* owner) : TfrmInBase(owner)
     edtDt_->setCalendarPopup(false);
     edtDt_->setDate(QDate::currentDate());
     label->setBuddy(edtDt_);
-    btnQuery_ = Button("btnQuery", QStringLiteral("调出"), panel);
-    btnCalc_ = Button("btnCalc", QStringLiteral("计算保存"), panel);
-    btnReCreate_ = Button("btnReCreate", QStringLiteral("重新生成"), panel);
-    btnGzRep_ = Button("btnGzRep", QStringLiteral("工资表"), panel);
-    btnGzBar_ = Button("btnGzBar", QStringLiteral("工资条"), panel);
-    btnExport_ = Button("btnExport", QStringLiteral("导出"), panel);
+    btnQuery_ = MakeButton(QStringLiteral("btnQuery"), QStringLiteral("调出"), panel);
+    btnCalc_ = MakeButton(QStringLiteral("btnCalc"), QStringLiteral("计算保存"), panel);
+    btnReCreate_ = MakeButton(QStringLiteral("btnReCreate"), QStringLiteral("重新生成"), panel);
+    btnGzRep_ = MakeButton(QStringLiteral("btnGzRep"), QStringLiteral("工资表"), panel);
+    btnGzBar_ = MakeButton(QStringLiteral("btnGzBar"), QStringLiteral("工资条"), panel);
+    btnExport_ = MakeButton(QStringLiteral("btnExport"), QStringLiteral("导出"), panel);
 
     auto* row = new QHBoxLayout(panel);
     row->addWidget(label);
@@ -121,30 +106,27 @@ void TfrmGzData::btnCalcClick()
         return;
 
     ResultSet sheet = sheetRows();
-    try {
+    const bool saved = Guard([&] {
         {
+            struct Frozen {
+                QWidget* grid;
+                ~Frozen() { grid->setUpdatesEnabled(true); }   // also before a failure is shown
+            } frozen{grid_};
             WaitCursor wait;
             grid_->setUpdatesEnabled(false);
-            CalculateGzdata(sheet, gzgs_, gzjj_, [](const QString& text) {
-                // The box must not sit under a wait cursor.
-                QApplication::restoreOverrideCursor();
-                ShowErrorBox(text);
-                QApplication::setOverrideCursor(Qt::WaitCursor);
-            });
+            // The box must not sit under a wait cursor.
+            CalculateGzdata(sheet, gzgs_, gzjj_,
+                            [](const QString& text) { WaitCursor::Lifted([&] { ShowErrorBox(text); }); });
             takeCalculatedValues(sheet);
-            grid_->setUpdatesEnabled(true);
         }
         {
             WaitCursor wait;
             SaveGzdata(year_, month_, sheet);
         }
         cdsData_.acceptChanges();
-    } catch (const std::exception& e) {
-        grid_->setUpdatesEnabled(true);
-        ShowError(e);
-        return;
-    }
-    ShowInfo(QStringLiteral("操作成功"));
+    });
+    if (saved)
+        ShowInfo(QStringLiteral("操作成功"));
 }
 
 void TfrmGzData::btnReCreateClick()
@@ -153,14 +135,11 @@ void TfrmGzData::btnReCreateClick()
         return;
     const int year = edtDt_->date().year();
     const int month = edtDt_->date().month();
-    try {
-        WaitCursor wait;
-        DeleteGzdataMonth(year, month);
-    } catch (const std::exception& e) {
-        ShowError(e);
-        return;
-    }
-    loadMonth(year, month);
+    if (Guard([&] {
+            WaitCursor wait;
+            DeleteGzdataMonth(year, month);
+        }))
+        loadMonth(year, month);
 }
 
 void TfrmGzData::btnGzRepClick()
@@ -177,22 +156,13 @@ void TfrmGzData::btnGzBarClick()
     if (!cdsData_.isOpen())
         return;
     ReportEngine rep;
-    try {
-        setUpWageSlips(rep);
-    } catch (const std::exception& e) {
-        ShowError(e);
-        return;
-    }
-    rep.preview(this);
+    if (Guard([&] { setUpWageSlips(rep); }))
+        rep.preview(this);
 }
 
 void TfrmGzData::btnExportClick()
 {
-    try {
-        ExportGridToXls(grid_);
-    } catch (const std::exception& e) {
-        ShowError(e);
-    }
+    Guard([this] { ExportGridToXls(grid_); });
 }
 
 // ---- printouts
@@ -219,15 +189,15 @@ void TfrmGzData::setUpWageSlips(ReportEngine& rep) const
 void TfrmGzData::loadMonth(int year, int month)
 {
     GzMonthSheet sheet;
-    try {
+    const bool loaded = Guard([&] {
         WaitCursor wait;
         sheet = LoadGzdataMonth(year, month);
-    } catch (const std::exception& e) {
+    });
+    if (!loaded) {
         year_ = month_ = 0;
         cdsData_.close();
         gzxm_ = gzgs_ = gzjj_ = ResultSet();
         layOutColumns();
-        ShowError(e);
         return;
     }
     year_ = year;

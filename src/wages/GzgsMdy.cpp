@@ -1,9 +1,9 @@
 #include "wages/GzgsMdy.h"
 
-#include "platform/AppError.h"
 #include "platform/ClientDataSet.h"
 #include "platform/widgets/Messages.h"
 #include "services/Gzxm.h"
+#include "store/WageRows.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -21,15 +21,6 @@
 #include <array>
 
 namespace {
-
-// Names as the formula language reads them: an ASCII letter or '_' and then letters, digits, '_'.
-bool isNameStart(QChar c)
-{
-    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-        || c == QLatin1Char('_');
-}
-bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
-bool isNameChar(QChar c) { return isNameStart(c) || isDigit(c); }
 
 const std::array<const char*, 12> kOperators = {"+", "-", "*", "/", "(", ")", ">", "<", "=", ">=", "<=", "<>"};
 
@@ -61,48 +52,7 @@ QString GzItemEntryText(const QString& code, const QString& name)
     return QLatin1Char('[') + code + QLatin1Char(']') + name;
 }
 
-QString GzgsDescription(const QString& text, const QList<GzItemName>& items)
-{
-    QString out;
-    out.reserve(text.size() * 2);
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = text[i];
-        if (isDigit(c)) {
-            // A number is read whole, so the digits of "2f01" do not join the name after them.
-            const qsizetype start = i;
-            while (i < n && (isDigit(text[i]) || text[i] == QLatin1Char('.')))
-                ++i;
-            out += QStringView(text).mid(start, i - start);
-        } else if (isNameStart(c)) {
-            const qsizetype start = i;
-            while (i < n && isNameChar(text[i]))
-                ++i;
-            const QString name = text.mid(start, i - start);
-            QString shown = name;
-            if (name == QLatin1String("JJe")) {
-                shown = QStringLiteral("计件金额");
-            } else if (name == QLatin1String("SJe")) {
-                shown = QStringLiteral("计时金额");
-            } else {
-                for (const GzItemName& item : items) {
-                    if (item.code == name) {
-                        shown = item.name;
-                        break;
-                    }
-                }
-            }
-            out += shown;
-        } else {
-            out += c;
-            ++i;
-        }
-    }
-    return out;
-}
-
-TfrmGzgsMdy::TfrmGzgsMdy(QWidget* owner) : TfrmModalBase(owner)
+TfrmGzgsMdy::TfrmGzgsMdy(QWidget* owner) : TEntryDialog(owner)
 {
     setObjectName(QStringLiteral("frmGzgsMdy"));
     setWindowTitle(QStringLiteral("计算公式"));
@@ -223,13 +173,15 @@ TfrmGzgsMdy::TfrmGzgsMdy(QWidget* owner) : TfrmModalBase(owner)
     connect(btnYes, &QPushButton::clicked, this, &TfrmGzgsMdy::btnYesClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
+    // One formula per opening: the list shows it, and the next one starts from a fresh dialog.
+    SetContinuousAdd(false);
     SetEditOption(0);
     loadItems();
 }
 
 void TfrmGzgsMdy::loadItems()
 {
-    try {
+    Guard([this] {
         const ResultSet rs = GetGzxmList();
         const int code = rs.columnIndex(QStringLiteral("xmcode"));
         const int name = rs.columnIndex(QStringLiteral("xmname"));
@@ -239,9 +191,7 @@ void TfrmGzgsMdy::loadItems()
             cboGzxm->addItem(GzItemEntryText(item.code, item.name));
             lstSrc->addItem(GzItemEntryText(item.code, item.name));
         }
-    } catch (const std::exception& e) {
-        ShowError(e);
-    }
+    });
     lstSrc->addItems(fixedEntries());
     cboGzxm->setCurrentIndex(-1);
     lstSrc->setCurrentRow(-1);
@@ -249,18 +199,14 @@ void TfrmGzgsMdy::loadItems()
 
 void TfrmGzgsMdy::AppendTo(ClientDataSet* list)
 {
-    addMode_ = true;
+    StartAdd(list, QStringLiteral("添加公式"));
     xh_ = 0;
-    list_ = list;
-    setWindowTitle(QStringLiteral("添加公式"));
 }
 
 void TfrmGzgsMdy::Change(ClientDataSet* list, const TGzgs& formula)
 {
-    addMode_ = false;
+    StartChange(list, QStringLiteral("修改公式"));
     xh_ = formula.xh;
-    list_ = list;
-    setWindowTitle(QStringLiteral("修改公式"));
     cboGzxm->setCurrentIndex(-1);
     for (int k = 0; k < items_.size(); ++k) {
         if (items_[k].code == formula.xmcode)
@@ -277,7 +223,7 @@ void TfrmGzgsMdy::keyPressEvent(QKeyEvent* event)
         focusNextChild();
         return;
     }
-    TfrmModalBase::keyPressEvent(event);
+    TEntryDialog::keyPressEvent(event);
 }
 
 int TfrmGzgsMdy::EditOption() const { return rbCon->isChecked() ? 1 : 0; }
@@ -320,69 +266,53 @@ void TfrmGzgsMdy::btnClearClick()
     workedOn()->setFocus();
 }
 
-void TfrmGzgsMdy::btnYesClick()
+bool TfrmGzgsMdy::CheckEntry()
 {
     if (edtGs->text().trimmed().isEmpty()) {
-        ShowMessage(QStringLiteral("公式不能为空"), QStringLiteral("提示"), MsgIcon::Error);
-        return;
+        ShowEntryError(QStringLiteral("公式不能为空"));
+        return false;
     }
     if (cboGzxm->currentIndex() < 0) {
         ShowInfo(QStringLiteral("请选择项目"));
         cboGzxm->setFocus();
-        return;
+        return false;
     }
-    const QString entry = cboGzxm->currentText();
+    // Refused here with the reason, before anything is stored.
+    return Guard([this] { CheckGzgs(entry()); }, Failure::EntryError);
+}
+
+TGzgs TfrmGzgsMdy::entry() const
+{
     TGzgs formula;
-    formula.xh = xh_;
-    formula.xmcode = entryKey(entry);
+    formula.xh = IsAddMode() ? 0 : xh_;
+    formula.xmcode = entryKey(cboGzxm->currentText());
     formula.gs = edtGs->text().trimmed();
     formula.gsdesc = GzgsDescription(formula.gs, items_);
     formula.con = edtCon->text().trimmed();
     formula.condesc = GzgsDescription(formula.con, items_);
-
-    // Refused here with the reason, before anything is stored.
-    try {
-        CheckGzgs(formula);
-    } catch (const AppError& e) {
-        ShowMessage(e.text(), QStringLiteral("提示"), MsgIcon::Error);
-        return;
-    } catch (const std::exception& e) {
-        ShowError(e);
-        return;
-    }
-    try {
-        if (addMode_)
-            formula.xh = AddGzgs(formula);
-        else
-            UpdateGzgs(formula);
-    } catch (const std::exception& e) {
-        ShowError(e);
-        return;
-    }
-    mirrorInList(formula, entryName(entry));
-    accept();
+    return formula;
 }
 
-void TfrmGzgsMdy::mirrorInList(const TGzgs& formula, const QString& xmname)
+void TfrmGzgsMdy::StoreEntry()
 {
-    if (!list_ || !list_->isOpen())
+    TGzgs formula = entry();
+    if (IsAddMode())
+        formula.xh = AddGzgs(formula);
+    else
+        UpdateGzgs(formula);
+    stored_ = formula;
+    storedName_ = entryName(cboGzxm->currentText());
+}
+
+void TfrmGzgsMdy::UpdateList()
+{
+    ClientDataSet& list = *List();
+    const QVariantMap name{{QStringLiteral("xmname"), storedName_}};
+    if (IsAddMode()) {
+        GzgsRows().appendRow(list, stored_, name);
         return;
-    const QVariantMap values{
-        {QStringLiteral("xh"), formula.xh},           {QStringLiteral("xmcode"), formula.xmcode},
-        {QStringLiteral("xmname"), xmname},           {QStringLiteral("gs"), formula.gs},
-        {QStringLiteral("gsdesc"), formula.gsdesc},   {QStringLiteral("con"), formula.con},
-        {QStringLiteral("condesc"), formula.condesc},
-    };
-    // The dataset converts every value before it stores one, so a failure leaves the row as it was.
-    try {
-        if (addMode_) {
-            list_->appendRow(values);
-        } else {
-            const int row = list_->locate(QStringLiteral("xh"), formula.xh);
-            if (row >= 0)
-                list_->editRow(row, values);
-        }
-    } catch (const std::exception& e) {
-        ShowMessage(QStringLiteral("保存错误(") + ErrorText(e) + QStringLiteral(")"), QStringLiteral("错误"), MsgIcon::Error);
     }
+    const int row = list.locate(QStringLiteral("xh"), stored_.xh);
+    if (row >= 0)
+        GzgsRows().setRow(list, row, stored_, name);
 }

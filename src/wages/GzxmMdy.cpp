@@ -1,9 +1,10 @@
 #include "wages/GzxmMdy.h"
 
-#include "platform/AppError.h"
+#include "kit/FormKit.h"
 #include "platform/ClientDataSet.h"
 #include "platform/widgets/Messages.h"
 #include "services/Gzxm.h"
+#include "store/WageRows.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -11,55 +12,41 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace {
-
 QString typeName(int ftype) { return ftype == 1 ? QStringLiteral("文本型") : QStringLiteral("数值型"); }
-
-QLineEdit* wholeNumberEdit(QWidget* parent, const QString& name, int maxDigits)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(maxDigits)), edit));
-    return edit;
-}
-
 } // namespace
 
-TfrmGzxmMdy::TfrmGzxmMdy(QWidget* owner) : TfrmModalBase(owner)
+TfrmGzxmMdy::TfrmGzxmMdy(QWidget* owner) : TEntryDialog(owner)
 {
     setObjectName(QStringLiteral("frmGzxmMdy"));
     setWindowTitle(QStringLiteral("工资项目"));
 
-    Label1 = new QLabel(QStringLiteral("项目名称"), this);
-    Label2 = new QLabel(QStringLiteral("数据类型"), this);
-    Label3 = new QLabel(QStringLiteral("数据宽度"), this);
-    Label4 = new QLabel(QStringLiteral("序    号"), this);
-    edtName = new QLineEdit(this);
-    edtName->setObjectName(QStringLiteral("edtName"));
-    edtName->setMaxLength(50);
+    lblName = MakeLabel(QStringLiteral("项目名称"), this, QStringLiteral("lblName"));
+    lblType = MakeLabel(QStringLiteral("数据类型"), this, QStringLiteral("lblType"));
+    lblSize = MakeLabel(QStringLiteral("数据宽度"), this, QStringLiteral("lblSize"));
+    lblXh = MakeLabel(QStringLiteral("序    号"), this, QStringLiteral("lblXh"));
+    edtName = MakeEdit(QStringLiteral("edtName"), this, 50);
     cboType = new QComboBox(this);
     cboType->setObjectName(QStringLiteral("cboType"));
     cboType->addItem(QStringLiteral("数值型"), 0);
     cboType->addItem(QStringLiteral("文本型"), 1);
     cboType->setCurrentIndex(0);
-    edtSize = wholeNumberEdit(this, QStringLiteral("edtSize"), 3);
-    edtXh = wholeNumberEdit(this, QStringLiteral("edtXh"), 6);
+    edtSize = MakeWholeNumberEdit(QStringLiteral("edtSize"), this, 3);
+    edtXh = MakeWholeNumberEdit(QStringLiteral("edtXh"), this, 6);
     edtXh->setText(QStringLiteral("1"));
 
     auto* fields = new QGridLayout;
     fields->setHorizontalSpacing(10);
     fields->setVerticalSpacing(10);
-    fields->addWidget(Label1, 0, 0);
+    fields->addWidget(lblName, 0, 0);
     fields->addWidget(edtName, 0, 1);
-    fields->addWidget(Label2, 1, 0);
+    fields->addWidget(lblType, 1, 0);
     fields->addWidget(cboType, 1, 1);
-    fields->addWidget(Label3, 2, 0);
+    fields->addWidget(lblSize, 2, 0);
     fields->addWidget(edtSize, 2, 1);
-    fields->addWidget(Label4, 3, 0);
+    fields->addWidget(lblXh, 3, 0);
     fields->addWidget(edtXh, 3, 1);
     fields->setColumnStretch(1, 1);
 
@@ -84,6 +71,8 @@ TfrmGzxmMdy::TfrmGzxmMdy(QWidget* owner) : TfrmModalBase(owner)
     setTabOrder(edtSize, edtXh);
     setTabOrder(edtXh, btnSave);
     setTabOrder(btnSave, btnClose);
+    // Order and width usually repeat from one item to the next; only the name starts afresh.
+    SetClearedFields({edtName});
 
     connect(btnSave, &QPushButton::clicked, this, &TfrmGzxmMdy::btnSaveClick);
     connect(btnClose, &QPushButton::clicked, this, &TfrmGzxmMdy::btnCloseClick);
@@ -91,20 +80,16 @@ TfrmGzxmMdy::TfrmGzxmMdy(QWidget* owner) : TfrmModalBase(owner)
 
 void TfrmGzxmMdy::AppendTo(ClientDataSet* list)
 {
-    addMode_ = true;
+    StartAdd(list, QStringLiteral("添加工资项目"));
     xmcode_.clear();
-    list_ = list;
-    setWindowTitle(QStringLiteral("添加工资项目"));
     cboType->setEnabled(true);
     edtName->setFocus();
 }
 
 void TfrmGzxmMdy::Change(ClientDataSet* list, const TGzxm& item)
 {
-    addMode_ = false;
+    StartChange(list, QStringLiteral("修改工资项目"));
     xmcode_ = item.xmcode;
-    list_ = list;
-    setWindowTitle(QStringLiteral("修改工资项目"));
     edtName->setText(item.xmname);
     cboType->setCurrentIndex(item.ftype == 1 ? 1 : 0);
     cboType->setEnabled(false);
@@ -113,60 +98,47 @@ void TfrmGzxmMdy::Change(ClientDataSet* list, const TGzxm& item)
     edtName->setFocus();
 }
 
-void TfrmGzxmMdy::btnSaveClick()
+bool TfrmGzxmMdy::CheckEntry()
 {
     if (edtName->text().trimmed().isEmpty()) {
         ShowInfo(QStringLiteral("项目名称不能为空"));
         edtName->setFocus();
-        return;
+        return false;
     }
+    return true;
+}
+
+TGzxm TfrmGzxmMdy::entry() const
+{
     TGzxm item;
-    item.xmcode = xmcode_;
+    item.xmcode = IsAddMode() ? QString() : xmcode_;
     item.xmname = edtName->text().trimmed();
     item.ftype = cboType->currentData().toInt();
     item.ftypename = typeName(item.ftype);
     // The validators admit digits only; empty counts as 0.
     item.fsize = edtSize->text().toInt();
     item.xh = edtXh->text().toInt();
-    try {
-        if (addMode_)
-            item.xmcode = AddGzxm(item);
-        else
-            UpdateGzxm(item);
-    } catch (const std::exception& e) {
-        ShowError(e);
-        return;
-    }
-    mirrorInList(item);
-    if (addMode_) {
-        edtName->clear();
-        edtName->setFocus();
-    } else {
-        accept();
-    }
+    return item;
 }
 
-void TfrmGzxmMdy::btnCloseClick() { reject(); }
-
-void TfrmGzxmMdy::mirrorInList(const TGzxm& item)
+void TfrmGzxmMdy::StoreEntry()
 {
-    if (!list_ || !list_->isOpen())
+    TGzxm item = entry();
+    if (IsAddMode())
+        item.xmcode = AddGzxm(item);
+    else
+        UpdateGzxm(item);
+    stored_ = item;
+}
+
+void TfrmGzxmMdy::UpdateList()
+{
+    ClientDataSet& list = *List();
+    if (IsAddMode()) {
+        GzxmRows().appendRow(list, stored_);
         return;
-    const QVariantMap values{
-        {QStringLiteral("xmcode"), item.xmcode},   {QStringLiteral("xmname"), item.xmname},
-        {QStringLiteral("ftype"), item.ftype},     {QStringLiteral("ftypename"), item.ftypename},
-        {QStringLiteral("fsize"), item.fsize},     {QStringLiteral("xh"), item.xh},
-    };
-    // The dataset converts every value before it stores one, so a failure leaves the row as it was.
-    try {
-        if (addMode_) {
-            list_->appendRow(values);
-        } else {
-            const int row = list_->locate(QStringLiteral("xmcode"), item.xmcode);
-            if (row >= 0)
-                list_->editRow(row, values);
-        }
-    } catch (const std::exception& e) {
-        ShowMessage(QStringLiteral("保存错误(") + ErrorText(e) + QStringLiteral(")"), QStringLiteral("错误"), MsgIcon::Error);
     }
+    const int row = list.locate(QStringLiteral("xmcode"), stored_.xmcode);
+    if (row >= 0)
+        GzxmRows().setRow(list, row, stored_);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ModalBase.h"
+#include "kit/EntryDialog.h"
 #include "store/WageRecords.h"
 
 class ClientDataSet;
@@ -11,7 +11,7 @@ class QPushButton;
 
 // "工资项目": adds wage items (the dialog stays open for the next one until "关闭(&E)") or changes
 // one. Each save goes to the database first and is then mirrored in the list's dataset.
-class TfrmGzxmMdy : public TfrmModalBase {
+class TfrmGzxmMdy : public TEntryDialog {
     Q_OBJECT
 public:
     explicit TfrmGzxmMdy(QWidget* owner = nullptr);
@@ -22,22 +22,24 @@ public:
     // any more: the item's sheet column was created with it.
     void Change(ClientDataSet* list, const TGzxm& item);
 
-    bool IsAddMode() const { return addMode_; }
+    void btnSaveClick() { SaveEntry(); }
+    void btnCloseClick() { reject(); }
 
-    void btnSaveClick();
-    void btnCloseClick();
+protected:
+    bool CheckEntry() override;
+    void StoreEntry() override;
+    void UpdateList() override;
 
 private:
-    void mirrorInList(const TGzxm& item);
+    TGzxm entry() const;
 
-    bool addMode_ = true;
-    QString xmcode_;   // change mode: the item's key
-    ClientDataSet* list_ = nullptr;
+    QString xmcode_;   // change mode: the item's key; add mode: the code the last save drew
+    TGzxm stored_;     // as stored, for the list
 
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label4 = nullptr;
+    QLabel* lblName = nullptr;
+    QLabel* lblType = nullptr;
+    QLabel* lblSize = nullptr;
+    QLabel* lblXh = nullptr;
     QLineEdit* edtName = nullptr;
     QComboBox* cboType = nullptr;
     QLineEdit* edtSize = nullptr;

@@ -231,6 +231,8 @@ void TestOperatorForms::deleteRefusalsAndConfirmedDelete()
     grantMenu(QStringLiteral("002"), 2005);
     grantFunc(QStringLiteral("002"), 2005, 2);
     Db::Exec(QStringLiteral("insert into jjdata (pid, operno, check_operno) values (1, '001', '003')"));
+    // The fixture's operators were logged when they were added; the refusals below log nothing.
+    const int logsBefore = count(QStringLiteral("select count(*) from xlogs"));
     TfrmOperator form;
     RunFormCreate(&form);
     DBGrid* grid = gridOf(form);
@@ -251,7 +253,7 @@ void TestOperatorForms::deleteRefusalsAndConfirmedDelete()
     QCOMPARE(boxes_->last().title, QStringLiteral("询问"));
     QCOMPARE(count(QStringLiteral("select count(*) from operator")), 3);
     QCOMPARE(grid->dataSet()->rowCount(), 3);
-    QCOMPARE(count(QStringLiteral("select count(*) from xlogs")), 0);
+    QCOMPARE(count(QStringLiteral("select count(*) from xlogs")), logsBefore);
 
     tryDelete(QStringLiteral("002"));
     QCOMPARE(boxes_->count(), 1);
@@ -386,6 +388,7 @@ void TestOperatorForms::ownPasswordChange()
 void TestOperatorForms::ownPasswordChangeOfVanishedOperatorFails()
 {
     // The delivered "001" has the empty password: typing it matches only while his row exists.
+    const int logsBefore = count(QStringLiteral("select count(*) from xlogs"));
     TfrmOperatorPwd form;
     RunFormCreate(&form);
     edit(form, "edtPwd")->setText(QStringLiteral("new"));
@@ -395,7 +398,7 @@ void TestOperatorForms::ownPasswordChangeOfVanishedOperatorFails()
     QCOMPARE(boxes_->count(), 1);
     QVERIFY(boxes_->last().text != QStringLiteral("密码修改成功"));
     QCOMPARE(count(QStringLiteral("select count(*) from operator where operno = '001'")), 0);
-    QCOMPARE(count(QStringLiteral("select count(*) from xlogs")), 0);
+    QCOMPARE(count(QStringLiteral("select count(*) from xlogs")), logsBefore);
 }
 
 void TestOperatorForms::pickerListsAllAndNeedsASelection()

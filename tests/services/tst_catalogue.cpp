@@ -56,6 +56,10 @@ private slots:
     void categoryListCountsNullStateAsInUse();
     void categoryDeletesAreRefusedWhileReferenced_data();
     void categoryDeletesAreRefusedWhileReferenced();
+    void categoryAddFollowsTheCodeScheme_data();
+    void categoryAddFollowsTheCodeScheme();
+    void categoryUpdateRechecksTheTree_data();
+    void categoryUpdateRechecksTheTree();
     void personListFollowsTheDepartmentPrefix_data();
     void personListFollowsTheDepartmentPrefix();
     void personStateFilter();
@@ -122,7 +126,7 @@ void TestCatalogue::categoriesAddGetUpdate()
     d.xlevel = 2;
     AddDepart(d);
     QCOMPARE(lastLog(), QStringLiteral("新增部门 0101"));
-    QCOMPARE(failure([&] { AddDepart(d); }), QStringLiteral("编码已存在"));
+    QCOMPARE(failure([&] { AddDepart(d); }), QStringLiteral("编码已存在，不能重复"));
     QCOMPARE(count(QStringLiteral("select count(*) from depart where bmno = '0101' and pno = '01' and xlevel = 2")), 1);
     // Empty text is stored as '' so that "no parent" compares equal.
     QCOMPARE(count(QStringLiteral("select count(*) from depart where bmno = '01' and pno = ''")), 1);
@@ -188,11 +192,11 @@ void TestCatalogue::categoryDeletesAreRefusedWhileReferenced_data()
     QTest::addColumn<QString>("membersMessage");
     QTest::addColumn<QString>("childrenMessage");
     QTest::newRow("departments") << "depart" << "insert into person (psno, bmno) values ('P1', '0101')"
-                                 << "部门下有员工，不能删除" << "存在下级部门，不能删除";
+                                 << "包含职员，不允许删除" << "包含下级编码，不允许删除";
     QTest::newRow("goods categories") << "goodstype" << "insert into goods (spno, typeno) values ('S1', '0101')"
-                                      << "类别下有产品，不能删除" << "存在下级产品类别，不能删除";
+                                      << "包含产品，不允许删除" << "包含下级编码，不允许删除";
     QTest::newRow("step categories") << "jjgxtype" << "insert into jjgx (gxno, typeno) values ('G1', '0101')"
-                                     << "类别下有工序，不能删除" << "存在下级工序类别，不能删除";
+                                     << "包含商品，不允许删除" << "包含下级编码，不允许删除";
 }
 
 void TestCatalogue::categoryDeletesAreRefusedWhileReferenced()
@@ -218,6 +222,10 @@ void TestCatalogue::categoryDeletesAreRefusedWhileReferenced()
     QCOMPARE(failure([&] { remove(QStringLiteral("01")); }), childrenMessage);
     QCOMPARE(failure([&] { remove(QStringLiteral("0101")); }), membersMessage);
     QCOMPARE(failure([&] { remove(QStringLiteral("0102")); }), QStringLiteral("对象不存在"));
+    // A child is found by its code even when its stored parent is wrong.
+    Db::Exec(QStringLiteral("insert into %1 (%2, pno, xlevel) values ('010101', '', 0)").arg(table, codeColumn));
+    QCOMPARE(failure([&] { remove(QStringLiteral("0101")); }), QStringLiteral("包含下级编码，不允许删除"));
+    Db::Exec(QStringLiteral("delete from %1 where %2 = '010101'").arg(table, codeColumn));
     QCOMPARE(count(QStringLiteral("select count(*) from %1").arg(table)), 2);
     QCOMPARE(logCount(), logs);
 
@@ -230,6 +238,188 @@ void TestCatalogue::categoryDeletesAreRefusedWhileReferenced()
     QCOMPARE(logCount(), logs + 2);
     QVERIFY(lastLog().startsWith(QStringLiteral("删除")));
     QVERIFY(lastLog().endsWith(QStringLiteral(" 01")));
+}
+
+namespace {
+
+// The three category kinds through their public services, by table name.
+struct CategoryApi {
+    QString table;
+    QString codeColumn;
+    QString memberInsert;   // a member of category '02'
+    std::function<void(const QString&, const QString&)> add;
+    std::function<void(const QString&, const QString&)> update;
+};
+
+CategoryApi categoryApi(const QString& table)
+{
+    if (table == QLatin1String("depart"))
+        return {table, QStringLiteral("bmno"), QStringLiteral("insert into person (psno, bmno) values ('M1', '02')"),
+                [](const QString& code, const QString& name) {
+                    TDepart d;
+                    d.bmno = code;
+                    d.bmname = name;
+                    d.pno = QStringLiteral("99");   // what the caller says about the tree does not count
+                    d.xlevel = 7;
+                    AddDepart(d);
+                },
+                [](const QString& code, const QString& name) {
+                    TDepart d;
+                    d.bmno = code;
+                    d.bmname = name;
+                    UpdateDepart(d);
+                }};
+    if (table == QLatin1String("goodstype"))
+        return {table, QStringLiteral("typeno"), QStringLiteral("insert into goods (spno, typeno) values ('M1', '02')"),
+                [](const QString& code, const QString& name) {
+                    TGoodType t;
+                    t.typeno = code;
+                    t.typename_ = name;
+                    t.xlevel = 7;
+                    AddGoodType(t);
+                },
+                [](const QString& code, const QString& name) {
+                    TGoodType t;
+                    t.typeno = code;
+                    t.typename_ = name;
+                    UpdateGoodType(t);
+                }};
+    return {table, QStringLiteral("typeno"), QStringLiteral("insert into jjgx (gxno, typeno) values ('M1', '02')"),
+            [](const QString& code, const QString& name) {
+                TGxType t;
+                t.typeno = code;
+                t.typename_ = name;
+                t.xlevel = 7;
+                AddGxType(t);
+            },
+            [](const QString& code, const QString& name) {
+                TGxType t;
+                t.typeno = code;
+                t.typename_ = name;
+                UpdateGxType(t);
+            }};
+}
+
+// 01 > 0101, 02 holding a member; widths 2, 2, 2.
+void seedTree(const CategoryApi& api)
+{
+    api.add(QStringLiteral("01"), QStringLiteral("一"));
+    api.add(QStringLiteral("0101"), QStringLiteral("一一"));
+    api.add(QStringLiteral("02"), QStringLiteral("二"));
+    Db::Exec(api.memberInsert);
+}
+
+// Every stored row as "code:pno:xlevel:name:tstate", by code.
+QStringList treeRows(const CategoryApi& api)
+{
+    Query q(QStringLiteral("select %1, pno, xlevel, %2, coalesce(tstate, 0) from %3 order by %1")
+                .arg(api.codeColumn, api.table == QLatin1String("depart") ? QStringLiteral("bmname") : QStringLiteral("typename"),
+                     api.table));
+    q.exec();
+    QStringList rows;
+    while (q.next())
+        rows << QStringLiteral("%1:%2:%3:%4:%5").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                                    q.value(3).toString(), q.value(4).toString());
+    return rows;
+}
+
+void addKindRows(const char* kind, const char* table, const char* parentHasMembers)
+{
+    const auto row = [&](const char* name) -> QTestData& {
+        return QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(kind), QLatin1String(name))));
+    };
+    row("parent holds members") << table << "0201" << "成员下" << parentHasMembers << "";
+    row("level 3 under 0101") << table << "010101" << "三级" << "" << "010101:0101:3";
+}
+
+} // namespace
+
+void TestCatalogue::categoryAddFollowsTheCodeScheme_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");   // empty: stored
+    QTest::addColumn<QString>("stored");    // code:pno:xlevel of the new row
+    QTest::newRow("empty code") << "depart" << "" << "空" << "编码不能为空" << "";
+    QTest::newRow("blank name") << "depart" << "03" << " " << "名称不能为空" << "";
+    QTest::newRow("code taken") << "depart" << "0101" << "重复" << "编码已存在，不能重复" << "";
+    QTest::newRow("taken outranks the scheme") << "depart" << "01" << "重复" << "编码已存在，不能重复" << "";
+    QTest::newRow("between levels") << "depart" << "010" << "三位" << "编码不符合规则" << "";
+    QTest::newRow("longer than every level") << "depart" << "01010101" << "八位" << "编码不符合规则" << "";
+    QTest::newRow("parent missing") << "depart" << "0301" << "孤儿" << "上级编码不存在" << "";
+    QTest::newRow("grandparent is not enough") << "depart" << "010201" << "孤儿" << "上级编码不存在" << "";
+    QTest::newRow("level 1") << "depart" << "03" << "三" << "" << "03::1";
+    QTest::newRow("level 2") << "depart" << "0102" << "一二" << "" << "0102:01:2";
+    addKindRows("departments", "depart", "上级编码已包含职员");
+    addKindRows("goods categories", "goodstype", "上级编码已包含产品");
+    addKindRows("step categories", "jjgxtype", "上级编码已包含工序");
+}
+
+void TestCatalogue::categoryAddFollowsTheCodeScheme()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, code);
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    QFETCH(QString, stored);
+    TestDb db;
+    const CategoryApi api = categoryApi(table);
+    seedTree(api);
+    const QStringList before = treeRows(api);
+    const int logs = logCount();
+    const QString refusal = failure([&] { api.add(code, name); });
+    QCOMPARE(refusal, message);
+    if (!message.isEmpty()) {
+        QCOMPARE(treeRows(api), before);
+        QCOMPARE(logCount(), logs);
+        return;
+    }
+    QStringList expected = before;
+    expected << stored + QLatin1Char(':') + name + QStringLiteral(":0");
+    expected.sort();
+    QStringList actual = treeRows(api);
+    actual.sort();
+    QCOMPARE(actual, expected);
+    QVERIFY(lastLog().endsWith(QLatin1Char(' ') + code));
+}
+
+void TestCatalogue::categoryUpdateRechecksTheTree_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("parent received members meanwhile") << "members under 01" << "0101" << "上级编码已包含职员";
+    QTest::newRow("parent vanished") << "orphan" << "0501" << "上级编码不存在";
+    QTest::newRow("stored code off the scheme") << "odd code" << "010" << "编码不符合规则";
+    QTest::newRow("unknown code") << "" << "0109" << "对象不存在";
+    QTest::newRow("name only") << "" << "0101" << "";
+}
+
+void TestCatalogue::categoryUpdateRechecksTheTree()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, code);
+    QFETCH(QString, message);
+    TestDb db;
+    const CategoryApi api = categoryApi(QStringLiteral("depart"));
+    seedTree(api);
+    if (change == QLatin1String("members under 01"))
+        Db::Exec(QStringLiteral("insert into person (psno, bmno) values ('M2', '01')"));
+    if (change == QLatin1String("orphan"))
+        Db::Exec(QStringLiteral("insert into depart (bmno, bmname, pno, xlevel) values ('0501', '孤儿', '05', 2)"));
+    if (change == QLatin1String("odd code"))
+        Db::Exec(QStringLiteral("insert into depart (bmno, bmname, pno, xlevel) values ('010', '三位', '', 0)"));
+    const QStringList before = treeRows(api);
+    const int logs = logCount();
+    QCOMPARE(failure([&] { api.update(code, QStringLiteral("新名")); }), message);
+    if (!message.isEmpty()) {
+        QCOMPARE(treeRows(api), before);
+        QCOMPARE(logCount(), logs);
+    } else {
+        QVERIFY(treeRows(api).contains(QStringLiteral("0101:01:2:新名:0")));
+        QCOMPARE(lastLog(), QStringLiteral("修改部门 0101"));
+    }
 }
 
 void TestCatalogue::personListFollowsTheDepartmentPrefix_data()
@@ -251,7 +441,9 @@ void TestCatalogue::personListFollowsTheDepartmentPrefix()
     QFETCH(QStringList, persons);
     TestDb db;
     for (const QString& code : QStringList{"1", "10", "101", "1%", "1_", "2"}) {
-        addDepart(code);
+        // Codes no scheme accepts: the prefix filter must hold for any stored code.
+        Query q(QStringLiteral("insert into depart (bmno, bmname, pno, xlevel) values (:no, '部门', '', 1)"));
+        q.bind(QStringLiteral(":no"), code).exec();
         addPerson(QStringLiteral("A") + code, QStringLiteral("员工"), code);
     }
     addPerson(QStringLiteral("A3"), QStringLiteral("无部门"), QStringLiteral("3"));   // department row missing

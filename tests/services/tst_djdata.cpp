@@ -8,6 +8,7 @@
 #include "store/DBFun.h"
 #include "store/Session.h"
 
+#include <QSqlRecord>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(TQryRep)
@@ -72,6 +73,8 @@ void addWork(const QString& djno, const QString& xno, double sl, const QString& 
     r.sl = sl;
     r.dj_djno = djno;
     r.dj_xno = xno;
+    // These records count against lines whatever their quantity.
+    SetParam(QStringLiteral("OVERGO"), QStringLiteral("1"));
     SaveJjdata(kSaveAdd, r);
 }
 
@@ -118,6 +121,8 @@ private slots:
     void failedGenerationKeepsOldLines();
     void completedAndRemaining();
     void inUseOrdersAndLinesStay();
+    void changeRulesReadTheStoredOrder_data();
+    void changeRulesReadTheStoredOrder();
 };
 
 void TestDjdata::init()
@@ -156,6 +161,8 @@ void TestDjdata::saveNumbersAndModifyKeepsIdentity()
     }
 
     CurrentOperNo = QStringLiteral("002");
+    GrantMenu(CurrentOperNo, 2003);
+    AllowEditOthers = true;
     TDjdata moved = order(QStringLiteral("2019-07-02"), QStringLiteral("B'2"), QStringLiteral("SP02"), 5);
     moved.pid = 1;
     moved.xid = 50;
@@ -501,6 +508,101 @@ void TestDjdata::inUseOrdersAndLinesStay()
     QCOMPARE(GetDjdataGxCount(used), 2);
     QCOMPARE(logTexts().last(), QStringLiteral("删除订单 DD201905300002"));
     QVERIFY_THROWS_EXCEPTION(AppError, DeleteDjdata(unused));
+}
+
+// Everything stored about an order and its lines, to prove a refused call changed nothing.
+QString orderSnapshot(int pid)
+{
+    Query q(QStringLiteral("select * from djdata where pid = :pid"));
+    q.bind(QStringLiteral(":pid"), pid).exec();
+    QStringList cells;
+    if (q.next())
+        for (int i = 0; i < q.raw().record().count(); ++i)
+            cells << q.value(i).toString();
+    return cells.join(QLatin1Char('|')) + QStringLiteral(" / ") + lines(pid).join(QLatin1Char(','));
+}
+
+void TestDjdata::changeRulesReadTheStoredOrder_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("message");   // empty: allowed
+    const QString reviewed = QStringLiteral("已审核，不允许操作");
+    const QString others = QStringLiteral("不允许修改他人数据");
+    const QString noRight = QStringLiteral("无操作权限");
+    QTest::newRow("reviewed after loading: modify") << "reviewed" << "modify" << reviewed;
+    QTest::newRow("reviewed after loading: delete") << "reviewed" << "delete" << reviewed;
+    QTest::newRow("reviewed: lines stay editable") << "reviewed" << "line" << "";
+    QTest::newRow("another's: modify") << "others" << "modify" << others;
+    QTest::newRow("another's: delete") << "others" << "delete" << others;
+    QTest::newRow("another's when allowed: modify") << "others allowed" << "modify" << "";
+    QTest::newRow("no right: add") << "no right" << "add" << noRight;
+    QTest::newRow("no right: modify") << "no right" << "modify" << noRight;
+    QTest::newRow("no right: delete") << "no right" << "delete" << noRight;
+    QTest::newRow("no right: line") << "no right" << "line" << noRight;
+    QTest::newRow("no right: generate") << "no right" << "generate" << noRight;
+    QTest::newRow("entry right without review") << "entry right" << "review" << noRight;
+    QTest::newRow("entry right: modify") << "entry right" << "modify" << "";
+    QTest::newRow("review right") << "review right" << "review" << "";
+}
+
+void TestDjdata::changeRulesReadTheStoredOrder()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, action);
+    QFETCH(QString, message);
+    TestDb db;
+    seedCatalogue();
+    const int pid = addOrder(order(QStringLiteral("2019-07-01")));
+    // The list's copy, loaded before anything below happened.
+    TDjdata copy = order(QStringLiteral("2019-07-01"), QStringLiteral("A2"));
+    copy.pid = pid;
+    copy.operno = CurrentOperNo;
+    copy.check_state = 0;
+
+    if (setup == QLatin1String("reviewed"))
+        CheckDjdata(pid, 1, QStringLiteral("001"));
+    if (setup.startsWith(QLatin1String("others")))
+        sql(QStringLiteral("update djdata set operno = '002'"));
+    AllowEditOthers = setup != QLatin1String("others");
+    if (setup == QLatin1String("no right") || setup == QLatin1String("entry right")
+        || setup == QLatin1String("review right")) {
+        CurrentOperNo = QStringLiteral("002");
+        if (setup != QLatin1String("no right"))
+            GrantMenu(CurrentOperNo, 2003);
+        if (setup == QLatin1String("review right"))
+            GrantFunc(CurrentOperNo, 2003, 2);
+    }
+
+    const QString before = orderSnapshot(pid);
+    const int orders = scalar(QStringLiteral("select count(*) from djdata"));
+    const int logs = int(logTexts().size());
+    QString refusal;
+    try {
+        if (action == QLatin1String("add"))
+            addOrder(order(QStringLiteral("2019-07-02")));
+        else if (action == QLatin1String("modify"))
+            SaveDjdata(kSaveModify, copy);
+        else if (action == QLatin1String("delete"))
+            DeleteDjdata(pid);
+        else if (action == QLatin1String("line"))
+            AddDjdataGx(pid, QStringLiteral("G01"));
+        else if (action == QLatin1String("generate"))
+            GenerateDjdataGx(pid);
+        else
+            CheckDjdata(pid, 1, CurrentOperNo);
+    } catch (const Refusal& e) {
+        refusal = e.text();
+    }
+    QCOMPARE(refusal, message);
+    if (!message.isEmpty()) {
+        QCOMPARE(orderSnapshot(pid), before);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from djdata")), orders);
+        QCOMPARE(int(logTexts().size()), logs);
+    } else {
+        QVERIFY(orderSnapshot(pid) != before);
+        QCOMPARE(int(logTexts().size()), logs + 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDjdata)

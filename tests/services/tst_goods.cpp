@@ -4,11 +4,9 @@
 
 #include "services/Goods.h"
 #include "services/GoodsGx.h"
-#include "services/GoodsTypes.h"
 #include "services/Gx.h"
 #include "services/GxPickers.h"
 #include "services/GxPs.h"
-#include "services/GxTypes.h"
 
 #include <QtTest>
 
@@ -37,21 +35,18 @@ TGx step(const QString& gxno, const QString& gxname, double price, const QString
     return gx;
 }
 
+// Category rows as they may lie in the table: the prefix cases use codes no code scheme accepts.
 void addGoodType(const QString& typeno, int tstate = 0)
 {
-    TGoodType t;
-    t.typeno = typeno;
-    t.typename_ = QStringLiteral("类别") + typeno;
-    t.tstate = tstate;
-    AddGoodType(t);
+    Query q(QStringLiteral("insert into goodstype (typeno, typename, pno, xlevel, tstate) values (:no, :name, '', 1, :t)"));
+    q.bind(QStringLiteral(":no"), typeno).bind(QStringLiteral(":name"), QStringLiteral("类别") + typeno);
+    q.bind(QStringLiteral(":t"), tstate).exec();
 }
 
 void addGxType(const QString& typeno)
 {
-    TGxType t;
-    t.typeno = typeno;
-    t.typename_ = QStringLiteral("工序类别") + typeno;
-    AddGxType(t);
+    Query q(QStringLiteral("insert into jjgxtype (typeno, typename, pno, xlevel, tstate) values (:no, :name, '', 1, 0)"));
+    q.bind(QStringLiteral(":no"), typeno).bind(QStringLiteral(":name"), QStringLiteral("工序类别") + typeno).exec();
 }
 
 // One category each, steps G1 (0.33333), G2 (0.5), G3 (1.25) and products S1, S2.

@@ -137,6 +137,8 @@ private slots:
     void reviewAndUnreview();
     void batchReviewIsAllOrNothing();
     void deleteRemovesShares();
+    void changeRulesReadTheStoredRecord_data();
+    void changeRulesReadTheStoredRecord();
 };
 
 void TestJjdata::init()
@@ -199,6 +201,8 @@ void TestJjdata::modifyKeepsIdentity()
     add(record(kJjtypeStep, QStringLiteral("2019-05-30")));
 
     CurrentOperNo = QStringLiteral("002");
+    GrantMenu(CurrentOperNo, 2005);
+    AllowEditOthers = true;
     TJjdata changed = record(kJjtypeOrder, QStringLiteral("2019-06-15"), QStringLiteral("P002"));
     changed.pid = pid;
     changed.xid = 99;
@@ -602,6 +606,110 @@ void TestJjdata::deleteRemovesShares()
     QCOMPARE(SaveJjdata(kSaveAdd, next, own), 2);
     QCOMPARE(shares(2), QStringList{QStringLiteral("P003:1:5")});
     QCOMPARE(scalar(QStringLiteral("select count(*) from jjdata where pid = 1")), 1);
+}
+
+void TestJjdata::changeRulesReadTheStoredRecord_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("message");   // empty: allowed
+    const QString reviewed = QStringLiteral("已审核，不允许操作");
+    const QString others = QStringLiteral("不允许修改他人数据");
+    const QString noRight = QStringLiteral("无操作权限");
+    QTest::newRow("reviewed after loading: modify") << "reviewed" << "modify" << reviewed;
+    QTest::newRow("reviewed after loading: delete") << "reviewed" << "delete" << reviewed;
+    QTest::newRow("reviewed after loading: shares") << "reviewed" << "shares" << reviewed;
+    QTest::newRow("reviewed: unreview is no change") << "reviewed" << "unreview" << "";
+    QTest::newRow("another's, also for 001: modify") << "others" << "modify" << others;
+    QTest::newRow("another's: delete") << "others" << "delete" << others;
+    QTest::newRow("another's: shares") << "others" << "shares" << others;
+    QTest::newRow("another's: review is no change") << "others" << "review" << "";
+    QTest::newRow("another's when allowed: modify") << "others allowed" << "modify" << "";
+    QTest::newRow("another's when allowed: delete") << "others allowed" << "delete" << "";
+    QTest::newRow("no right: add") << "no right" << "add" << noRight;
+    QTest::newRow("no right: modify") << "no right" << "modify" << noRight;
+    QTest::newRow("no right: delete") << "no right" << "delete" << noRight;
+    QTest::newRow("no right: review") << "no right" << "review" << noRight;
+    QTest::newRow("no right: batch review") << "no right" << "batch" << noRight;
+    QTest::newRow("single-worker right: shared record") << "single-worker right" << "modify" << noRight;
+    QTest::newRow("single-worker right: shared add") << "single-worker right" << "add" << noRight;
+    QTest::newRow("single-worker review: shared record") << "single-worker right" << "review" << noRight;
+    QTest::newRow("entry right: modify") << "entry right" << "modify" << "";
+    QTest::newRow("entry right: add") << "entry right" << "add" << "";
+    QTest::newRow("entry right without review") << "entry right" << "review" << noRight;
+    QTest::newRow("entry right without batch review") << "entry right" << "batch" << noRight;
+    QTest::newRow("review right") << "review right" << "batch" << "";
+}
+
+void TestJjdata::changeRulesReadTheStoredRecord()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, action);
+    QFETCH(QString, message);
+    TestDb db;
+    seedCatalogue();
+    ChangeSet first;
+    first.insert(share(0, QStringLiteral("P002"), 1, 5));
+    const int pid = add(sharedRecord(QStringLiteral("2019-05-30")), first);
+    // The list's copy, loaded before anything below happened: unreviewed and the caller's own.
+    TJjdata copy = sharedRecord(QStringLiteral("2019-05-30"));
+    copy.pid = pid;
+    copy.operno = CurrentOperNo;
+    copy.check_state = 0;
+    copy.sl = 99;
+
+    sql(QStringLiteral("insert into operator (operno, opername) values ('003', '王会计')"));
+    if (setup == QLatin1String("reviewed"))
+        CheckJjdata(pid, 1, QStringLiteral("001"));
+    if (setup.startsWith(QLatin1String("others")))
+        sql(QStringLiteral("update jjdata set operno = '002'"));
+    AllowEditOthers = setup != QLatin1String("others");
+    if (setup == QLatin1String("no right"))
+        CurrentOperNo = QStringLiteral("003");
+    if (setup == QLatin1String("single-worker right")) {
+        CurrentOperNo = QStringLiteral("003");
+        GrantMenu(CurrentOperNo, 2005);
+        GrantFunc(CurrentOperNo, 2005, 2);
+    }
+    if (setup == QLatin1String("entry right") || setup == QLatin1String("review right")) {
+        CurrentOperNo = QStringLiteral("003");
+        GrantMenu(CurrentOperNo, 2006);
+        if (setup == QLatin1String("review right"))
+            GrantFunc(CurrentOperNo, 2006, 2);
+    }
+
+    const QString before = snapshot(pid);
+    const int records = scalar(QStringLiteral("select count(*) from jjdata"));
+    const int logs = int(logTexts().size());
+    QString refusal;
+    try {
+        if (action == QLatin1String("add")) {
+            add(sharedRecord(QStringLiteral("2019-05-31")));
+        } else if (action == QLatin1String("modify")) {
+            SaveJjdata(kSaveModify, copy);
+        } else if (action == QLatin1String("delete")) {
+            DeleteJjdata(pid);
+        } else if (action == QLatin1String("shares")) {
+            ChangeSet changed;
+            changed.modify(key(pid, QStringLiteral("P002")), {{QStringLiteral("je"), 7}});
+            SaveJjdataPs(changed, pid);
+        } else if (action == QLatin1String("batch")) {
+            CheckJjdataBatch({pid}, 1, CurrentOperNo);
+        } else {
+            CheckJjdata(pid, action == QLatin1String("review") ? 1 : 0, CurrentOperNo);
+        }
+    } catch (const Refusal& e) {
+        refusal = e.text();
+    }
+    QCOMPARE(refusal, message);
+    if (!message.isEmpty()) {
+        QCOMPARE(snapshot(pid), before);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from jjdata")), records);
+        QCOMPARE(int(logTexts().size()), logs);
+    } else {
+        QVERIFY(snapshot(pid) != before || action == QLatin1String("add"));
+        QCOMPARE(int(logTexts().size()), logs + 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestJjdata)

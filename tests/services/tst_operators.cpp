@@ -4,6 +4,8 @@
 #include "platform/AppError.h"
 #include "platform/Database.h"
 #include "services/Operators.h"
+#include "services/SessionSettings.h"
+#include "store/DBFun.h"
 #include "store/OperationLog.h"
 #include "store/Session.h"
 
@@ -57,6 +59,10 @@ private slots:
     void savingRightsIsAllOrNothing();
     void menuArrays();
     void writeLogRecordsOperatorAndTime();
+    void changesLogThemselvesAndRefusalsChangeNothing_data();
+    void changesLogThemselvesAndRefusalsChangeNothing();
+    void allowEditOthersFollowsTheParameter_data();
+    void allowEditOthersFollowsTheParameter();
 };
 
 void TestOperators::superOperatorHoldsEveryFunctionRightButNoMenuRows()
@@ -258,6 +264,102 @@ void TestOperators::writeLogRecordsOperatorAndTime()
     QCOMPARE(q.text(QStringLiteral("mm")), QStringLiteral("登录系统"));
     CurrentOperNo.clear();
     CurrentOperName.clear();
+}
+
+// Operators as stored and the log, to prove a refusal changed nothing.
+QString operatorSnapshot()
+{
+    Query q(QStringLiteral("select operno || ':' || opername || ':' || coalesce(state, 0) || ':' || pwd from operator order by operno"));
+    q.exec();
+    QStringList rows;
+    while (q.next())
+        rows << q.value(0).toString();
+    return rows.join(QLatin1Char(',')) + QStringLiteral(" / ") + QString::number(countRows(QStringLiteral("select count(*) from xlogs")));
+}
+
+void TestOperators::changesLogThemselvesAndRefusalsChangeNothing_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("message");   // the refusal, or the log line written
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("add") << "add 003" << "创建操作员 003" << false;
+    QTest::newRow("add with a taken name") << "add 003 as 张三" << "编码或名称已存在！" << true;
+    QTest::newRow("add with a taken code") << "add 002" << "编码或名称已存在！" << true;
+    QTest::newRow("delete") << "delete 002" << "删除操作员 002" << false;
+    QTest::newRow("delete 001") << "delete 001" << "此操作员不能被删除！" << true;
+    QTest::newRow("delete a reviewer") << "delete reviewer 002" << "正在使用，不允许删除！" << true;
+    QTest::newRow("disable") << "disable 002" << "停用操作员 002" << false;
+    QTest::newRow("disable 001") << "disable 001" << "此操作员不能被停用！" << true;
+    QTest::newRow("clear a password") << "clear 002" << "清空密码 002" << false;
+    QTest::newRow("another's password") << "password 002" << "修改密码 002" << false;
+    QTest::newRow("own password") << "password 001" << "修改密码" << false;
+}
+
+void TestOperators::changesLogThemselvesAndRefusalsChangeNothing()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, message);
+    QFETCH(bool, refused);
+    TestDb db;
+    addOperator(QStringLiteral("002"), QStringLiteral("张三"), QStringLiteral("secret-002"));
+    if (action.contains(QLatin1String("reviewer")))
+        Db::Exec(QStringLiteral("insert into jjdata (pid, check_operno) values (1, '002')"));
+    const QString before = operatorSnapshot();
+    const QString operno = action.section(QLatin1Char(' '), -1);
+    const QString secret = QStringLiteral("pw-") + operno;
+    QString refusal;
+    try {
+        if (action.startsWith(QLatin1String("add")))
+            addOperator(action.section(QLatin1Char(' '), 1, 1),
+                        action.contains(QStringLiteral("张三")) ? QStringLiteral("张三") : QStringLiteral("新人"), secret);
+        else if (action.startsWith(QLatin1String("delete")))
+            DeleteOperator(operno);
+        else if (action.startsWith(QLatin1String("disable")))
+            UpdateOperatorState(operno, 1);
+        else if (action.startsWith(QLatin1String("clear")))
+            ClearOperatorPwd(operno);
+        else
+            UpdateOperatorPwd(operno, secret);
+    } catch (const Refusal& e) {
+        refusal = e.text();
+    }
+    if (refused) {
+        QCOMPARE(refusal, message);
+        QCOMPARE(operatorSnapshot(), before);
+        return;
+    }
+    QCOMPARE(refusal, QString());
+    QCOMPARE(countRows(QStringLiteral("select count(*) from xlogs")), 2);
+    Query q(QStringLiteral("select mm from xlogs order by rowid desc limit 1"));
+    q.exec();
+    QVERIFY(q.next());
+    QCOMPARE(q.text(QStringLiteral("mm")), message);
+    // No password reaches the log, neither the one set nor the one before.
+    QCOMPARE(countRows(QStringLiteral("select count(*) from xlogs where mm like '%pw-%' or mm like '%secret%'")), 0);
+}
+
+void TestOperators::allowEditOthersFollowsTheParameter_data()
+{
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("1 allows") << "1" << true;
+    QTest::newRow("blanks around 1") << " 1 " << true;
+    QTest::newRow("0 forbids") << "0" << false;
+    QTest::newRow("empty forbids") << "" << false;
+    QTest::newRow("anything else forbids") << "yes" << false;
+}
+
+void TestOperators::allowEditOthersFollowsTheParameter()
+{
+    QFETCH(QString, other);
+    QFETCH(bool, allowed);
+    TestDb db;
+    AllowEditOthers = !allowed;
+    SetParam(QStringLiteral("OTHER"), other);
+    LoadSessionSettings();
+    QCOMPARE(AllowEditOthers, allowed);
+    ClearSession();
+    QVERIFY(CurrentOperNo.isEmpty() && CurrentOperName.isEmpty() && !AllowEditOthers);
 }
 
 QTEST_GUILESS_MAIN(TestOperators)

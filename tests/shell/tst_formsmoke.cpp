@@ -23,8 +23,7 @@ namespace {
 
 // Forms not written yet. Remove a class here when its form is registered.
 const QStringList kFormsToCome = {
-    QStringLiteral("TfrmDepart"),       QStringLiteral("TfrmPerson"),        QStringLiteral("TfrmGoodsType"),
-    QStringLiteral("TfrmGoods"),        QStringLiteral("TfrmGxType"),        QStringLiteral("TfrmGx"),
+    QStringLiteral("TfrmPerson"),       QStringLiteral("TfrmGoods"),         QStringLiteral("TfrmGx"),
     QStringLiteral("TfrmItem"),         QStringLiteral("TfrmPersonImport"),  QStringLiteral("TfrmGoodsImport"),
     QStringLiteral("TfrmGxImport"),     QStringLiteral("TfrmGoodsGxImport"), QStringLiteral("TfrmGoodsGxExport"),
     QStringLiteral("TfrmDjData"),       QStringLiteral("TfrmJjData"),        QStringLiteral("TfrmJjData2"),

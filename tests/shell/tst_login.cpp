@@ -81,12 +81,15 @@ private:
 void TestLogin::init()
 {
     db_ = std::make_unique<TestDb>();
-    CurrentOperNo.clear();
-    CurrentOperName.clear();
     addOperator(QStringLiteral("002"), QStringLiteral("张三"), QStringLiteral("Abc"));
     addOperator(QStringLiteral("003"), QStringLiteral("李四"), QStringLiteral("pw3"));
     UpdateOperatorState(QStringLiteral("003"), 1);
     addOperator(QStringLiteral("A01"), QStringLiteral("王五"), QString());
+    // Seeded as the administrator, whose log lines are not the login's; the dialog starts with
+    // nobody logged in.
+    Db::Exec(QStringLiteral("delete from xlogs"));
+    CurrentOperNo.clear();
+    CurrentOperName.clear();
 }
 
 void TestLogin::cleanup()

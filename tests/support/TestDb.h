@@ -4,7 +4,8 @@
 #include <QTemporaryDir>
 
 // A fresh database built by the program's own schema code, in a temporary folder that also
-// stands in for the executable's folder (config.ini, data/). Open as the session connection.
+// stands in for the executable's folder (config.ini, data/). Open as the session connection, with
+// "001" logged in and AllowEditOthers off; the destructor logs out.
 class TestDb {
 public:
     TestDb();
@@ -16,3 +17,7 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+// Rights rows for an operator other than "001", for tests that log in as him.
+void GrantMenu(const QString& operno, int menuid);
+void GrantFunc(const QString& operno, int menuid, int funcid);

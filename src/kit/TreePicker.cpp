@@ -1,0 +1,84 @@
+#include "kit/TreePicker.h"
+
+#include "kit/CodeTree.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+TTreePicker::TTreePicker(TreePickerKind kind, QWidget* owner) : TfrmModalBase(owner), kind_(std::move(kind))
+{
+    setWindowTitle(kind_.caption);
+    resize(320, 440);
+
+    auto* group = new QGroupBox(kind_.groupCaption, this);
+    group->setObjectName(QStringLiteral("GroupBox1"));
+    tv = new QTreeWidget(group);
+    tv->setObjectName(QStringLiteral("tv"));
+    tv->setHeaderHidden(true);
+    // A double click chooses; letting it also fold the node would undo the step into a branch.
+    tv->setExpandsOnDoubleClick(false);
+    auto* groupLayout = new QVBoxLayout(group);
+    groupLayout->addWidget(tv);
+
+    btnOk = new QPushButton(QStringLiteral("选中(Enter)"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("取消(Esc)"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group, 1);
+    layout->addLayout(buttons);
+
+    connect(btnOk, &QPushButton::clicked, this, &TTreePicker::btnOkClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(tv, &QTreeWidget::itemDoubleClicked, this, [this] { btnOkClick(); });
+
+    LoadCodeSteps(kind_.codeKind, steps_);
+}
+
+void TTreePicker::FormShow()
+{
+    LoadCodeTree(tv, kind_.rootCaption, kind_.listInUse, kind_.codeColumn, kind_.nameColumn, steps_);
+    QTreeWidgetItem* root = tv->topLevelItem(0);
+    if (root && root->childCount() > 0)
+        tv->setCurrentItem(root->child(0));
+    tv->setFocus();
+}
+
+void TTreePicker::btnOkClick()
+{
+    QTreeWidgetItem* node = tv->currentItem();
+    if (!node)
+        return;
+    if (node->childCount() > 0) {
+        node->setExpanded(true);
+        tv->setCurrentItem(node->child(0));
+        return;
+    }
+    selectedNo_ = node->data(0, kCodeRole).toString();
+    selectedName_ = node->data(0, kNameRole).toString();
+    accept();
+}
+
+QString TTreePicker::SelectedText() const
+{
+    return selectedNo_.isEmpty() ? QString() : CodeCaption(selectedNo_, selectedName_);
+}
+
+void TTreePicker::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && focusWidget() != btnCancel) {
+        btnOkClick();
+        return;
+    }
+    TfrmModalBase::keyPressEvent(event);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+// One picker for the three category trees: shows the categories in use and returns a leaf.
+
+#include "platform/ResultSet.h"
+#include "services/CodeScheme.h"
+#include "shell/ModalBase.h"
+
+#include <functional>
+
+class QPushButton;
+class QTreeWidget;
+
+// What differs between the three kinds.
+struct TreePickerKind {
+    QString caption;
+    QString groupCaption;
+    QString rootCaption;
+    QString codeKind;      // the code scheme's row in codes
+    QString codeColumn;    // columns of the list rows
+    QString nameColumn;
+    std::function<ResultSet()> listInUse;
+};
+
+class TTreePicker : public TfrmModalBase {
+    Q_OBJECT
+public:
+    TTreePicker(TreePickerKind kind, QWidget* owner);
+
+    void FormShow() override;
+
+    // Only a leaf is chosen: on a node with children the first child is selected instead. With
+    // an empty catalogue the root is the leaf, and the choice is empty: nothing chosen.
+    void btnOkClick();
+
+    QString SelectedNo() const { return selectedNo_; }
+    QString SelectedName() const { return selectedName_; }
+    // "[code]name" of the choice, for the caller's field; empty when nothing was chosen.
+    QString SelectedText() const;
+
+protected:
+    // Enter chooses (the default button) unless the cancel button has the focus.
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    TreePickerKind kind_;
+    CodeSteps steps_{};
+    QString selectedNo_;
+    QString selectedName_;
+
+    QTreeWidget* tv = nullptr;
+    QPushButton* btnOk = nullptr;
+    QPushButton* btnCancel = nullptr;
+};

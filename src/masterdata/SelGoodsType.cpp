@@ -1,0 +1,34 @@
+#include "masterdata/SelGoodsType.h"
+
+#include "services/GoodsTypes.h"
+
+TfrmSelGoodsType::TfrmSelGoodsType(QWidget* owner)
+    : TTreePicker(
+          {
+              .caption = QStringLiteral("请选择产品类别"),
+              .groupCaption = QStringLiteral("类别列表"),
+              .rootCaption = QStringLiteral("全部类别"),
+              .codeKind = QStringLiteral("GOODSTYPE"),
+              .codeColumn = QStringLiteral("typeno"),
+              .nameColumn = QStringLiteral("typename"),
+              .listInUse = [] { return GetGoodTypeList(0); },
+          },
+          owner)
+{
+    setObjectName(QStringLiteral("frmSelGoodsType"));
+}
+
+LookupSource GoodsTypeLookup()
+{
+    return {
+        .codeField = QStringLiteral("typeno"),
+        .nameField = QStringLiteral("typename"),
+        .pick = [](QWidget* owner, const QString&) -> std::optional<QVariantMap> {
+            TfrmSelGoodsType picker(owner);
+            if (picker.exec() != QDialog::Accepted || picker.SelectedNo().isEmpty())
+                return std::nullopt;
+            return QVariantMap{{QStringLiteral("typeno"), picker.SelectedNo()},
+                               {QStringLiteral("typename"), picker.SelectedName()}};
+        },
+    };
+}
