@@ -1,8 +1,12 @@
 #include "masterdata/MasterdataForms.h"
 
 #include "masterdata/Depart.h"
+#include "masterdata/Goods.h"
 #include "masterdata/GoodsType.h"
+#include "masterdata/Gx.h"
 #include "masterdata/GxType.h"
+#include "masterdata/Item.h"
+#include "masterdata/Person.h"
 #include "shell/FormRegistry.h"
 
 void RegisterMasterdataForms()
@@ -10,4 +14,8 @@ void RegisterMasterdataForms()
     RegisterForm<TfrmDepart>("TfrmDepart");
     RegisterForm<TfrmGoodsType>("TfrmGoodsType");
     RegisterForm<TfrmGxType>("TfrmGxType");
+    RegisterForm<TfrmPerson>("TfrmPerson");
+    RegisterForm<TfrmGoods>("TfrmGoods");
+    RegisterForm<TfrmItem>("TfrmItem");
+    RegisterForm<TfrmGx>("TfrmGx");
 }

@@ -23,8 +23,7 @@ namespace {
 
 // Forms not written yet. Remove a class here when its form is registered.
 const QStringList kFormsToCome = {
-    QStringLiteral("TfrmPerson"),       QStringLiteral("TfrmGoods"),         QStringLiteral("TfrmGx"),
-    QStringLiteral("TfrmItem"),         QStringLiteral("TfrmPersonImport"),  QStringLiteral("TfrmGoodsImport"),
+    QStringLiteral("TfrmPersonImport"),  QStringLiteral("TfrmGoodsImport"),
     QStringLiteral("TfrmGxImport"),     QStringLiteral("TfrmGoodsGxImport"), QStringLiteral("TfrmGoodsGxExport"),
     QStringLiteral("TfrmDjData"),       QStringLiteral("TfrmJjData"),        QStringLiteral("TfrmJjData2"),
     QStringLiteral("TfrmQryDjData"),    QStringLiteral("TfrmQryJjData"),     QStringLiteral("TfrmQryJjData2"),

@@ -1,0 +1,355 @@
+#include "masterdata/Goods.h"
+
+#include "kit/FormKit.h"
+#include "masterdata/GoodsGxCopy.h"
+#include "masterdata/GoodsMdy.h"
+#include "masterdata/InputSl.h"
+#include "masterdata/SelGx.h"
+#include "platform/ClientDataSet.h"
+#include "platform/Numbers.h"
+#include "platform/widgets/DBGrid.h"
+#include "platform/widgets/GridExport.h"
+#include "platform/widgets/Messages.h"
+#include "services/CodeScheme.h"
+#include "services/Goods.h"
+#include "services/GoodsGx.h"
+#include "services/GoodsTypes.h"
+#include "services/Rights.h"
+#include "shell/PageHost.h"
+#include "store/CatalogueRows.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+
+namespace {
+bool isStopped(const DataRow& row) { return row.value(QStringLiteral("state")).toInt() != 0; }
+const QString kNoProduct = QStringLiteral("当前产品：--");
+// The navigation's entry of the route export page.
+constexpr int kMenuGoodsGxExport = 1060;
+} // namespace
+
+TfrmGoods::TfrmGoods(QWidget* owner)
+    : TListForm(owner, QStringLiteral("frmGoods"), QStringLiteral("产品信息"), QStringLiteral("请选择产品"))
+{
+    btnAdd = btnAppend;
+    btnAdd->setObjectName(QStringLiteral("btnAdd"));
+    btnAdd->setText(QStringLiteral("空白添加"));
+    btnAdd2 = AddToolButton(QStringLiteral("btnAdd2"), QStringLiteral("复制添加"), QStyle::SP_FileDialogNewFolder,
+                            [this] { btnAdd2Click(); }, btnMdy);
+    btnStop = AddToolButton(QStringLiteral("btnStop"), QStringLiteral("停用"), QStyle::SP_MediaPause,
+                            [this] { btnStopClick(); });
+    AddToolSeparator();
+    btnImport = AddToolButton(QStringLiteral("btnImport"), QStringLiteral("导入产品"), QStyle::SP_DialogOpenButton,
+                              [this] { btnImportClick(); });
+    btnExport = AddToolButton(QStringLiteral("btnExport"), QStringLiteral("导出产品"), QStyle::SP_DialogSaveButton,
+                              [this] { btnExportClick(); });
+    btnImportGx = AddToolButton(QStringLiteral("btnImportGx"), QStringLiteral("导入工序"),
+                                QStyle::SP_DialogOpenButton, [this] { btnImportGxClick(); });
+    btnExportGx = AddToolButton(QStringLiteral("btnExportGx"), QStringLiteral("导出工序"),
+                                QStyle::SP_DialogSaveButton, [this] { btnExportGxClick(); });
+    btnCopy = AddToolButton(QStringLiteral("btnCopy"), QStringLiteral("复制工序"), QStyle::SP_FileDialogStart,
+                            [this] { btnCopyClick(); });
+    // "刷新" goes back to the selected category, also after a keyword search.
+    disconnect(btnRefresh, nullptr, this, nullptr);
+    connect(btnRefresh, &QToolButton::clicked, this, &TfrmGoods::btnRefreshClick);
+
+    UseCategoryTree(QStringLiteral("类别"), QStringLiteral("GOODSTYPE"), QStringLiteral("全部类别"),
+                    [] { return GetGoodTypeList(0); }, QStringLiteral("typeno"), QStringLiteral("typename"));
+    SetListGroup(QStringLiteral("商品列表(双击按空格键显示对应工序)"));
+    edt = MakeEdit(QStringLiteral("edt"), this, 50);
+    edt->setPlaceholderText(QStringLiteral("输入编码、名称、简码或型号"));
+    edt->setMaximumWidth(260);
+    auto* filter = new QHBoxLayout;
+    filter->setContentsMargins(2, 2, 2, 4);
+    filter->addWidget(MakeLabel(QStringLiteral("关键字过滤"), this, QStringLiteral("lblEdt")));
+    filter->addWidget(edt);
+    filter->addStretch(1);
+    AddAboveList(filter);
+
+    cds->setObjectName(QStringLiteral("cdsGoods"));
+    grid->setColumns({
+        {.field = QStringLiteral("spno"), .title = QStringLiteral("产品编码"), .width = 100},
+        {.field = QStringLiteral("spname"), .title = QStringLiteral("产品名称"), .width = 160},
+        {.field = QStringLiteral("hlpcode"), .title = QStringLiteral("拼音简码")},
+        {.field = QStringLiteral("spmodal"), .title = QStringLiteral("商品型号"), .width = 100},
+        {.field = QStringLiteral("typename"), .title = QStringLiteral("所属类别"), .width = 100},
+        {.field = QStringLiteral("gxsl"), .title = QStringLiteral("工序数"), .width = 60},
+        {.field = QStringLiteral("state_desc"), .title = QStringLiteral("状态"), .width = 50},
+        {.field = QStringLiteral("mm"), .title = QStringLiteral("备注"), .width = 140},
+    });
+    grid->setRedRows(isStopped);
+    // A double click opens the route, not the dialog.
+    disconnect(grid, &DBGrid::rowDoubleClicked, this, nullptr);
+    connect(grid, &DBGrid::rowDoubleClicked, this, &TfrmGoods::ShowRoute);
+    grid->view()->installEventFilter(this);
+    SetDeleteQuestion(QStringLiteral("产品包含工序将一并删除，确认吗？"));
+    SetReloadAfterEditor(false);
+
+    UseDetailGrid(kNoProduct,
+                  {
+                      {.field = QStringLiteral("gxno"), .title = QStringLiteral("工序编码"), .width = 90},
+                      {.field = QStringLiteral("gxname"), .title = QStringLiteral("工序名称"), .width = 140,
+                       .footer = FooterKind::Text, .footerText = QStringLiteral("合计：")},
+                      {.field = QStringLiteral("typename"), .title = QStringLiteral("所属类别"), .width = 100},
+                      {.field = QStringLiteral("unit"), .title = QStringLiteral("计量单位"), .width = 70},
+                      {.field = QStringLiteral("sl"), .title = QStringLiteral("单位数量"), .footer = FooterKind::Sum},
+                      {.field = QStringLiteral("price"), .title = QStringLiteral("单价"), .format = QStringLiteral("0.00000")},
+                      {.field = QStringLiteral("je"), .title = QStringLiteral("金额"), .format = QStringLiteral("0.00"),
+                       .footer = FooterKind::Sum, .footerFormat = QStringLiteral("0.00")},
+                      {.field = QStringLiteral("pxh"), .title = QStringLiteral("排序号"), .width = 60},
+                  },
+                  false, QStringLiteral("对应工序"));
+    btnAddGx = AddDetailButton(QStringLiteral("btnAddGx"), QStringLiteral("添加"), [this] { btnAddGxClick(); });
+    btnDelGx = AddDetailButton(QStringLiteral("btnDelGx"), QStringLiteral("删除"), [this] { btnDelGxClick(); });
+    btnMdyGx = AddDetailButton(QStringLiteral("btnMdyGx"), QStringLiteral("修改"), [this] { btnMdyGxClick(); });
+    btnAutoPrice = AddDetailButton(QStringLiteral("btnAutoPrice"), QStringLiteral("更新单价"),
+                                   [this] { btnAutoPriceClick(); });
+    btnRef2 = AddDetailButton(QStringLiteral("btnRef2"), QStringLiteral("刷新"), [this] { ShowRoute(); });
+    cdsDetail->setObjectName(QStringLiteral("cdsGx"));
+    gridDetail->setObjectName(QStringLiteral("gridGx"));
+    connect(gridDetail, &DBGrid::rowDoubleClicked, this, [this] { Guard([this] { btnMdyGxClick(); }); });
+    connect(edt, &QLineEdit::textChanged, this, &TfrmGoods::edtChange);
+    closeRoute();
+}
+
+// ---- product list
+
+ResultSet TfrmGoods::LoadRows()
+{
+    if (source_ == Source::Search)
+        return SearchGoods(edt->text(), -1);
+    return GetGoodsList(SelectedCategory(), -1);
+}
+
+void TfrmGoods::CategorySelected()
+{
+    source_ = Source::Tree;
+    TListForm::btnRefreshClick();
+}
+
+void TfrmGoods::btnRefreshClick() { CategorySelected(); }
+
+void TfrmGoods::edtChange(const QString& text)
+{
+    if (text.trimmed().isEmpty()) {
+        source_ = Source::Tree;
+        cds->close();
+        CurrentRowChanged(-1);
+        return;
+    }
+    source_ = Source::Search;
+    TListForm::btnRefreshClick();
+}
+
+void TfrmGoods::CurrentRowChanged(int row)
+{
+    if (!btnStop || !lblDetail)   // a move announced while the form is still being built
+        return;
+    closeRoute();
+    const bool stopped = row >= 0 && cds->value(row, QStringLiteral("state")).toInt() != 0;
+    btnStop->setText(stopped ? QStringLiteral("启用") : QStringLiteral("停用"));
+}
+
+QString TfrmGoods::currentSpno() const
+{
+    const int row = grid->currentRow();
+    return row >= 0 ? cds->value(row, QStringLiteral("spno")).toString() : QString();
+}
+
+// ---- product actions
+
+void TfrmGoods::RunEditor(int row)
+{
+    if (row < 0 && copyFrom_ < 0) {
+        runBlankAdd();
+        return;
+    }
+    TfrmGoodsMdy dialog(this);
+    if (row < 0)
+        dialog.CopyFrom(cds, GoodRows().fromRow(*cds, copyFrom_));
+    else
+        dialog.Change(cds, GoodRows().fromRow(*cds, row));
+    dialog.exec();
+}
+
+void TfrmGoods::runBlankAdd()
+{
+    // Products belong to a leaf category.
+    if (SelectedCategory().isEmpty()) {
+        ShowInfo(QStringLiteral("请选择类别"));
+        return;
+    }
+    if (SelectedCategoryHasChildren()) {
+        ShowInfo(QStringLiteral("请选择子类别"));
+        return;
+    }
+    TfrmGoodsMdy dialog(this);
+    dialog.AppendTo(cds, SelectedCategoryCaption());
+    dialog.exec();
+}
+
+void TfrmGoods::btnAdd2Click()
+{
+    const int row = grid->currentRow();
+    if (row < 0)
+        return;
+    copyFrom_ = row;
+    EditRow(-1);
+    copyFrom_ = -1;
+}
+
+bool TfrmGoods::MayDelete(int row)
+{
+    if (GoodsInUse(cds->value(row, QStringLiteral("spno")).toString())) {
+        ShowInfo(QStringLiteral("产品正在使用，不能删除"));
+        return false;
+    }
+    return true;
+}
+
+void TfrmGoods::DeleteRecord(int row) { DeleteGoods(cds->value(row, QStringLiteral("spno")).toString()); }
+
+void TfrmGoods::btnStopClick()
+{
+    const int row = grid->currentRow();
+    if (row < 0)
+        return;
+    const QString spno = cds->value(row, QStringLiteral("spno")).toString();
+    SetGoodsState(spno, cds->value(row, QStringLiteral("state")).toInt() == 0 ? 1 : 0);
+    // The list comes back from whatever produced it: the tree node or the keyword.
+    TListForm::btnRefreshClick();
+    const int again = cds->locate(QStringLiteral("spno"), spno);
+    if (again >= 0)
+        grid->setCurrentRow(again);
+    CurrentRowChanged(grid->currentRow());
+}
+
+void TfrmGoods::btnImportClick()
+{
+    OpenFormInPage(QStringLiteral("TfrmGoodsImport"), QStringLiteral("产品导入"), kMenuGoodsImport);
+}
+
+void TfrmGoods::btnExportClick() { ExportGridToXls(grid); }
+
+void TfrmGoods::btnImportGxClick()
+{
+    OpenFormInPage(QStringLiteral("TfrmGoodsGxImport"), QStringLiteral("产品工序导入"), kMenuGoodsGxImport);
+}
+
+void TfrmGoods::btnExportGxClick()
+{
+    OpenFormInPage(QStringLiteral("TfrmGoodsGxExport"), QStringLiteral("商品工序导出"), kMenuGoodsGxExport);
+}
+
+void TfrmGoods::btnCopyClick()
+{
+    TfrmGoodsGxCopy dialog(this);
+    dialog.exec();
+    // The copied route may be that of the product shown.
+    if (RouteShown())
+        reloadRoute();
+}
+
+// ---- route
+
+ResultSet TfrmGoods::LoadDetailRows(int row) { return GetGoodsGxList(cds->value(row, QStringLiteral("spno")).toString()); }
+
+void TfrmGoods::ShowRoute()
+{
+    const int row = grid->currentRow();
+    if (row < 0)
+        return;
+    TListForm::ShowDetail();
+    if (!cdsDetail->isOpen())
+        return;
+    routeSpno_ = cds->value(row, QStringLiteral("spno")).toString();
+    lblDetail->setText(QStringLiteral("当前产品：")
+                       + CodeCaption(routeSpno_, cds->value(row, QStringLiteral("spname")).toString()));
+    for (QPushButton* b : {btnAddGx, btnDelGx, btnMdyGx, btnAutoPrice})
+        b->setEnabled(true);
+    // The step count beside the product follows the route just read.
+    if (cds->value(row, QStringLiteral("gxsl")).toInt() != cdsDetail->rowCount())
+        Guard([&] { cds->setValue(row, QStringLiteral("gxsl"), cdsDetail->rowCount()); });
+}
+
+void TfrmGoods::closeRoute()
+{
+    CloseDetail();
+    routeSpno_.clear();
+    lblDetail->setText(kNoProduct);
+    for (QPushButton* b : {btnAddGx, btnDelGx, btnMdyGx, btnAutoPrice})
+        b->setEnabled(false);
+}
+
+void TfrmGoods::reloadRoute(const QString& gxno)
+{
+    ShowRoute();
+    const int row = gxno.isEmpty() ? -1 : cdsDetail->locate(QStringLiteral("gxno"), gxno);
+    if (row >= 0)
+        gridDetail->setCurrentRow(row);
+}
+
+void TfrmGoods::btnAddGxClick()
+{
+    if (!RouteShown())
+        return;
+    TfrmSelGxMulti picker(this);
+    if (picker.exec() != QDialog::Accepted)
+        return;
+    Guard([&] { AddGoodsGx(routeSpno_, picker.SelectedGxnos()); });
+    reloadRoute();
+}
+
+void TfrmGoods::btnMdyGxClick()
+{
+    const int line = gridDetail->currentRow();
+    if (!RouteShown() || line < 0)
+        return;
+    const QString gxno = cdsDetail->value(line, QStringLiteral("gxno")).toString();
+    TfrmInputSl input(this);
+    input.SetValues(VarToFloatOrZero(cdsDetail->value(line, QStringLiteral("sl"))),
+                    VarToFloatOrZero(cdsDetail->value(line, QStringLiteral("price"))),
+                    VarToFloatOrZero(cdsDetail->value(line, QStringLiteral("pxh"))));
+    if (input.exec() != QDialog::Accepted)
+        return;
+    if (input.Sl() == 0) {
+        ShowInfo(QStringLiteral("数量不能为0"));
+        return;
+    }
+    Guard([&] { UpdateGoodsGx(routeSpno_, gxno, input.Xh(), input.Price(), input.Sl()); });
+    reloadRoute(gxno);
+}
+
+void TfrmGoods::btnDelGxClick()
+{
+    const int line = gridDetail->currentRow();
+    if (!RouteShown() || line < 0)
+        return;
+    if (!Confirm(QStringLiteral("确认操作吗？")))
+        return;
+    Guard([&] { DeleteGoodsGx(routeSpno_, cdsDetail->value(line, QStringLiteral("gxno")).toString()); });
+    reloadRoute();
+}
+
+void TfrmGoods::btnAutoPriceClick()
+{
+    if (!RouteShown() || !Confirm(QStringLiteral("确认操作吗？")))
+        return;
+    Guard([&] { RepriceGoodsGx(routeSpno_); });
+    reloadRoute();
+}
+
+bool TfrmGoods::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == grid->view() && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+        ShowRoute();
+        return true;
+    }
+    return TListForm::eventFilter(watched, event);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "shell/ModalBase.h"
+
+class LookupField;
+class QPushButton;
+
+// "请选择产品": copies the route of one product to another that has none yet.
+class TfrmGoodsGxCopy : public TfrmModalBase {
+    Q_OBJECT
+public:
+    explicit TfrmGoodsGxCopy(QWidget* owner = nullptr);
+
+    // Checks both products, asks, copies and reports; the dialog closes after an attempt.
+    void btnOkClick();
+
+private:
+    LookupField* edtSp = nullptr;
+    LookupField* edtSp2 = nullptr;
+    QPushButton* btnOk = nullptr;
+    QPushButton* btnCancel = nullptr;
+};

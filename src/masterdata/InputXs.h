@@ -1,0 +1,24 @@
+#pragma once
+
+#include "shell/ModalBase.h"
+
+class QLineEdit;
+class QPushButton;
+
+// "请输入数量": one worker's share factor and fixed unit price for a step.
+class TfrmInputXs : public TfrmModalBase {
+    Q_OBJECT
+public:
+    explicit TfrmInputXs(QWidget* owner = nullptr);
+
+    void SetValues(double xs, double xje);
+    // Empty reads as 0.
+    double Xs() const;
+    double Xje() const;
+
+private:
+    QLineEdit* edtXs = nullptr;
+    QLineEdit* edtXje = nullptr;
+    QPushButton* btnOk = nullptr;
+    QPushButton* btnCancel = nullptr;
+};

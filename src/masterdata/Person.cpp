@@ -1,0 +1,123 @@
+#include "masterdata/Person.h"
+
+#include "masterdata/PersonMdy.h"
+#include "platform/ClientDataSet.h"
+#include "platform/widgets/DBGrid.h"
+#include "platform/widgets/GridExport.h"
+#include "platform/widgets/Messages.h"
+#include "services/Departs.h"
+#include "services/Persons.h"
+#include "services/Rights.h"
+#include "shell/PageHost.h"
+#include "store/CatalogueRows.h"
+
+#include <QToolButton>
+
+namespace {
+bool isLeft(const DataRow& row) { return row.value(QStringLiteral("state")).toInt() == 1; }
+} // namespace
+
+TfrmPerson::TfrmPerson(QWidget* owner)
+    : TListForm(owner, QStringLiteral("frmPerson"), QStringLiteral("员工信息"), QStringLiteral("请选择员工"))
+{
+    btnAdd = btnAppend;
+    btnAdd->setObjectName(QStringLiteral("btnAdd"));
+    btnAdd->setText(QStringLiteral("空白添加"));
+    btnAdd2 = AddToolButton(QStringLiteral("btnAdd2"), QStringLiteral("复制添加"), QStyle::SP_FileDialogNewFolder,
+                            [this] { btnAdd2Click(); }, btnMdy);
+    AddToolSeparator();
+    btnImport = AddToolButton(QStringLiteral("btnImport"), QStringLiteral("导入"), QStyle::SP_DialogOpenButton,
+                              [this] { btnImportClick(); });
+    btnExport = AddToolButton(QStringLiteral("btnExport"), QStringLiteral("导出"), QStyle::SP_DialogSaveButton,
+                              [this] { btnExportClick(); });
+
+    UseCategoryTree(QStringLiteral("部门"), QStringLiteral("DEPART"), QStringLiteral("全部部门"),
+                    [] { return GetDepartList(-1); }, QStringLiteral("bmno"), QStringLiteral("bmname"));
+    SetListGroup(QStringLiteral("职员列表"));
+
+    cds->setObjectName(QStringLiteral("cdsPerson"));
+    cds->addCalcField(QStringLiteral("state_desc"), QMetaType::fromType<QString>(), [](const DataRow& row) {
+        return QVariant(isLeft(row) ? QStringLiteral("离职") : QStringLiteral("在职"));
+    });
+    grid->setColumns({
+        {.field = QStringLiteral("psno"), .title = QStringLiteral("员工编码")},
+        {.field = QStringLiteral("psname"), .title = QStringLiteral("员工姓名")},
+        {.field = QStringLiteral("hlpcode"), .title = QStringLiteral("拼音简码")},
+        {.field = QStringLiteral("bmname"), .title = QStringLiteral("所属部门"), .width = 100},
+        {.field = QStringLiteral("tprice"), .title = QStringLiteral("计时单价")},
+        {.field = QStringLiteral("job"), .title = QStringLiteral("职务")},
+        {.field = QStringLiteral("sex"), .title = QStringLiteral("性别"), .width = 40},
+        {.field = QStringLiteral("age"), .title = QStringLiteral("年龄"), .width = 40},
+        {.field = QStringLiteral("birthday"), .title = QStringLiteral("出生日期"), .width = 90},
+        {.field = QStringLiteral("degree"), .title = QStringLiteral("学历")},
+        {.field = QStringLiteral("sfz"), .title = QStringLiteral("身份证号"), .width = 140},
+        {.field = QStringLiteral("phone"), .title = QStringLiteral("电话"), .width = 100},
+        {.field = QStringLiteral("addr"), .title = QStringLiteral("地址"), .width = 140},
+        {.field = QStringLiteral("state_desc"), .title = QStringLiteral("状态"), .width = 50},
+        {.field = QStringLiteral("mm"), .title = QStringLiteral("备注"), .width = 120},
+    });
+    grid->setRedRows(isLeft);
+    SetDeleteQuestion(QStringLiteral("确定要删除吗？"));
+    // The dialog mirrors each save in the list: no reload of a long list after every employee.
+    SetReloadAfterEditor(false);
+}
+
+ResultSet TfrmPerson::LoadRows() { return GetPersonList(SelectedCategory(), -1); }
+
+void TfrmPerson::RunEditor(int row)
+{
+    if (row < 0 && copyFrom_ < 0) {
+        runBlankAdd();
+        return;
+    }
+    TfrmPersonMdy dialog(this);
+    if (row < 0)
+        dialog.CopyFrom(cds, PersonRows().fromRow(*cds, copyFrom_));
+    else
+        dialog.Change(cds, PersonRows().fromRow(*cds, row));
+    dialog.exec();
+}
+
+void TfrmPerson::runBlankAdd()
+{
+    // Employees belong to a leaf department.
+    if (SelectedCategory().isEmpty()) {
+        ShowInfo(QStringLiteral("请选择部门"));
+        return;
+    }
+    if (SelectedCategoryHasChildren()) {
+        ShowInfo(QStringLiteral("请选择子类别"));
+        return;
+    }
+    TfrmPersonMdy dialog(this);
+    dialog.AppendTo(cds, SelectedCategoryCaption());
+    dialog.exec();
+}
+
+void TfrmPerson::btnAdd2Click()
+{
+    const int row = grid->currentRow();
+    if (row < 0)
+        return;
+    copyFrom_ = row;
+    EditRow(-1);
+    copyFrom_ = -1;
+}
+
+bool TfrmPerson::MayDelete(int row)
+{
+    if (PersonInUse(cds->value(row, QStringLiteral("psno")).toString())) {
+        ShowInfo(QStringLiteral("员工正在使用，不能删除"));
+        return false;
+    }
+    return true;
+}
+
+void TfrmPerson::DeleteRecord(int row) { DeletePerson(cds->value(row, QStringLiteral("psno")).toString()); }
+
+void TfrmPerson::btnImportClick()
+{
+    OpenFormInPage(QStringLiteral("TfrmPersonImport"), QStringLiteral("员工导入"), kMenuPersonImport);
+}
+
+void TfrmPerson::btnExportClick() { ExportGridToXls(grid); }
