@@ -86,7 +86,8 @@ void TListForm::btnMdyClick()
 {
     const int row = grid->currentRow();
     if (row < 0) {
-        ShowInfo(noRowChange_);
+        if (!noRowChange_.isEmpty())
+            ShowInfo(noRowChange_);
         return;
     }
     EditRow(row);
@@ -96,7 +97,8 @@ void TListForm::btnDelClick()
 {
     const int row = grid->currentRow();
     if (row < 0) {
-        ShowInfo(noRowDelete_);
+        if (!noRowDelete_.isEmpty())
+            ShowInfo(noRowDelete_);
         return;
     }
     bool mayDelete = false;

@@ -11,7 +11,8 @@
 // The caller may rely on this:
 // - Showing the form builds the category tree (when there is one) and then refreshes once.
 // - "刷新" loads LoadRows() into cds; a failure is shown (ShowError) and the rows stay as they were.
-// - "修改", a double click and "删除" without a current row show their no-row text and do nothing else.
+// - "修改", a double click and "删除" without a current row show their no-row text (none when it is
+//   empty) and do nothing else.
 // - "删除" asks MayDelete, then the delete question ("确认操作吗？" unless set); a Yes runs
 //   DeleteRecord and removes the row; a failure is shown and the row stays.
 // - After RunEditor the list reloads and returns to the row of the same key (reloading), or keeps

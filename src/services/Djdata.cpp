@@ -25,6 +25,7 @@ struct StoredOrder {
     int xid = 0;
     QString djno;
     QString operno;
+    QString orderno;
     QString spno;
     double spsl = 0;
     int check_state = 0;
@@ -32,13 +33,34 @@ struct StoredOrder {
 
 StoredOrder storedOrder(int pid)
 {
-    Query q(QStringLiteral("select xid, djno, operno, spno, spsl, coalesce(check_state, 0) as check_state"
+    Query q(QStringLiteral("select xid, djno, operno, orderno, spno, spsl, coalesce(check_state, 0) as check_state"
                            " from djdata where pid = :pid"));
     q.bind(QStringLiteral(":pid"), pid).exec();
     if (!q.next())
         throw AppError(kOrderNotFound);
     return {q.toInt(QStringLiteral("xid")), q.text(QStringLiteral("djno")), q.text(QStringLiteral("operno")),
-            q.text(QStringLiteral("spno")), q.toDouble(QStringLiteral("spsl")), q.toInt(QStringLiteral("check_state"))};
+            q.text(QStringLiteral("orderno")), q.text(QStringLiteral("spno")), q.toDouble(QStringLiteral("spsl")),
+            q.toInt(QStringLiteral("check_state"))};
+}
+
+// The lines belong to the order: a reviewed order keeps them as they were reviewed.
+StoredOrder orderWithOpenLines(int pid)
+{
+    const StoredOrder stored = storedOrder(pid);
+    if (stored.check_state == 1)
+        throw Refusal(QStringLiteral("已审核，不允许操作"));
+    return stored;
+}
+
+// Piece-work records carry the order number and count against the lines made from product and
+// quantity, so those stay as they are once records or lines exist.
+void requireKeptReferences(const StoredOrder& stored, const TDjdata& rec, int pid)
+{
+    if (rec.orderno != stored.orderno && DjdataInUse(stored.djno))
+        throw Refusal(QStringLiteral("订单引用后不允许修改订单号"));
+    const bool productChanged = rec.spno.compare(stored.spno, Qt::CaseInsensitive) != 0 || rec.spsl != stored.spsl;
+    if (productChanged && GetDjdataGxCount(pid) > 0)
+        throw Refusal(QStringLiteral("分解工序后不允许再修改商品和数量"));
 }
 
 // The stored order decides, read inside the caller's transaction: a list's copy may be stale.
@@ -222,6 +244,7 @@ int SaveDjdata(int mode, TDjdata& rec)
         insertOrder(saved);
     } else {
         const StoredOrder first = changeableOrder(saved.pid);
+        requireKeptReferences(first, saved, saved.pid);
         saved.xid = first.xid;
         saved.djno = first.djno;
         saved.operno = first.operno;
@@ -303,7 +326,7 @@ void AddDjdataGx(int pid, const QString& gxno)
 {
     RequireRight(kMenuDjdata);
     Transaction tx;
-    const QString djno = storedOrder(pid).djno;
+    const QString djno = orderWithOpenLines(pid).djno;
     Query step(QStringLiteral("select gxno, price from jjgx where gxno = :gxno"));
     step.bind(QStringLiteral(":gxno"), gxno).exec();
     if (!step.next())
@@ -329,9 +352,13 @@ void GenerateDjdataGx(int pid)
     RequireRight(kMenuDjdata);
     Transaction tx;
     const int width = XnoWidth();
-    const StoredOrder order = storedOrder(pid);
+    const StoredOrder order = orderWithOpenLines(pid);
     if (anyLineInUse(pid))
         throw Refusal(QStringLiteral("工序已引用，不允许操作"));
+    const std::vector<RouteStep> route = routeOf(order.spno);
+    // Generating from nothing would only throw the present lines away.
+    if (route.empty())
+        throw Refusal(QStringLiteral("产品没有设置工序，不能生成"));
     // Taken before the old lines go, so the new lines never reuse their ids.
     const int firstXid = NewDjdataGxXid();
 
@@ -339,7 +366,7 @@ void GenerateDjdataGx(int pid)
     clear.bind(QStringLiteral(":pid"), pid).exec();
 
     int n = 0;
-    for (const RouteStep& step : routeOf(order.spno)) {
+    for (const RouteStep& step : route) {
         const int xid = firstXid + n;
         ++n;
         insertLine(pid, n, xid, ZeroPadInt(xid, width), step.gxno, step.sl * order.spsl, step.price, step.pxh);
@@ -352,6 +379,7 @@ void UpdateDjdataGx(int pid, int xh, int pxh, double price, double sl)
 {
     RequireRight(kMenuDjdata);
     Transaction tx;
+    orderWithOpenLines(pid);
     const StoredLine line = storedLine(pid, xh);
     Query q(QStringLiteral("update djdata_gx set sl = :sl, price = :price, je = :je, pxh = :pxh"
                            " where pid = :pid and xh = :xh"));
@@ -370,6 +398,7 @@ void DeleteDjdataGx(int pid, int xh)
 {
     RequireRight(kMenuDjdata);
     Transaction tx;
+    orderWithOpenLines(pid);
     const StoredLine line = storedLine(pid, xh);
     if (lineInUse(line.xno))
         throw Refusal(QStringLiteral("工序已引用，不能操作"));

@@ -12,7 +12,7 @@
 // Every change needs the right to the order form (2003), review its function 2. Changing or
 // deleting an order reads the stored row inside the write transaction and refuses a reviewed one
 // ("已审核，不允许操作") and, unless AllowEditOthers, another operator's ("不允许修改他人数据").
-// The lines of a reviewed order stay editable: the order form offers its line buttons for them.
+// A reviewed order's lines are refused the same way: adding, changing, deleting, generating.
 
 inline const QString kDjtypeOrder = QStringLiteral("101");
 
@@ -33,7 +33,8 @@ ResultSet SearchDjdata(const QString& text);
 
 // Adding (mode 1) numbers the order (pid, monthly xid, document number) and stamps it with the
 // current operator; modifying (mode 2) changes date, order number, customer, product, quantity and
-// remark only. `rec` comes back with the stored pid, xid, djtype, djno and operno; returns the pid.
+// remark only; the order number stays while records refer to the order, product and quantity while
+// it has lines. `rec` comes back with the stored pid, xid, djtype, djno and operno; returns the pid.
 int SaveDjdata(int mode, TDjdata& rec);
 
 // Removes the order with its lines; refused while piece-work records refer to it.
@@ -56,7 +57,7 @@ void AddDjdataGx(int pid, const QString& gxno);
 
 // Replaces the order's lines by its product's process route, in one transaction: quantities are the
 // route's times the order's, amounts rounded to cents, ids continue after the largest of all orders.
-// Refused while piece-work records count against the present lines.
+// Refused while piece-work records count against the present lines, and for a product without a route.
 void GenerateDjdataGx(int pid);
 
 // Sets quantity, price, sort number and the amount rounded to cents.

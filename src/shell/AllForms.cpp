@@ -2,6 +2,7 @@
 
 #include "admin/AdminForms.h"
 #include "masterdata/MasterdataForms.h"
+#include "production/ProductionForms.h"
 #include "shell/ShellForms.h"
 #include "wages/WagesForms.h"
 
@@ -12,6 +13,7 @@ void RegisterAllForms()
         RegisterAdminForms();
         RegisterWagesForms();
         RegisterMasterdataForms();
+        RegisterProductionForms();
         return true;
     }();
     (void)registered;

@@ -5,6 +5,8 @@
 #include "platform/Transaction.h"
 #include "store/DeliveredRows.h"
 
+#include <functional>
+
 namespace Schema {
 
 namespace {
@@ -93,7 +95,7 @@ std::vector<Table> buildTables()
                  // The month totals read only the first index (date range first, then what they sum);
                  // numbering reads only the second.
                  {{"djdate", "pstype", "jjtype", "psno", "je"}, {"jjtype", "djdate", "xid"}, {"psno"}, {"spno"}, {"gxno"},
-                  {"dj_xno"}, {"operno"},
+                  {"dj_xno"}, {"dj_djno"}, {"operno"},
                   {"check_operno"}}});
     t.push_back({"jjdata_ps",
                  {lng("pid"), code("psno"), code("bmno"), dbl("xs"), dbl("xje"), dbl("je")},
@@ -148,6 +150,35 @@ QString indexName(const Table& table, const QStringList& columns, const char* ki
     return QStringLiteral("%1_%2_%3").arg(QLatin1String(kind), table.name, columns.join(QLatin1Char('_')));
 }
 
+QString createIndexSql(const Table& table, const QStringList& columns)
+{
+    return QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+        .arg(indexName(table, columns, "ix"), table.name, columns.join(QStringLiteral(", ")));
+}
+
+// What turns a file of the version before into one of this version: the version each step
+// reaches, and its statements. A step writes only what the declaration above holds.
+struct UpgradeStep {
+    int version;
+    std::function<QStringList()> statements;
+};
+
+const std::vector<UpgradeStep>& upgradeSteps()
+{
+    static const std::vector<UpgradeStep> steps{
+        // The "in use" check of an order finds its records by document number.
+        {2, [] { return QStringList{createIndexSql(*FindTable(QStringLiteral("jjdata")), {QStringLiteral("dj_djno")})}; }},
+    };
+    return steps;
+}
+
+int storedVersion()
+{
+    Query q(QStringLiteral("pragma user_version"));
+    q.exec();
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
 } // namespace
 
 const std::vector<Table>& Tables()
@@ -179,8 +210,7 @@ QStringList CreateStatements()
             statements << QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)")
                               .arg(indexName(table, unique, "uq"), table.name, unique.join(QStringLiteral(", ")));
         for (const QStringList& index : table.indexes)
-            statements << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                              .arg(indexName(table, index, "ix"), table.name, index.join(QStringLiteral(", ")));
+            statements << createIndexSql(table, index);
     }
     return statements;
 }
@@ -209,13 +239,28 @@ void CreateDatabaseFile(const QString& path)
 
 void CheckVersion()
 {
-    Query q(QStringLiteral("pragma user_version"));
-    q.exec();
-    const int version = q.next() ? q.value(0).toInt() : 0;
+    const int version = storedVersion();
     if (version == 0)
         throw AppError(QStringLiteral("不是本系统的数据库文件"));
     if (version > kVersion)
         throw AppError(QStringLiteral("数据库版本(%1)高于本程序支持的版本(%2)，请使用新版程序").arg(version).arg(kVersion));
+}
+
+void Upgrade()
+{
+    if (storedVersion() >= kVersion)
+        return;
+    Transaction tx;
+    // Read again under the write lock: another copy of the program may have upgraded meanwhile.
+    const int version = storedVersion();
+    for (const UpgradeStep& step : upgradeSteps()) {
+        if (step.version <= version)
+            continue;
+        for (const QString& statement : step.statements())
+            Db::Exec(statement);
+    }
+    Db::Exec(QStringLiteral("pragma user_version=%1").arg(kVersion));
+    tx.commit();
 }
 
 } // namespace Schema

@@ -9,7 +9,7 @@
 namespace Schema {
 
 // Kept in PRAGMA user_version; a later version migrates an older file in place.
-inline constexpr int kVersion = 1;
+inline constexpr int kVersion = 2;
 
 enum class ColumnKind { Text, Code, Long, Double, DateTime, AutoNumber };
 
@@ -41,5 +41,9 @@ void CreateDatabaseFile(const QString& path);
 
 // Checks that the open connection holds this program's database at a version it can use.
 void CheckVersion();
+
+// Brings a file of an older version up to kVersion in one transaction (after CheckVersion and the
+// session settings); does nothing for a file that is current.
+void Upgrade();
 
 } // namespace Schema

@@ -378,12 +378,12 @@ void TestDjdata::generateAgainReplacesLines()
     QCOMPARE(scalar(QStringLiteral("select min(xid) from djdata_gx")), 5);
     QCOMPARE(scalar(QStringLiteral("select min(xh) from djdata_gx")), 1);
 
-    // A product without a route leaves the order without lines.
+    // A product without a route is refused and the order keeps its lines.
     TDjdata other = order(QStringLiteral("2019-05-30"), QStringLiteral("A2"), QStringLiteral("SP02"));
     const int empty = SaveDjdata(kSaveAdd, other);
     AddDjdataGx(empty, QStringLiteral("G01"));
-    GenerateDjdataGx(empty);
-    QCOMPARE(GetDjdataGxCount(empty), 0);
+    QVERIFY_THROWS_EXCEPTION(Refusal, GenerateDjdataGx(empty));
+    QCOMPARE(GetDjdataGxCount(empty), 1);
     QVERIFY_THROWS_EXCEPTION(AppError, GenerateDjdataGx(42));
 }
 
@@ -532,7 +532,8 @@ void TestDjdata::changeRulesReadTheStoredOrder_data()
     const QString noRight = QStringLiteral("无操作权限");
     QTest::newRow("reviewed after loading: modify") << "reviewed" << "modify" << reviewed;
     QTest::newRow("reviewed after loading: delete") << "reviewed" << "delete" << reviewed;
-    QTest::newRow("reviewed: lines stay editable") << "reviewed" << "line" << "";
+    QTest::newRow("reviewed: add line") << "reviewed" << "line" << reviewed;
+    QTest::newRow("reviewed: generate lines") << "reviewed" << "generate" << reviewed;
     QTest::newRow("another's: modify") << "others" << "modify" << others;
     QTest::newRow("another's: delete") << "others" << "delete" << others;
     QTest::newRow("another's when allowed: modify") << "others allowed" << "modify" << "";

@@ -25,8 +25,8 @@ namespace {
 const QStringList kFormsToCome = {
     QStringLiteral("TfrmPersonImport"),  QStringLiteral("TfrmGoodsImport"),
     QStringLiteral("TfrmGxImport"),     QStringLiteral("TfrmGoodsGxImport"), QStringLiteral("TfrmGoodsGxExport"),
-    QStringLiteral("TfrmDjData"),       QStringLiteral("TfrmJjData"),        QStringLiteral("TfrmJjData2"),
-    QStringLiteral("TfrmQryDjData"),    QStringLiteral("TfrmQryJjData"),     QStringLiteral("TfrmQryJjData2"),
+           QStringLiteral("TfrmJjData"),        QStringLiteral("TfrmJjData2"),
+        QStringLiteral("TfrmQryJjData"),     QStringLiteral("TfrmQryJjData2"),
     QStringLiteral("TfrmQryJjDataSum"), QStringLiteral("TfrmQryGzData"),     QStringLiteral("TfrmQryGzSumDepart"),
     QStringLiteral("TfrmJzNext"),       QStringLiteral("TfrmParams"),        QStringLiteral("TfrmBackup"),
     QStringLiteral("TfrmInit"),

@@ -1,0 +1,417 @@
+#include "production/DjData.h"
+
+#include "kit/FormKit.h"
+#include "kit/LookupField.h"
+#include "masterdata/InputSl.h"
+#include "masterdata/SelGoods.h"
+#include "masterdata/SelGx.h"
+#include "platform/ClientDataSet.h"
+#include "platform/DateText.h"
+#include "platform/Numbers.h"
+#include "platform/widgets/DBGrid.h"
+#include "platform/widgets/GridExport.h"
+#include "platform/widgets/Messages.h"
+#include "production/DjdataMdy.h"
+#include "services/Djdata.h"
+#include "store/Session.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kReviewed = QStringLiteral("已审核，不允许操作");
+const QString kLinesCaption = QStringLiteral("当前订单：");
+
+bool isReviewed(const ClientDataSet& ds, int row) { return ds.value(row, QStringLiteral("check_state")).toInt() == 1; }
+
+// Shows the date only; the time of day it carries makes the range cover whole days.
+QDateTimeEdit* makeDayPicker(const QString& name, QTime timeOfDay, QWidget* parent)
+{
+    auto* picker = new QDateTimeEdit(parent);
+    picker->setObjectName(name);
+    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    picker->setCalendarPopup(true);
+    picker->setTime(timeOfDay);
+    picker->setMinimumWidth(110);
+    return picker;
+}
+
+// The product filter takes no typing: the picker sets it, Backspace or "." clears it.
+LookupSource productFilter()
+{
+    LookupSource source = GoodsLookup();
+    source.search = {};
+    return source;
+}
+
+} // namespace
+
+TfrmDjData::TfrmDjData(QWidget* owner) : TfrmDjData(owner, Access::Entry) {}
+
+TfrmDjData::TfrmDjData(QWidget* owner, Access access)
+    : TListForm(owner, access == Access::Entry ? QStringLiteral("frmDjData") : QStringLiteral("frmQryDjData"),
+                access == Access::Entry ? QStringLiteral("订单录入") : QStringLiteral("订单查询"),
+                QStringLiteral("请选择订单")),
+      access_(access)
+{
+    btnAdd = btnAppend;
+    btnAdd->setObjectName(QStringLiteral("btnAdd"));
+    btnCheck = AddToolButton(QStringLiteral("btnCheck"), QStringLiteral("审核"), QStyle::SP_DialogApplyButton,
+                             [this] { btnCheckClick(); });
+    btnUnCheck = AddToolButton(QStringLiteral("btnUnCheck"), QStringLiteral("弃审"), QStyle::SP_DialogCancelButton,
+                               [this] { btnUnCheckClick(); });
+    btnExport = AddToolButton(QStringLiteral("btnExport"), QStringLiteral("导出"), QStyle::SP_DialogSaveButton,
+                              [this] { btnExportClick(); });
+    disconnect(btnRefresh, nullptr, this, nullptr);
+    connect(btnRefresh, &QToolButton::clicked, this, &TfrmDjData::reload);
+
+    SetListGroup(QStringLiteral("订单列表(双击或空格键显示工序列表)"));
+    edtSDT = makeDayPicker(QStringLiteral("edtSDT"), QTime(0, 0, 0), this);
+    edtEDT = makeDayPicker(QStringLiteral("edtEDT"), QTime(23, 59, 59), this);
+    const QDate today = QDate::currentDate();
+    edtSDT->setDate(QDate(today.year(), today.month(), 1));
+    edtEDT->setDate(today);
+    edtSp = new LookupField(productFilter(), this);
+    edtSp->setObjectName(QStringLiteral("edtSp"));
+    edtSp->setDisplay(LookupDisplay::NameOnly);
+    edtSp->setClearKeys({Qt::Key_Backspace, Qt::Key_Period});
+    edtSp->setMinimumWidth(150);
+    cboCheck = new QComboBox(this);
+    cboCheck->setObjectName(QStringLiteral("cboCheck"));
+    cboCheck->addItem(QStringLiteral("全部"), -1);
+    cboCheck->addItem(QStringLiteral("未审核"), 0);
+    cboCheck->addItem(QStringLiteral("已审核"), 1);
+    edtOrderNo = MakeEdit(QStringLiteral("edtOrderNo"), this, 50);
+    edtOrderNo->setMaximumWidth(160);
+    auto* filter = new QHBoxLayout;
+    filter->setContentsMargins(4, 4, 4, 2);
+    for (auto [caption, field] : {std::pair<QString, QWidget*>{QStringLiteral("起始日期"), edtSDT},
+                                  {QStringLiteral("终止日期"), edtEDT},
+                                  {QStringLiteral("产品"), edtSp},
+                                  {QStringLiteral("是否审核"), cboCheck},
+                                  {QStringLiteral("订单号"), edtOrderNo}}) {
+        filter->addWidget(MakeLabel(caption, this));
+        filter->addWidget(field);
+        filter->addSpacing(8);
+    }
+    filter->addStretch(1);
+    AddAboveList(filter);
+    lblHint = MakeLabel(QStringLiteral("分解工序后不允许再修改商品和数量；订单引用后不允许修改订单号。"), this,
+                        QStringLiteral("lblHint"));
+    lblHint->setStyleSheet(QStringLiteral("color: gray;"));
+    auto* hint = new QHBoxLayout;
+    hint->setContentsMargins(6, 0, 4, 4);
+    hint->addWidget(lblHint);
+    AddAboveList(hint);
+
+    cds->setObjectName(QStringLiteral("cdsM"));
+    grid->setColumns({
+        {.field = QStringLiteral("djdate"), .title = QStringLiteral("单据日期"), .width = 90,
+         .format = QStringLiteral("yyyy-MM-dd"), .footer = FooterKind::Text, .footerText = QStringLiteral("合计：")},
+        {.field = QStringLiteral("djno"), .title = QStringLiteral("单据编号"), .width = 130},
+        {.field = QStringLiteral("orderno"), .title = QStringLiteral("订单号"), .width = 100},
+        {.field = QStringLiteral("buyername"), .title = QStringLiteral("客户名称"), .width = 120},
+        {.field = QStringLiteral("spno"), .title = QStringLiteral("产品编码")},
+        {.field = QStringLiteral("spname"), .title = QStringLiteral("产品名称"), .width = 120},
+        {.field = QStringLiteral("spsl"), .title = QStringLiteral("数量"), .footer = FooterKind::Sum},
+        {.field = QStringLiteral("gxcount"), .title = QStringLiteral("分解工序数"), .width = 70},
+        {.field = QStringLiteral("opername"), .title = QStringLiteral("创建人")},
+        {.field = QStringLiteral("sitename"), .title = QStringLiteral("站点"), .width = 60},
+        {.field = QStringLiteral("check_state_desc"), .title = QStringLiteral("是否审核"), .width = 60},
+        {.field = QStringLiteral("check_opername"), .title = QStringLiteral("审核人")},
+        {.field = QStringLiteral("check_time"), .title = QStringLiteral("审核时间"), .width = 140,
+         .format = QStringLiteral("yyyy-MM-dd HH:mm:ss")},
+        {.field = QStringLiteral("mm"), .title = QStringLiteral("备注"), .width = 140},
+    });
+    grid->setRedRows([](const DataRow& row) { return row.value(QStringLiteral("check_state")).toInt() != 1; });
+    // A double click opens the lines, not the dialog.
+    disconnect(grid, &DBGrid::rowDoubleClicked, this, nullptr);
+    connect(grid, &DBGrid::rowDoubleClicked, this, [this] { ShowLines(); });
+    grid->view()->installEventFilter(this);
+    SetDeleteQuestion(QStringLiteral("订单包含的工序也将删除，继续吗？"));
+    SetReloadAfterEditor(false);
+
+    UseDetailGrid(kLinesCaption + QStringLiteral("--"),
+                  {
+                      {.field = QStringLiteral("xno"), .title = QStringLiteral("流水码"), .width = 90},
+                      {.field = QStringLiteral("gxno"), .title = QStringLiteral("工序编码")},
+                      {.field = QStringLiteral("gxname"), .title = QStringLiteral("工序名称"), .width = 120},
+                      {.field = QStringLiteral("typename"), .title = QStringLiteral("所属类别"), .width = 90},
+                      {.field = QStringLiteral("unit"), .title = QStringLiteral("计量单位"), .width = 60},
+                      {.field = QStringLiteral("sl"), .title = QStringLiteral("工序数量"), .footer = FooterKind::Sum},
+                      {.field = QStringLiteral("price"), .title = QStringLiteral("单价"), .format = QStringLiteral("0.00000")},
+                      {.field = QStringLiteral("je"), .title = QStringLiteral("金额"), .format = QStringLiteral("0.00"),
+                       .footer = FooterKind::Sum, .footerFormat = QStringLiteral("0.00")},
+                      {.field = QStringLiteral("oksl"), .title = QStringLiteral("完成数量"), .footer = FooterKind::Sum},
+                      {.field = QStringLiteral("notsl"), .title = QStringLiteral("剩余数量"), .footer = FooterKind::Sum},
+                      {.field = QStringLiteral("pxh"), .title = QStringLiteral("排序号"), .width = 60},
+                  },
+                  false, QStringLiteral("工序列表"));
+    // The caption carries the order: "当前订单：" then "--" or order number/product code/name.
+    lblSp = lblDetail;
+    lblSp->setObjectName(QStringLiteral("lblSp"));
+    btnAddGx = AddDetailButton(QStringLiteral("btnAddGx"), QStringLiteral("添加"), [this] { btnAddGxClick(); });
+    btnDelGx = AddDetailButton(QStringLiteral("btnDelGx"), QStringLiteral("删除"), [this] { btnDelGxClick(); });
+    btnMdyGx = AddDetailButton(QStringLiteral("btnMdyGx"), QStringLiteral("修改"), [this] { btnMdyGxClick(); });
+    btnAutoGx = AddDetailButton(QStringLiteral("btnAutoGx"), QStringLiteral("自动生成"), [this] { btnAutoGxClick(); });
+    btnRef2 = AddDetailButton(QStringLiteral("btnRef2"), QStringLiteral("刷新"), [this] { ShowLines(); });
+    cdsDetail->setObjectName(QStringLiteral("cdsGx"));
+    gridDetail->setObjectName(QStringLiteral("gridGx"));
+
+    if (access_ == Access::Query) {
+        auto* column = static_cast<QVBoxLayout*>(layout());
+        column->insertWidget(1, MakeTitlePanel(QStringLiteral("订单查询"), this));
+        lblHint->hide();
+        // A tool button is hidden through its action, or it keeps its place in the bar.
+        const QList<QWidget*> tools{btnAdd, btnMdy, btnDel, btnCheck, btnUnCheck};
+        for (QAction* a : ToolBar1->actions())
+            if (tools.contains(ToolBar1->widgetForAction(a)))
+                a->setVisible(false);
+        for (QPushButton* b : {btnAddGx, btnDelGx, btnMdyGx, btnAutoGx})
+            b->hide();
+    } else {
+        connect(gridDetail, &DBGrid::rowDoubleClicked, this, [this] { Guard([this] { btnMdyGxClick(); }); });
+    }
+    CurrentRowChanged(-1);
+}
+
+void TfrmDjData::FormShow()
+{
+    qry_ = TQryRep{};
+    reload();
+}
+
+// ---- order list
+
+ResultSet TfrmDjData::LoadRows()
+{
+    qry_.djtype = kDjtypeOrder;
+    qry_.djdate = DateText(edtSDT->date());
+    qry_.djdate2 = DateText(edtEDT->date());
+    qry_.orderno = edtOrderNo->text().trimmed();
+    qry_.spno = edtSp->code();
+    qry_.check_state = cboCheck->currentData().toInt();
+    return GetDjdataList(qry_);
+}
+
+void TfrmDjData::reload()
+{
+    TListForm::btnRefreshClick();
+    CurrentRowChanged(grid->currentRow());
+}
+
+void TfrmDjData::CurrentRowChanged(int row)
+{
+    if (!btnUnCheck || !lblSp)   // a move announced while the form is still being built
+        return;
+    btnCheck->setEnabled(row >= 0 && !isReviewed(*cds, row));
+    btnUnCheck->setEnabled(row >= 0 && isReviewed(*cds, row));
+    closeLines();
+}
+
+int TfrmDjData::currentPid() const
+{
+    const int row = grid->currentRow();
+    return row >= 0 ? cds->value(row, QStringLiteral("pid")).toInt() : 0;
+}
+
+bool TfrmDjData::refuseReviewed(int row)
+{
+    if (row < 0 || !isReviewed(*cds, row))
+        return false;
+    ShowInfo(kReviewed);
+    return true;
+}
+
+// ---- order actions
+
+void TfrmDjData::RunEditor(int row)
+{
+    TfrmDjdataMdy dialog(this);
+    if (row < 0) {
+        dialog.AppendTo(cds);
+    } else {
+        if (refuseReviewed(row))
+            return;
+        const bool inUse = DjdataInUse(cds->value(row, QStringLiteral("djno")).toString());
+        const bool hasLines = GetDjdataGxCount(cds->value(row, QStringLiteral("pid")).toInt()) > 0;
+        dialog.Change(cds, row, !inUse, !hasLines);
+    }
+    dialog.exec();
+}
+
+bool TfrmDjData::MayDelete(int row)
+{
+    if (refuseReviewed(row))
+        return false;
+    if (DjdataInUse(cds->value(row, QStringLiteral("djno")).toString())) {
+        ShowInfo(QStringLiteral("订单已引用，不允许删除"));
+        return false;
+    }
+    return true;
+}
+
+void TfrmDjData::DeleteRecord(int row) { DeleteDjdata(cds->value(row, QStringLiteral("pid")).toInt()); }
+
+void TfrmDjData::setReview(int state)
+{
+    const int pid = currentPid();
+    if (pid == 0)
+        return;
+    // The service holds the right (function 2 of the order entry) and answers "无操作权限".
+    if (!Guard([&] { CheckDjdata(pid, state, CurrentOperNo); }))
+        return;
+    reload();
+    const int again = cds->locate(QStringLiteral("pid"), pid);
+    if (again >= 0)
+        grid->setCurrentRow(again);
+    CurrentRowChanged(grid->currentRow());
+}
+
+void TfrmDjData::btnExportClick() { ExportGridToXls(grid); }
+
+// ---- lines
+
+ResultSet TfrmDjData::LoadDetailRows(int row) { return GetDjdataGxList(cds->value(row, QStringLiteral("pid")).toInt()); }
+
+void TfrmDjData::ShowLines()
+{
+    const int row = grid->currentRow();
+    if (row < 0)
+        return;
+    TListForm::ShowDetail();
+    if (!cdsDetail->isOpen())
+        return;
+    linesPid_ = cds->value(row, QStringLiteral("pid")).toInt();
+    lblSp->setText(kLinesCaption + QStringList{cds->value(row, QStringLiteral("orderno")).toString(),
+                                               cds->value(row, QStringLiteral("spno")).toString(),
+                                               cds->value(row, QStringLiteral("spname")).toString()}
+                                       .join(QLatin1Char('/')));
+    for (QPushButton* b : {btnAddGx, btnDelGx, btnMdyGx, btnAutoGx})
+        b->setEnabled(true);
+    // The step count beside the order follows the lines just read.
+    if (cds->value(row, QStringLiteral("gxcount")).toInt() != cdsDetail->rowCount())
+        Guard([&] { cds->setValue(row, QStringLiteral("gxcount"), cdsDetail->rowCount()); });
+}
+
+void TfrmDjData::closeLines()
+{
+    CloseDetail();
+    linesPid_ = 0;
+    lblSp->setText(kLinesCaption + QStringLiteral("--"));
+    for (QPushButton* b : {btnAddGx, btnDelGx, btnMdyGx, btnAutoGx})
+        b->setEnabled(false);
+}
+
+void TfrmDjData::reloadLines(int xh)
+{
+    ShowLines();
+    const int row = xh < 0 ? -1 : cdsDetail->locate(QStringLiteral("xh"), xh);
+    if (row >= 0)
+        gridDetail->setCurrentRow(row);
+}
+
+void TfrmDjData::btnAddGxClick()
+{
+    if (!LinesShown() || refuseReviewed(grid->currentRow()))
+        return;
+    TfrmSelGx picker(this);
+    if (picker.exec() != QDialog::Accepted)
+        return;
+    const QString gxno = picker.SelectedGxno();
+    if (gxno.isEmpty())
+        return;
+    for (int i = 0; i < cdsDetail->rowCount(); ++i)
+        if (cdsDetail->value(i, QStringLiteral("gxno")).toString().compare(gxno, Qt::CaseInsensitive) == 0) {
+            ShowInfo(QStringLiteral("工序已存在"));
+            return;
+        }
+    Guard([&] { AddDjdataGx(linesPid_, gxno); });
+    reloadLines();
+}
+
+void TfrmDjData::btnDelGxClick()
+{
+    const int line = gridDetail->currentRow();
+    if (!LinesShown() || line < 0 || refuseReviewed(grid->currentRow()))
+        return;
+    if (VarToFloatOrZero(cdsDetail->value(line, QStringLiteral("oksl"))) > 0) {
+        ShowInfo(QStringLiteral("工序已引用，不能操作"));
+        return;
+    }
+    if (!Confirm(QStringLiteral("确认操作吗？")))
+        return;
+    Guard([&] { DeleteDjdataGx(linesPid_, cdsDetail->value(line, QStringLiteral("xh")).toInt()); });
+    reloadLines();
+}
+
+void TfrmDjData::btnMdyGxClick()
+{
+    const int line = gridDetail->currentRow();
+    if (!LinesShown() || line < 0 || refuseReviewed(grid->currentRow()))
+        return;
+    const int xh = cdsDetail->value(line, QStringLiteral("xh")).toInt();
+    TfrmInputSl input(this);
+    input.SetValues(VarToFloatOrZero(cdsDetail->value(line, QStringLiteral("sl"))),
+                    VarToFloatOrZero(cdsDetail->value(line, QStringLiteral("price"))),
+                    VarToFloatOrZero(cdsDetail->value(line, QStringLiteral("pxh"))));
+    if (input.exec() != QDialog::Accepted)
+        return;
+    if (input.Sl() == 0) {
+        ShowInfo(QStringLiteral("数量不能为0"));
+        return;
+    }
+    Guard([&] { UpdateDjdataGx(linesPid_, xh, input.Xh(), input.Price(), input.Sl()); });
+    reloadLines(xh);
+}
+
+void TfrmDjData::btnAutoGxClick()
+{
+    if (!LinesShown() || refuseReviewed(grid->currentRow()))
+        return;
+    double done = 0;
+    for (int i = 0; i < cdsDetail->rowCount(); ++i)
+        done += VarToFloatOrZero(cdsDetail->value(i, QStringLiteral("oksl")));
+    if (done > 0) {
+        ShowInfo(QStringLiteral("工序已引用，不允许操作"));
+        return;
+    }
+    if (!Confirm(QStringLiteral("本操作将清除订单原有工序，确认吗？")))
+        return;
+    const int pid = linesPid_;
+    if (Guard([&] { GenerateDjdataGx(pid); }))
+        ShowInfo(QStringLiteral("操作完成"));
+    reloadLines();
+}
+
+// ---- keys
+
+bool TfrmDjData::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == grid->view() && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+        ShowLines();
+        return true;
+    }
+    return TListForm::eventFilter(watched, event);
+}
+
+void TfrmDjData::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        focusNextChild();
+        return;
+    }
+    TListForm::keyPressEvent(event);
+}

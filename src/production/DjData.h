@@ -1,0 +1,77 @@
+#pragma once
+
+#include "kit/ListForm.h"
+#include "store/WorkRecords.h"
+
+class LookupField;
+class QComboBox;
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// "订单录入": the orders of a date range, unreviewed ones in red, with review and export, and
+// under them the lines of the order the user opens (double click or Space): steps with quantity,
+// price, amount, completed and remaining quantity. Orders are edited in TfrmDjdataMdy, lines in
+// TfrmInputSl; the services refuse what a stale list would get wrong.
+class TfrmDjData : public TListForm {
+    Q_OBJECT
+public:
+    explicit TfrmDjData(QWidget* owner = nullptr);
+
+    void FormShow() override;
+    void btnCheckClick() { setReview(1); }
+    void btnUnCheckClick() { setReview(0); }
+    void btnExportClick();
+    // Double click or Space on an order, and "刷新" of the line panel.
+    void ShowLines();
+    void btnAddGxClick();
+    void btnDelGxClick();
+    void btnMdyGxClick();
+    void btnAutoGxClick();
+
+    bool LinesShown() const { return linesPid_ > 0; }
+
+protected:
+    // The query variant shows the same lists and changes nothing.
+    enum class Access { Entry, Query };
+    TfrmDjData(QWidget* owner, Access access);
+
+    ResultSet LoadRows() override;
+    void RunEditor(int row) override;
+    void DeleteRecord(int row) override;
+    bool MayDelete(int row) override;
+    ResultSet LoadDetailRows(int row) override;
+    void CurrentRowChanged(int row) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void reload();
+    void setReview(int state);
+    void closeLines();
+    void reloadLines(int xh = -1);
+    bool refuseReviewed(int row);
+    int currentPid() const;
+
+    Access access_;
+    TQryRep qry_;
+    int linesPid_ = 0;   // the order whose lines are shown; 0 while closed
+
+    QToolButton* btnAdd = nullptr;
+    QToolButton* btnCheck = nullptr;
+    QToolButton* btnUnCheck = nullptr;
+    QToolButton* btnExport = nullptr;
+    QDateTimeEdit* edtSDT = nullptr;
+    QDateTimeEdit* edtEDT = nullptr;
+    LookupField* edtSp = nullptr;
+    QComboBox* cboCheck = nullptr;
+    QLineEdit* edtOrderNo = nullptr;
+    QLabel* lblHint = nullptr;
+    QLabel* lblSp = nullptr;
+    QPushButton* btnAddGx = nullptr;
+    QPushButton* btnDelGx = nullptr;
+    QPushButton* btnMdyGx = nullptr;
+    QPushButton* btnAutoGx = nullptr;
+    QPushButton* btnRef2 = nullptr;
+};

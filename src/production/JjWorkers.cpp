@@ -1,0 +1,194 @@
+#include "production/JjWorkers.h"
+
+#include "kit/FormKit.h"
+#include "kit/Guard.h"
+#include "masterdata/InputXs.h"
+#include "masterdata/SelPerson.h"
+#include "platform/ClientDataSet.h"
+#include "platform/Numbers.h"
+#include "platform/widgets/DBGrid.h"
+#include "platform/widgets/Messages.h"
+#include "services/GxPs.h"
+#include "services/JjShares.h"
+#include "services/Jjdata.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString kPid = QStringLiteral("pid");
+const QString kPsno = QStringLiteral("psno");
+const QString kXs = QStringLiteral("xs");
+const QString kXje = QStringLiteral("xje");
+const QString kJe = QStringLiteral("je");
+} // namespace
+
+TJjWorkers::TJjWorkers(QWidget* parent) : QGroupBox(QStringLiteral("多人分配"), parent)
+{
+    setObjectName(QStringLiteral("grpWorkers"));
+    cdsPs = new ClientDataSet(this);
+    // An empty list reports no column types; the figures are numbers from the start.
+    for (const QString& field : {kXs, kXje, kJe})
+        cdsPs->setFieldType(field, QMetaType(QMetaType::Double));
+    cdsPs->setKeyFields({kPid, kPsno});
+
+    btnAddPs = MakeButton(QStringLiteral("btnAddPs"), QStringLiteral("添加"), this);
+    btnDelPs = MakeButton(QStringLiteral("btnDelPs"), QStringLiteral("删除"), this);
+    btnMdyPs = MakeButton(QStringLiteral("btnMdyPs"), QStringLiteral("修改"), this);
+    gridGx = new DBGrid(this);
+    gridGx->setObjectName(QStringLiteral("gridGx"));
+    gridGx->setDataSet(cdsPs);
+    gridGx->setReadOnly(true);
+    gridGx->setRowSelect(true);
+    gridGx->setSortable(false);
+    gridGx->setColumns({
+        {.field = kPsno, .title = QStringLiteral("员工编码")},
+        {.field = QStringLiteral("psname"), .title = QStringLiteral("员工姓名")},
+        {.field = kXs, .title = QStringLiteral("分配系数"), .width = 70, .footer = FooterKind::Sum},
+        {.field = kXje, .title = QStringLiteral("固定单价"), .width = 70, .format = QStringLiteral("0.00"),
+         .footer = FooterKind::Sum, .footerFormat = QStringLiteral("0.00")},
+        {.field = kJe, .title = QStringLiteral("金额"), .width = 80, .format = QStringLiteral("0.00"),
+         .footer = FooterKind::Sum, .footerFormat = QStringLiteral("0.00")},
+    });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnAddPs);
+    buttons->addWidget(btnDelPs);
+    buttons->addWidget(btnMdyPs);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(buttons);
+    layout->addWidget(gridGx, 1);
+
+    connect(btnAddPs, &QPushButton::clicked, this, &TJjWorkers::btnAddPsClick);
+    connect(btnDelPs, &QPushButton::clicked, this, &TJjWorkers::btnDelPsClick);
+    connect(btnMdyPs, &QPushButton::clicked, this, &TJjWorkers::btnMdyPsClick);
+}
+
+bool TJjWorkers::Load(int pid)
+{
+    pid_ = pid;
+    return Guard([&] { cdsPs->load(GetJjdataPsList(pid)); });
+}
+
+void TJjWorkers::SetFigures(double amount, double quantity)
+{
+    amount_ = amount;
+    quantity_ = quantity;
+}
+
+void TJjWorkers::SetEditable(bool on)
+{
+    for (QPushButton* button : {btnAddPs, btnDelPs, btnMdyPs})
+        button->setEnabled(on);
+}
+
+bool TJjWorkers::isEmpty() const { return !cdsPs->isOpen() || cdsPs->rowCount() == 0; }
+
+long long TJjWorkers::TotalCents() const
+{
+    long long total = 0;
+    for (int row = 0; cdsPs->isOpen() && row < cdsPs->rowCount(); ++row)
+        total += Cents(VarToFloatOrZero(cdsPs->value(row, kJe)));
+    return total;
+}
+
+bool TJjWorkers::hasChanges() const { return cdsPs->isOpen() && cdsPs->hasChanges(); }
+ChangeSet TJjWorkers::changes() const { return cdsPs->changes(); }
+
+bool TJjWorkers::listed(const QString& psno) const
+{
+    return cdsPs->locate(kPsno, psno, {.caseInsensitive = true}) >= 0;
+}
+
+void TJjWorkers::appendWorker(const QVariantMap& values)
+{
+    QVariantMap row = values;
+    row.insert(kPid, pid_);
+    cdsPs->appendRow(row);
+}
+
+void TJjWorkers::AppendStepWorkers(const QString& gxno)
+{
+    if (!cdsPs->isOpen() || gxno.isEmpty())
+        return;
+    Guard([&] {
+        const ResultSet assigned = GetGxPsList(gxno);
+        for (int r = 0; r < assigned.rowCount(); ++r) {
+            const QString psno = assigned.value(r, kPsno).toString();
+            if (listed(psno))
+                continue;
+            appendWorker({{kPsno, psno},
+                          {QStringLiteral("psname"), assigned.value(r, QStringLiteral("psname"))},
+                          {QStringLiteral("bmno"), assigned.value(r, QStringLiteral("bmno"))},
+                          {QStringLiteral("bmname"), assigned.value(r, QStringLiteral("bmname"))},
+                          {kXs, assigned.value(r, kXs)},
+                          {kXje, assigned.value(r, kXje)}});
+        }
+    });
+    Recompute();
+}
+
+void TJjWorkers::Recompute()
+{
+    if (!cdsPs->isOpen())
+        return;
+    std::vector<ShareBasis> basis;
+    for (int row = 0; row < cdsPs->rowCount(); ++row)
+        basis.push_back({VarToFloatOrZero(cdsPs->value(row, kXs)), VarToFloatOrZero(cdsPs->value(row, kXje)),
+                         cdsPs->value(row, kJe)});
+    const std::vector<QVariant> shares = ShareAmounts(amount_, quantity_, basis);
+    for (int row = 0; row < int(shares.size()); ++row) {
+        const QVariant now = cdsPs->value(row, kJe);
+        // Unchanged amounts stay out of the change set.
+        if (now.isNull() != shares[size_t(row)].isNull() || Cents(VarToFloatOrZero(now)) != Cents(VarToFloatOrZero(shares[size_t(row)])))
+            cdsPs->setValue(row, kJe, shares[size_t(row)]);
+    }
+}
+
+void TJjWorkers::btnAddPsClick()
+{
+    if (!cdsPs->isOpen())
+        return;
+    TfrmSelPerson picker(this);
+    const std::optional<QVariantMap> chosen = RunPicker(picker);
+    if (!chosen)
+        return;
+    const QString psno = chosen->value(kPsno).toString();
+    if (listed(psno)) {
+        ShowInfo(QStringLiteral("员工已存在"));
+        return;
+    }
+    // No factor and no price yet: no amount until "修改" gives one.
+    appendWorker({{kPsno, psno},
+                  {QStringLiteral("psname"), chosen->value(QStringLiteral("psname"))},
+                  {QStringLiteral("bmno"), chosen->value(QStringLiteral("bmno"))},
+                  {QStringLiteral("bmname"), chosen->value(QStringLiteral("bmname"))}});
+}
+
+void TJjWorkers::btnDelPsClick()
+{
+    const int row = gridGx->currentRow();
+    if (!cdsPs->isOpen() || row < 0 || row >= cdsPs->rowCount())
+        return;
+    if (!Confirm(QStringLiteral("确认操作吗？")))
+        return;
+    cdsPs->deleteRow(row);
+    Recompute();
+}
+
+void TJjWorkers::btnMdyPsClick()
+{
+    const int row = gridGx->currentRow();
+    if (!cdsPs->isOpen() || row < 0 || row >= cdsPs->rowCount())
+        return;
+    TfrmInputXs dialog(this);
+    dialog.SetValues(VarToFloatOrZero(cdsPs->value(row, kXs)), VarToFloatOrZero(cdsPs->value(row, kXje)));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    Guard([&] {
+        cdsPs->editRow(row, {{kXs, dialog.Xs()}, {kXje, dialog.Xje()}});
+        Recompute();
+    });
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the hosted forms of production records. Editors and pickers are created by their callers.
+void RegisterProductionForms();

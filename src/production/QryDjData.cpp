@@ -1,0 +1,3 @@
+#include "production/QryDjData.h"
+
+TfrmQryDjData::TfrmQryDjData(QWidget* owner) : TfrmDjData(owner, Access::Query) {}

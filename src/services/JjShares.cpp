@@ -1,0 +1,52 @@
+#include "services/JjShares.h"
+
+#include "platform/Numbers.h"
+
+#include <algorithm>
+#include <cmath>
+
+long long Cents(double amount) { return std::llround(RoundDecimals(amount, 2) * 100); }
+
+std::vector<QVariant> ShareAmounts(double amount, double quantity, const std::vector<ShareBasis>& workers)
+{
+    std::vector<QVariant> out;
+    out.reserve(workers.size());
+    struct Part {
+        size_t worker;
+        long long cents;
+        double remainder;
+    };
+    std::vector<Part> parts;
+    const double total = double(Cents(amount));
+    double exactSum = 0;
+    long long dealt = 0;
+    for (size_t i = 0; i < workers.size(); ++i) {
+        const ShareBasis& w = workers[i];
+        if (w.xs > 0) {
+            // Cut to 6 decimals of a cent first, so that 0.6 × 1500 is 900 and not 899.999...
+            const double exact = RoundDecimals(total * w.xs, 6);
+            const double whole = std::floor(exact);
+            parts.push_back({i, (long long)whole, exact - whole});
+            exactSum += exact;
+            dealt += (long long)whole;
+            out.emplace_back(0.0);
+        } else if (w.xje > 0) {
+            out.emplace_back(RoundDecimals(quantity * w.xje, 2));
+        } else {
+            out.push_back(w.je);
+        }
+    }
+    long long left = std::llround(RoundDecimals(exactSum, 0)) - dealt;
+    std::stable_sort(parts.begin(), parts.end(), [](const Part& a, const Part& b) { return a.remainder > b.remainder; });
+    for (Part& p : parts) {
+        if (left <= 0)
+            break;
+        if (p.remainder > 0) {
+            ++p.cents;
+            --left;
+        }
+    }
+    for (const Part& p : parts)
+        out[p.worker] = double(p.cents) / 100.0;
+    return out;
+}

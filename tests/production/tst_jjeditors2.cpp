@@ -1,0 +1,285 @@
+// The multi-worker editors: the share table, workers from the step, hand-entered workers, the
+// share total check, the change set saved with the record; and a picture of every editor.
+#include "JjFixtures.h"
+#include "MessageRecorder.h"
+#include "ModalDriver.h"
+#include "TestDb.h"
+
+#include "platform/widgets/DBGrid.h"
+#include "production/JjdataMdy.h"
+#include "services/JjShares.h"
+#include "shell/Application.h"
+
+#include <QDateEdit>
+#include <QDir>
+#include <QPushButton>
+
+using namespace jj;
+
+class TestJjEditors2 : public QObject {
+    Q_OBJECT
+private slots:
+    void shares_data();
+    void shares();
+    void stepWorkersShareTheAmount();
+    void shareTotalOverAmountRefused();
+    void workerButtons();
+    void changeRewritesShares();
+    void screens();
+};
+
+namespace {
+
+template <typename Editor>
+std::unique_ptr<Editor> openEditor(ClientDataSet* list, TEntryDialog::EditMode mode = TEntryDialog::EditMode::Add,
+                                   int row = -1)
+{
+    auto editor = std::make_unique<Editor>();
+    editor->Start(list, mode, row);
+    editor->show();
+    return editor;
+}
+
+void save(QWidget& form) { field<QPushButton>(form, "btnSave")->click(); }
+
+ClientDataSet& workers(QWidget& form)
+{
+    return *field<DBGrid>(form, "gridGx")->dataSet();
+}
+
+// "psno:je" of each listed worker.
+QStringList shareList(QWidget& form)
+{
+    QStringList out;
+    ClientDataSet& ds = workers(form);
+    for (int r = 0; r < ds.rowCount(); ++r)
+        out << ds.value(r, QStringLiteral("psno")).toString() + QLatin1Char(':')
+                   + (ds.value(r, QStringLiteral("je")).isNull() ? QStringLiteral("-")
+                                                                 : QString::number(ds.value(r, QStringLiteral("je")).toDouble(), 'f', 2));
+    return out;
+}
+
+QStringList storedShares(int pid)
+{
+    Query q(QStringLiteral("select psno, je from jjdata_ps where pid = :pid order by psno"));
+    q.bind(QStringLiteral(":pid"), pid).exec();
+    QStringList out;
+    while (q.next())
+        out << q.text(QStringLiteral("psno")) + QLatin1Char(':') + QString::number(q.toDouble(QStringLiteral("je")), 'f', 2);
+    return out;
+}
+
+} // namespace
+
+void TestJjEditors2::shares_data()
+{
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<double>("quantity");
+    QTest::addColumn<QList<double>>("xs");
+    QTest::addColumn<QList<double>>("xje");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("0.5/0.5 of 0.05: the odd cent once") << 0.05 << 1.0 << QList<double>{0.5, 0.5} << QList<double>{0, 0}
+                                                       << QStringList{"0.03", "0.02"};
+    QTest::newRow("0.5/0.5 of 15.01") << 15.01 << 1.0 << QList<double>{0.5, 0.5} << QList<double>{0, 0}
+                                      << QStringList{"7.51", "7.50"};
+    QTest::newRow("0.6/0.4 of 15") << 15.0 << 10.0 << QList<double>{0.6, 0.4} << QList<double>{0, 0}
+                                   << QStringList{"9.00", "6.00"};
+    QTest::newRow("0.6/0.4 of 16.5") << 16.5 << 11.0 << QList<double>{0.6, 0.4} << QList<double>{0, 0}
+                                     << QStringList{"9.90", "6.60"};
+    QTest::newRow("thirds of 1.00") << 1.0 << 1.0 << QList<double>{1.0 / 3, 1.0 / 3, 1.0 / 3} << QList<double>{0, 0, 0}
+                                    << QStringList{"0.34", "0.33", "0.33"};
+    QTest::newRow("fixed price beside a factor") << 15.0 << 10.0 << QList<double>{0.5, 0} << QList<double>{0, 0.8}
+                                                 << QStringList{"7.50", "8.00"};
+    QTest::newRow("fixed price rounds half away") << 0.0 << 3.0 << QList<double>{0} << QList<double>{0.125}
+                                                  << QStringList{"0.38"};
+    QTest::newRow("neither keeps no amount") << 15.0 << 10.0 << QList<double>{0} << QList<double>{0} << QStringList{"-"};
+}
+
+void TestJjEditors2::shares()
+{
+    QFETCH(double, amount);
+    QFETCH(double, quantity);
+    QFETCH(QList<double>, xs);
+    QFETCH(QList<double>, xje);
+    QFETCH(QStringList, expected);
+    std::vector<ShareBasis> basis;
+    for (int i = 0; i < xs.size(); ++i)
+        basis.push_back({xs[i], xje[i], QVariant()});
+    QStringList got;
+    for (const QVariant& je : ShareAmounts(amount, quantity, basis))
+        got << (je.isValid() ? QString::number(je.toDouble(), 'f', 2) : QStringLiteral("-"));
+    QCOMPARE(got, expected);
+}
+
+// Step G01 brings A (0.6) and B (0.4); price 1.5 × 10 and then × 11; choosing the step again adds
+// nobody; the save stores one share row per worker under the new pid.
+void TestJjEditors2::stepWorkersShareTheAmount()
+{
+    TestDb db;
+    seedWorkshop();
+    MessageRecorder messages;
+    auto list = openList(kPstypeShared);
+    auto editor = openEditor<TfrmJjdataMdyGx2>(list.get());
+    save(*editor);
+    QCOMPARE(messages.last().text, QStringLiteral("员工不能为空"));
+    lookUp(*editor, "edtGxNo", QStringLiteral("G01"));
+    type(*editor, "edtPrice", QStringLiteral("1.5"));
+    type(*editor, "edtSl", QStringLiteral("10"));
+    QCOMPARE(shareList(*editor), (QStringList{"A:9.00", "B:6.00"}));
+    type(*editor, "edtSl", QStringLiteral("11"));
+    QCOMPARE(shareList(*editor), (QStringList{"A:9.90", "B:6.60"}));
+    lookUp(*editor, "edtGxNo", QStringLiteral("G03"));
+    lookUp(*editor, "edtGxNo", QStringLiteral("G01"));
+    QCOMPARE(workers(*editor).rowCount(), 2);
+    type(*editor, "edtPrice", QStringLiteral("1.5"));
+    type(*editor, "edtSl", QStringLiteral("11"));
+    messages.clear();
+    save(*editor);
+    QCOMPARE(messages.count(), 0);
+    QCOMPARE(scalar(QStringLiteral("select pstype || '/' || coalesce(psno, '') || '/' || je from jjdata")).toString(),
+             QStringLiteral("302//16.5"));
+    QCOMPARE(storedShares(1), (QStringList{"A:9.90", "B:6.60"}));
+    QCOMPARE(list->rowCount(), 1);
+    // Next record: step and workers start afresh.
+    QCOMPARE(shown(*editor, "edtGxNo"), QString());
+    QCOMPARE(workers(*editor).rowCount(), 0);
+}
+
+// A fixed price of 0.8 for a third worker lifts the total over the amount: refused, nothing stored.
+void TestJjEditors2::shareTotalOverAmountRefused()
+{
+    TestDb db;
+    seedWorkshop();
+    sql(QStringLiteral("insert into jjgx_ps (gxno, psno, xs, xje) values ('G01', 'P001', 0, 0.8)"));
+    MessageRecorder messages;
+    auto list = openList(kPstypeShared);
+    auto editor = openEditor<TfrmJjdataMdyGx2>(list.get());
+    lookUp(*editor, "edtGxNo", QStringLiteral("G01"));
+    type(*editor, "edtPrice", QStringLiteral("1.5"));
+    type(*editor, "edtSl", QStringLiteral("10"));
+    QCOMPARE(shareList(*editor), (QStringList{"A:9.00", "B:6.00", "P001:8.00"}));
+    save(*editor);
+    QCOMPARE(messages.last().text, QStringLiteral("分配金额不能超过计件金额"));
+    QCOMPARE(records(), 0);
+    QCOMPARE(scalar(QStringLiteral("select count(*) from jjdata_ps")).toInt(), 0);
+    QVERIFY(editor->isVisible());
+}
+
+void TestJjEditors2::workerButtons()
+{
+    TestDb db;
+    seedWorkshop();
+    MessageRecorder messages;
+    auto list = openList(kPstypeShared);
+    SetParam(QStringLiteral("MDYPS"), QStringLiteral("0"));
+    {
+        auto locked = openEditor<TfrmJjdataMdySp2>(list.get());
+        for (const char* name : {"btnAddPs", "btnDelPs", "btnMdyPs"})
+            QVERIFY(!field<QPushButton>(*locked, name)->isEnabled());
+    }
+    SetParam(QStringLiteral("MDYPS"), QStringLiteral("1"));
+    auto editor = openEditor<TfrmJjdataMdyGx2>(list.get());
+    lookUp(*editor, "edtGxNo", QStringLiteral("G01"));
+    type(*editor, "edtSl", QStringLiteral("10"));   // 0.5 × 10 = 5.00
+
+    // By hand: no amount until a factor or price is given; a listed worker is refused.
+    auto addWorker = [&](const QString& psno) {
+        OnNextModal([psno](QWidget* dialog) {
+            dialog->findChild<QLineEdit*>(QStringLiteral("edt"))->setText(psno);
+            QTest::keyClick(dialog->findChild<QLineEdit*>(QStringLiteral("edt")), Qt::Key_Return);
+        });
+        field<QPushButton>(*editor, "btnAddPs")->click();
+    };
+    addWorker(QStringLiteral("P002"));
+    QCOMPARE(shareList(*editor), (QStringList{"A:3.00", "B:2.00", "P002:-"}));
+    addWorker(QStringLiteral("赵六"));
+    QCOMPARE(messages.last().text, QStringLiteral("员工已存在"));
+    QCOMPARE(workers(*editor).rowCount(), 3);
+
+    // Delete B after the question; A's factor changed to 1 by "修改".
+    field<DBGrid>(*editor, "gridGx")->setCurrentRow(1);
+    field<QPushButton>(*editor, "btnDelPs")->click();
+    QCOMPARE(messages.last().text, QStringLiteral("确认操作吗？"));
+    field<DBGrid>(*editor, "gridGx")->setCurrentRow(0);
+    OnNextModal([](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("edtXs"))->setText(QStringLiteral("1"));
+        dialog->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+    });
+    field<QPushButton>(*editor, "btnMdyPs")->click();
+    QCOMPARE(shareList(*editor), (QStringList{"A:5.00", "P002:-"}));
+}
+
+// Change mode: the stored shares load; removing a worker deletes his row, a new quantity rewrites
+// the other's amount, all with the record.
+void TestJjEditors2::changeRewritesShares()
+{
+    TestDb db;
+    seedWorkshop();
+    MessageRecorder messages;
+    auto list = openList(kPstypeShared);
+    {
+        auto editor = openEditor<TfrmJjdataMdyDj2>(list.get());
+        lookUp(*editor, "edtOrderNo", QStringLiteral("A1"));
+        lookUp(*editor, "edtGxNo", QStringLiteral("G01"));
+        type(*editor, "edtSl", QStringLiteral("20"));   // 0.55 × 20 = 11.00
+        save(*editor);
+    }
+    QCOMPARE(messages.count(), 0);
+    QCOMPARE(storedShares(1), (QStringList{"A:6.60", "B:4.40"}));
+    auto editor = openEditor<TfrmJjdataMdyDj2>(list.get(), TEntryDialog::EditMode::Change, 0);
+    QCOMPARE(shareList(*editor), (QStringList{"A:6.60", "B:4.40"}));
+    QCOMPARE(shown(*editor, "edtNotSl"), QStringLiteral("80"));   // the record's own 20 counts as done
+    field<DBGrid>(*editor, "gridGx")->setCurrentRow(1);
+    field<QPushButton>(*editor, "btnDelPs")->click();
+    type(*editor, "edtSl", QStringLiteral("10"));
+    save(*editor);
+    QVERIFY(!editor->isVisible());
+    QCOMPARE(storedShares(1), (QStringList{"A:3.30"}));
+    QCOMPARE(scalar(QStringLiteral("select je from jjdata")).toDouble(), 5.5);
+}
+
+// Each editor mid-entry, for the eye: TQSL_SCREENS names a folder to keep the pictures in.
+void TestJjEditors2::screens()
+{
+    TestDb db;
+    seedWorkshop();
+    MessageRecorder messages;
+    auto single = openList(kPstypeSingle);
+    auto shared = openList(kPstypeShared);
+    const QString folder = qEnvironmentVariable("TQSL_SCREENS", QDir::tempPath());
+    auto fill = [&](TfrmJjdataMdy& editor, const QString& name) {
+        field<QDateEdit>(editor, "edtDt")->setDate(QDate(2024, 3, 5));
+        if (editor.findChild<LookupField*>(QStringLiteral("edtPsNo")))
+            lookUp(editor, "edtPsNo", QStringLiteral("P001"));
+        if (editor.kind() == JjKind::Order)
+            lookUp(editor, "edtOrderNo", QStringLiteral("A1"));
+        else
+            type(editor, "edtOrderNo", QStringLiteral("A1"));
+        if (editor.kind() == JjKind::Product || editor.kind() == JjKind::Time)
+            lookUp(editor, "edtSpNo", QStringLiteral("SP01"));
+        lookUp(editor, "edtGxNo", QStringLiteral("G01"));
+        type(editor, "edtSl", QStringLiteral("12"));
+        type(editor, "edtMm", QStringLiteral("夜班"));
+        const QImage image = editor.grab().toImage();
+        QVERIFY(!image.isNull());
+        QVERIFY(image.save(folder + QStringLiteral("/jjeditor_") + name + QStringLiteral(".png")));
+    };
+    fill(*openEditor<TfrmJjdataMdyDj>(single.get()), QStringLiteral("dj"));
+    fill(*openEditor<TfrmJjdataMdySp>(single.get()), QStringLiteral("sp"));
+    fill(*openEditor<TfrmJjdataMdyGx>(single.get()), QStringLiteral("gx"));
+    fill(*openEditor<TfrmJjdataMdyTm>(single.get()), QStringLiteral("tm"));
+    fill(*openEditor<TfrmJjdataMdyDj2>(shared.get()), QStringLiteral("dj2"));
+    fill(*openEditor<TfrmJjdataMdySp2>(shared.get()), QStringLiteral("sp2"));
+    fill(*openEditor<TfrmJjdataMdyGx2>(shared.get()), QStringLiteral("gx2"));
+    QCOMPARE(messages.count(), 0);
+}
+
+int main(int argc, char** argv)
+{
+    TApplication app(argc, argv);
+    app.setUp();
+    TestJjEditors2 test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_jjeditors2.moc"
