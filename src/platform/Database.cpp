@@ -12,6 +12,27 @@ namespace Db {
 
 QString ErrorText(const QSqlError& error)
 {
+    // The database's own failures in the office's words; SQLite's English helps nobody there.
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric) & 0xff;
+    if (numeric) {
+        switch (code) {
+        case 5:    // SQLITE_BUSY
+        case 6:    // SQLITE_LOCKED
+            return QStringLiteral("数据库正被其他用户使用，请稍后再试");
+        case 13:   // SQLITE_FULL
+            return QStringLiteral("磁盘空间已满，数据未能保存");
+        case 8:    // SQLITE_READONLY
+            return QStringLiteral("数据库文件或其所在文件夹是只读的，不能保存修改");
+        case 11:   // SQLITE_CORRUPT
+        case 26:   // SQLITE_NOTADB
+            return QStringLiteral("数据库文件已损坏，请用“数据备份”中的“恢复”从备份恢复");
+        case 10:   // SQLITE_IOERR
+            return QStringLiteral("读写数据库文件出错，请检查磁盘");
+        default:
+            break;
+        }
+    }
     const QString db = error.databaseText().trimmed();
     return db.isEmpty() ? error.driverText().trimmed() : db;
 }
@@ -80,12 +101,34 @@ void OpenNew(const QString& path)
 
 void ApplySessionSettings()
 {
-    Exec(QStringLiteral("pragma journal_mode=WAL"));
+    // Two workstations or a backup running beside the program need WAL; a folder where it cannot
+    // work (some network shares) quietly falls back to another mode, so the answer is checked.
+    QSqlQuery mode(Connection());
+    if (!mode.exec(QStringLiteral("pragma journal_mode=WAL")))
+        throw AppError(ErrorText(mode.lastError()));
+    if (!mode.next() || mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        throw AppError(QStringLiteral("数据库所在的文件夹不支持预写日志(WAL)，请把数据库放在本机磁盘上"));
+    mode.finish();
     Exec(QStringLiteral("pragma synchronous=FULL"));
     Exec(QStringLiteral("pragma busy_timeout=5000"));
     Exec(QStringLiteral("pragma foreign_keys=OFF"));
     // Month totals and big lists read a lot of pages; 64 MB of cache keeps them in memory.
     Exec(QStringLiteral("pragma cache_size=-65536"));
+}
+
+void CheckIntegrity()
+{
+    QSqlQuery q(Connection());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("pragma quick_check")))
+        throw AppError(ErrorText(q.lastError()));
+    QString first;
+    if (q.next())
+        first = q.value(0).toString();
+    if (q.lastError().isValid())
+        throw AppError(ErrorText(q.lastError()));
+    if (first != QLatin1String("ok"))
+        throw AppError(QStringLiteral("数据库文件已损坏，请用“数据备份”中的“恢复”从备份恢复"));
 }
 
 void Close()
@@ -143,6 +186,16 @@ Query& Query::exec()
     if (!q_.exec())
         throw AppError(Db::ErrorText(q_.lastError()));
     return *this;
+}
+
+bool Query::next()
+{
+    if (q_.next())
+        return true;
+    // A read that stops on a damaged page must not pass for the end of the rows.
+    if (q_.lastError().isValid())
+        throw AppError(Db::ErrorText(q_.lastError()));
+    return false;
 }
 
 QVariant Query::value(const QString& column) const

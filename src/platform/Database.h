@@ -18,7 +18,11 @@ void Open(const QString& path);
 void OpenNew(const QString& path);
 
 // The settings every session runs with: WAL journal, full sync, busy timeout, no foreign keys.
+// Throws when the folder cannot hold a WAL journal.
 void ApplySessionSettings();
+
+// PRAGMA quick_check; throws a message that points to restore when the file is damaged.
+void CheckIntegrity();
 
 void Close();
 bool IsOpen();
@@ -40,7 +44,8 @@ public:
 
     Query& bind(const QString& placeholder, const QVariant& value);
     Query& exec();
-    bool next() { return q_.next(); }
+    // False at the end of the rows; a read error on the way throws, never ends the list early.
+    bool next();
 
     QVariant value(int column) const { return q_.value(column); }
     QVariant value(const QString& column) const;

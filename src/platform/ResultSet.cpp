@@ -35,7 +35,7 @@ ResultSet FetchAll(Query& query)
         rs.columns << record.fieldName(i);
         rs.types << record.field(i).metaType();
     }
-    while (q.next()) {
+    while (query.next()) {
         QVariantList row;
         row.reserve(n);
         for (int i = 0; i < n; ++i)

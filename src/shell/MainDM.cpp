@@ -22,6 +22,7 @@ bool TdmMain::ConnectDatabase()
         Db::Open(DatabasePath());
         Schema::CheckVersion();
         Db::ApplySessionSettings();
+        Db::CheckIntegrity();
         Schema::Upgrade();
         return true;
     } catch (const std::exception& e) {

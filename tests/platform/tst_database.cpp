@@ -7,6 +7,9 @@
 #include "platform/LikePattern.h"
 #include "platform/ResultSet.h"
 
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 class TestDatabase : public QObject {
@@ -20,7 +23,105 @@ private slots:
     void likePatternsMatchLiterally();
     void monthRanges_data();
     void monthRanges();
+    void damagedPageIsAnErrorNotAShortList();
+    void databaseFailuresSpeakTheOfficesLanguage();
 };
+
+namespace {
+
+// A table of many pages, then garbage over one page three quarters into the file.
+void damageTheFile(const TestDb& db)
+{
+    Db::Exec(QStringLiteral("create table filler (id integer primary key, t text)"));
+    Db::Exec(QStringLiteral("begin"));
+    for (int i = 0; i < 20000; ++i) {
+        Query q(QStringLiteral("insert into filler (id, t) values (:id, :t)"));
+        q.bind(QStringLiteral(":id"), i).bind(QStringLiteral(":t"), QString(100, QLatin1Char('a' + i % 26))).exec();
+    }
+    Db::Exec(QStringLiteral("commit"));
+    Db::Exec(QStringLiteral("pragma wal_checkpoint(TRUNCATE)"));
+    Db::Close();
+    QFile file(db.dbPath());
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const qint64 page = 4096;
+    QVERIFY(file.seek((file.size() * 3 / 4) / page * page));
+    QVERIFY(file.write(QByteArray(int(page), char(0x5a))) == page);
+    file.close();
+    Db::Open(db.dbPath());
+}
+
+} // namespace
+
+void TestDatabase::damagedPageIsAnErrorNotAShortList()
+{
+    TestDb db;
+    damageTheFile(db);
+    if (QTest::currentTestFailed())
+        return;
+    // Rows before the damaged page are read, then the read fails: never a shorter list.
+    int read = 0;
+    QString message;
+    try {
+        Query q(QStringLiteral("select id, t from filler order by id"));
+        q.exec();
+        while (q.next())
+            ++read;
+    } catch (const AppError& e) {
+        message = e.text();
+    }
+    QCOMPARE(message, QStringLiteral("数据库文件已损坏，请用“数据备份”中的“恢复”从备份恢复"));
+    QVERIFY2(read > 0 && read < 20000, qPrintable(QString::number(read)));
+    Query all(QStringLiteral("select id, t from filler"));
+    QVERIFY_THROWS_EXCEPTION(AppError, FetchAll(all));
+    // The check at start finds it before anyone works on a damaged file.
+    QVERIFY_THROWS_EXCEPTION(AppError, Db::CheckIntegrity());
+}
+
+void TestDatabase::databaseFailuresSpeakTheOfficesLanguage()
+{
+    TestDb db;
+    Db::ApplySessionSettings();
+    Db::CheckIntegrity();   // a sound file passes
+
+    // Another workstation holds the write lock.
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        other.setDatabaseName(db.dbPath());
+        QVERIFY(other.open());
+        QSqlQuery lock(other);
+        QVERIFY(lock.exec(QStringLiteral("begin immediate")));
+        Db::Exec(QStringLiteral("pragma busy_timeout=50"));
+        QString message;
+        try {
+            Query q(QStringLiteral("insert into item (itemtype, itemno, itemname) values ('job', '01', '车工')"));
+            q.exec();
+        } catch (const AppError& e) {
+            message = e.text();
+        }
+        QCOMPARE(message, QStringLiteral("数据库正被其他用户使用，请稍后再试"));
+        QVERIFY(lock.exec(QStringLiteral("rollback")));
+        lock.finish();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+
+    // The disk fills up.
+    Query pages(QStringLiteral("pragma page_count"));
+    pages.exec();
+    QVERIFY(pages.next());
+    const int count = pages.value(0).toInt();
+    Db::Exec(QStringLiteral("pragma max_page_count=%1").arg(count + 2));
+    QString message;
+    try {
+        for (int i = 0; i < 1000; ++i) {
+            Query q(QStringLiteral("insert into item (itemtype, itemno, itemname) values ('job', :no, :name)"));
+            q.bind(QStringLiteral(":no"), QString::number(i)).bind(QStringLiteral(":name"), QString(500, QLatin1Char('x'))).exec();
+        }
+    } catch (const AppError& e) {
+        message = e.text();
+    }
+    QCOMPARE(message, QStringLiteral("磁盘空间已满，数据未能保存"));
+}
 
 void TestDatabase::boundValuesArriveUnchanged()
 {
