@@ -1,11 +1,18 @@
 #include "production/ProductionForms.h"
 
 #include "production/DjData.h"
+#include "production/JjData.h"
 #include "production/QryDjData.h"
+#include "production/QryJjDataSum.h"
 #include "shell/FormRegistry.h"
 
 void RegisterProductionForms()
 {
     RegisterForm<TfrmDjData>("TfrmDjData");
     RegisterForm<TfrmQryDjData>("TfrmQryDjData");
+    RegisterForm<TfrmQryJjDataSum>("TfrmQryJjDataSum");
+    RegisterForm<TfrmJjData>("TfrmJjData");
+    RegisterForm<TfrmJjData2>("TfrmJjData2");
+    RegisterForm<TfrmQryJjData>("TfrmQryJjData");
+    RegisterForm<TfrmQryJjData2>("TfrmQryJjData2");
 }

@@ -23,12 +23,16 @@ namespace {
 
 // Forms not written yet. Remove a class here when its form is registered.
 const QStringList kFormsToCome = {
-    QStringLiteral("TfrmPersonImport"),  QStringLiteral("TfrmGoodsImport"),
-    QStringLiteral("TfrmGxImport"),     QStringLiteral("TfrmGoodsGxImport"), QStringLiteral("TfrmGoodsGxExport"),
-           QStringLiteral("TfrmJjData"),        QStringLiteral("TfrmJjData2"),
-        QStringLiteral("TfrmQryJjData"),     QStringLiteral("TfrmQryJjData2"),
-    QStringLiteral("TfrmQryJjDataSum"), QStringLiteral("TfrmQryGzData"),     QStringLiteral("TfrmQryGzSumDepart"),
-    QStringLiteral("TfrmJzNext"),       QStringLiteral("TfrmParams"),        QStringLiteral("TfrmBackup"),
+    QStringLiteral("TfrmPersonImport"),
+    QStringLiteral("TfrmGoodsImport"),
+    QStringLiteral("TfrmGxImport"),
+    QStringLiteral("TfrmGoodsGxImport"),
+    QStringLiteral("TfrmGoodsGxExport"),
+    QStringLiteral("TfrmQryGzData"),
+    QStringLiteral("TfrmQryGzSumDepart"),
+    QStringLiteral("TfrmJzNext"),
+    QStringLiteral("TfrmParams"),
+    QStringLiteral("TfrmBackup"),
     QStringLiteral("TfrmInit"),
 };
 

@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -131,6 +132,11 @@ int main(int argc, char** argv)
                 continue;
             }
             settle();
+            // A query form is pictured with the result of its first query, not empty.
+            if (auto* query = form->findChild<QPushButton*>(QStringLiteral("btnQuery")); query && query->isEnabled()) {
+                query->click();
+                settle();
+            }
             failures += save(&mainForm, outDir + QLatin1Char('/') + cls + QStringLiteral(".png")) ? 0 : 1;
             host->ClosePage(host->count() - 1);
         } else {

@@ -190,16 +190,26 @@ int GridPrinter::print(QPrinter* printer) const
         }
     };
 
+    const size_t pageCount = pages.size() + (lastPage_ ? 1 : 0);
+    auto drawHeader = [&] {
+        p.setPen(Qt::black);
+        if (header_.isEmpty())
+            return 0.0;
+        p.setFont(l.headerFont);
+        p.drawText(QRectF(0, 0, l.area.width(), l.headerHeight), Qt::AlignCenter, header_);
+        return double(l.headerHeight);
+    };
+    auto drawPageNumber = [&](size_t i) {
+        p.setFont(l.pageFont);
+        p.setPen(Qt::black);
+        p.drawText(QRectF(0, l.area.height() - l.pageNumberHeight, l.area.width(), l.pageNumberHeight), Qt::AlignCenter,
+                   QStringLiteral("第 %1 页，共 %2 页").arg(i + 1).arg(pageCount));
+    };
+
     for (size_t i = 0; i < pages.size(); ++i) {
         if (i > 0)
             printer->newPage();
-        double y = 0;
-        p.setPen(Qt::black);
-        if (!header_.isEmpty()) {
-            p.setFont(l.headerFont);
-            p.drawText(QRectF(0, 0, l.area.width(), l.headerHeight), Qt::AlignCenter, header_);
-            y += l.headerHeight;
-        }
+        double y = drawHeader();
         if (i == 0) {
             p.setFont(l.beforeFont);
             for (const QString& line : beforeLines) {
@@ -218,11 +228,16 @@ int GridPrinter::print(QPrinter* printer) const
         if (pages[i].footer)
             drawCells(y, [&](int c) { return grid_->footerText(c); }, l.boldFont, QColor(), Qt::black,
                       Qt::AlignRight | Qt::AlignVCenter);
-        p.setFont(l.pageFont);
-        p.setPen(Qt::black);
-        p.drawText(QRectF(0, l.area.height() - l.pageNumberHeight, l.area.width(), l.pageNumberHeight), Qt::AlignCenter,
-                   QStringLiteral("第 %1 页，共 %2 页").arg(i + 1).arg(pages.size()));
+        drawPageNumber(i);
+    }
+    if (lastPage_) {
+        printer->newPage();
+        const double top = drawHeader();
+        p.save();
+        lastPage_(p, QRectF(0, top, l.area.width(), l.area.height() - l.pageNumberHeight - top));
+        p.restore();
+        drawPageNumber(pageCount - 1);
     }
     p.end();
-    return int(pages.size());
+    return int(pageCount);
 }

@@ -5,8 +5,12 @@
 #include <QPageLayout>
 #include <QString>
 
+#include <functional>
+
 class DBGrid;
+class QPainter;
 class QPrinter;
+class QRectF;
 class QWidget;
 
 // Prints a grid as a list: the page header's centre text on every page, a text before the grid
@@ -33,6 +37,10 @@ public:
     QString textBefore() const;   // with the placeholders replaced
     void setMargins(const QMarginsF& millimetres) { margins_ = millimetres; }
     void setOrientation(QPageLayout::Orientation orientation) { orientation_ = orientation; }
+    // One more page after the grid's (a chart of the list): under the page header, counted in the
+    // page numbers; `draw` fills the area between header and page number.
+    using PageDraw = std::function<void(QPainter& painter, const QRectF& area)>;
+    void setLastPage(PageDraw draw) { lastPage_ = std::move(draw); }
 
     // The print preview, modal; printing goes from there.
     void preview(QWidget* parent = nullptr);
@@ -51,4 +59,5 @@ private:
     QMap<QString, QString> variables_;
     QMarginsF margins_{10, 10, 10, 10};
     QPageLayout::Orientation orientation_ = QPageLayout::Portrait;
+    PageDraw lastPage_;
 };

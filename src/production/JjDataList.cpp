@@ -1,0 +1,607 @@
+#include "production/JjDataList.h"
+
+#include "kit/FormKit.h"
+#include "kit/LookupField.h"
+#include "masterdata/SelDepart.h"
+#include "masterdata/SelGoods.h"
+#include "masterdata/SelGx.h"
+#include "masterdata/SelPerson.h"
+#include "platform/ClientDataSet.h"
+#include "platform/DateText.h"
+#include "platform/Numbers.h"
+#include "platform/widgets/DBGrid.h"
+#include "platform/widgets/GridExport.h"
+#include "platform/widgets/GridPrinter.h"
+#include "platform/widgets/Messages.h"
+#include "production/SelDj.h"
+#include "services/Jjdata.h"
+#include "services/Operators.h"
+#include "services/Rights.h"
+#include "services/RowChecks.h"
+#include "store/DBFun.h"
+#include "store/Session.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+struct ModeInfo {
+    JjKind kind;
+    const char* jjtype;
+    const char* param;
+    int key;
+    const char* action;
+    const char* caption;
+};
+
+const ModeInfo kModes[] = {
+    {JjKind::Order, "201", "JJTYPE_DD", Qt::Key_F2, "mnuDj", "按订单(F2)"},
+    {JjKind::Product, "202", "JJTYPE_SP", Qt::Key_F3, "mnuSp", "按产品(F3)"},
+    {JjKind::Step, "203", "JJTYPE_GX", Qt::Key_F4, "mnuGx", "按工序(F4)"},
+    {JjKind::Time, "204", "JJTYPE_TM", Qt::Key_F5, "mnuTm", "计时工资(F5)"},
+};
+
+const ModeInfo* modeOf(JjKind kind)
+{
+    for (const ModeInfo& m : kModes)
+        if (m.kind == kind)
+            return &m;
+    return nullptr;
+}
+
+const ModeInfo* modeOfType(const QString& jjtype)
+{
+    for (const ModeInfo& m : kModes)
+        if (jjtype == QLatin1String(m.jjtype))
+            return &m;
+    return nullptr;
+}
+
+template <typename Single, typename Shared>
+std::unique_ptr<TfrmJjdataMdy> editorOf(bool shared, QWidget* owner)
+{
+    if (shared)
+        return std::make_unique<Shared>(owner);
+    return std::make_unique<Single>(owner);
+}
+
+// Time wage is kept for one worker only.
+std::unique_ptr<TfrmJjdataMdy> makeEditor(JjKind kind, bool shared, QWidget* owner)
+{
+    switch (kind) {
+    case JjKind::Order: return editorOf<TfrmJjdataMdyDj, TfrmJjdataMdyDj2>(shared, owner);
+    case JjKind::Product: return editorOf<TfrmJjdataMdySp, TfrmJjdataMdySp2>(shared, owner);
+    case JjKind::Step: return editorOf<TfrmJjdataMdyGx, TfrmJjdataMdyGx2>(shared, owner);
+    case JjKind::Time: return shared ? nullptr : std::make_unique<TfrmJjdataMdyTm>(owner);
+    }
+    return nullptr;
+}
+
+bool isReviewed(const DataRow& row) { return row.value(QStringLiteral("check_state")).toInt() == 1; }
+
+// Shows the date only; the time of day it carries makes the range cover whole days.
+QDateTimeEdit* makeDayPicker(const QString& name, QTime timeOfDay, QWidget* parent)
+{
+    auto* picker = new QDateTimeEdit(parent);
+    picker->setObjectName(name);
+    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    picker->setCalendarPopup(true);
+    picker->setTime(timeOfDay);
+    picker->setMinimumWidth(110);
+    return picker;
+}
+
+// A filter box over a catalogue: chosen in the picker only, emptied by Backspace, Delete or ".".
+LookupField* makePickerBox(LookupSource source, const QString& name, QWidget* parent)
+{
+    source.search = {};
+    auto* box = new LookupField(std::move(source), parent);
+    box->setObjectName(name);
+    box->setDisplay(LookupDisplay::NameOnly);
+    box->setClearKeys({Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Period});
+    box->setMinimumWidth(110);
+    return box;
+}
+
+QComboBox* makeCombo(const QString& name, const QList<std::pair<QString, QString>>& items, QWidget* parent)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    for (const auto& [text, value] : items)
+        combo->addItem(text, value);
+    return combo;
+}
+
+void hideTool(QToolBar* bar, QWidget* tool)
+{
+    for (QAction* a : bar->actions())
+        if (bar->widgetForAction(a) == tool)
+            a->setVisible(false);
+}
+
+} // namespace
+
+TJjDataList::TJjDataList(QWidget* owner, JjListKind kind, bool readOnly, const QString& titlePanel)
+    : TListForm(owner,
+                QStringLiteral("frm%1JjData%2")
+                    .arg(readOnly ? QStringLiteral("Qry") : QString(), kind == JjListKind::Shared ? QStringLiteral("2") : QString()),
+                QStringLiteral("计件数据"), QString()),
+      kind_(kind), readOnly_(readOnly)
+{
+    buildToolBar();
+    buildFilter(titlePanel);
+    buildGrid();
+    if (kind_ == JjListKind::Shared)
+        buildWorkerGrid();
+    // The editors put every save into the list themselves: no reload of a long month after each.
+    SetReloadAfterEditor(false);
+    SetDeleteQuestion(QStringLiteral("确定要删除吗？"));
+    updateButtons();
+}
+
+TJjDataList::~TJjDataList()
+{
+    if (grid)
+        grid->view()->removeEventFilter(this);
+}
+
+void TJjDataList::buildToolBar()
+{
+    disconnect(btnRefresh, nullptr, this, nullptr);
+    connect(btnRefresh, &QToolButton::clicked, this, &TJjDataList::Refresh);
+
+    btnNext = btnAppend;
+    btnNext->setObjectName(QStringLiteral("btnNext"));
+    disconnect(btnNext, nullptr, this, nullptr);
+    popAdd = new QMenu(this);
+    popAdd->setObjectName(QStringLiteral("popAdd"));
+    for (const JjKind mode : modes()) {
+        const ModeInfo* info = modeOf(mode);
+        QAction* item = popAdd->addAction(QString::fromUtf8(info->caption));
+        item->setObjectName(QLatin1String(info->action));
+        connect(item, &QAction::triggered, this, [this, mode] { AddRecord(mode); });
+    }
+    mnuDj = popAdd->findChild<QAction*>(QStringLiteral("mnuDj"));
+    mnuSp = popAdd->findChild<QAction*>(QStringLiteral("mnuSp"));
+    mnuGx = popAdd->findChild<QAction*>(QStringLiteral("mnuGx"));
+    mnuTm = popAdd->findChild<QAction*>(QStringLiteral("mnuTm"));
+    btnNext->setMenu(popAdd);
+    btnNext->setPopupMode(QToolButton::InstantPopup);
+
+    btnCheck = AddToolButton(QStringLiteral("btnCheck"), QStringLiteral("审核"), QStyle::SP_DialogApplyButton,
+                             [this] { btnCheckClick(); });
+    btnUnCheck = AddToolButton(QStringLiteral("btnUnCheck"), QStringLiteral("弃审"), QStyle::SP_DialogCancelButton,
+                               [this] { btnUnCheckClick(); });
+    btnCheck2 = AddToolButton(QStringLiteral("btnCheck2"), QStringLiteral("批审"), QStyle::SP_DialogYesButton,
+                              [this] { btnCheck2Click(); });
+    btnUnCheck2 = AddToolButton(QStringLiteral("btnUnCheck2"), QStringLiteral("批弃"), QStyle::SP_DialogNoButton,
+                                [this] { btnUnCheck2Click(); });
+    AddToolSeparator();
+    btnExport = AddToolButton(QStringLiteral("btnExport"), QStringLiteral("导出"), QStyle::SP_DialogSaveButton,
+                              [this] { btnExportClick(); });
+    btnPrint = AddToolButton(QStringLiteral("btnPrint"), QStringLiteral("打印"), QStyle::SP_FileDialogListView,
+                             [this] { btnPrintClick(); });
+
+    if (readOnly_) {
+        for (QWidget* tool : {static_cast<QWidget*>(btnNext), static_cast<QWidget*>(btnMdy), static_cast<QWidget*>(btnDel),
+                              static_cast<QWidget*>(btnCheck), static_cast<QWidget*>(btnUnCheck),
+                              static_cast<QWidget*>(btnCheck2), static_cast<QWidget*>(btnUnCheck2)})
+            hideTool(ToolBar1, tool);
+    }
+}
+
+void TJjDataList::buildFilter(const QString& titlePanel)
+{
+    auto* area = new QWidget(this);
+    area->setObjectName(QStringLiteral("pnlFilter"));
+    const QDate today = QDate::currentDate();
+    edtSDT = makeDayPicker(QStringLiteral("edtSDT"), QTime(0, 0, 0), area);
+    edtEDT = makeDayPicker(QStringLiteral("edtEDT"), QTime(23, 59, 59), area);
+    edtSDT->setDate(today);
+    edtEDT->setDate(today);
+    edtOrderNo = new LookupField(DjTextLookup(), area);
+    edtOrderNo->setObjectName(QStringLiteral("edtOrderNo"));
+    edtOrderNo->setDisplay(LookupDisplay::CodeOnly);
+    edtOrderNo->setMinimumWidth(110);
+    edtSp = makePickerBox(GoodsLookup(), QStringLiteral("edtSp"), area);
+    edtGx = makePickerBox(GxLookup(), QStringLiteral("edtGx"), area);
+    if (kind_ == JjListKind::Single) {
+        edtBm = makePickerBox(DepartLookup(), QStringLiteral("edtBm"), area);
+        edtPs = makePickerBox(PersonLookup(), QStringLiteral("edtPs"), area);
+    }
+    cboType = makeCombo(QStringLiteral("cboType"),
+                        {{QStringLiteral("全部"), QStringLiteral("all")}, {QStringLiteral("按订单"), kJjtypeOrder},
+                         {QStringLiteral("按产品"), kJjtypeProduct}, {QStringLiteral("按工序"), kJjtypeStep}},
+                        area);
+    cboCheck = makeCombo(QStringLiteral("cboCheck"),
+                         {{QStringLiteral("全部"), QStringLiteral("-1")}, {QStringLiteral("未审核"), QStringLiteral("0")},
+                          {QStringLiteral("已审核"), QStringLiteral("1")}},
+                         area);
+    lblHint = MakeLabel(QStringLiteral("添加快捷键：F2-按订单 F3-按产品 F4-按工序"), area, QStringLiteral("lblHint"));
+    QPalette grey = lblHint->palette();
+    grey.setColor(QPalette::WindowText, Qt::gray);
+    lblHint->setPalette(grey);
+    lblHint->setVisible(!readOnly_);
+
+    auto* grid2 = new QGridLayout(area);
+    grid2->setContentsMargins(6, 4, 6, 4);
+    grid2->setHorizontalSpacing(6);
+    int column = 0;
+    const auto add = [&](int row, const QString& caption, QWidget* field) {
+        grid2->addWidget(MakeLabel(caption, area), row, column);
+        grid2->addWidget(field, row, column + 1);
+    };
+    add(0, QStringLiteral("起始日期"), edtSDT);
+    add(1, QStringLiteral("终止日期"), edtEDT);
+    column = 2;
+    add(0, QStringLiteral("订单"), edtOrderNo);
+    add(1, QStringLiteral("计件类型"), cboType);
+    column = 4;
+    add(0, QStringLiteral("产品"), edtSp);
+    add(1, QStringLiteral("工序"), edtGx);
+    column = 6;
+    if (edtBm) {
+        add(0, QStringLiteral("部门"), edtBm);
+        add(1, QStringLiteral("员工"), edtPs);
+        column = 8;
+    }
+    add(0, QStringLiteral("审核"), cboCheck);
+    grid2->addWidget(lblHint, 1, column, 1, 2);
+    grid2->setColumnStretch(column + 2, 1);
+
+    auto* top = qobject_cast<QVBoxLayout*>(layout());
+    lblTitle = MakeTitlePanel(titlePanel, this);
+    top->insertWidget(1, lblTitle);
+    top->insertWidget(2, area);
+}
+
+void TJjDataList::buildGrid()
+{
+    SetListGroup(QStringLiteral("数据列表"));
+    chkAll = new QCheckBox(QStringLiteral("全选"), this);
+    chkAll->setObjectName(QStringLiteral("chkAll"));
+    connect(chkAll, &QCheckBox::clicked, this, &TJjDataList::chkAllClick);
+    auto* line = new QHBoxLayout;
+    line->setContentsMargins(4, 2, 4, 2);
+    line->addWidget(chkAll);
+    line->addStretch(1);
+    AddAboveList(line);
+
+    const bool single = kind_ == JjListKind::Single;
+    if (!single)
+        cds->setObjectName(QStringLiteral("cdsM"));
+    cds->addCalcField(QStringLiteral("jjtype_desc"), QMetaType::fromType<QString>(), [single](const DataRow& row) {
+        const QString jjtype = row.value(QStringLiteral("jjtype")).toString();
+        if (!single && jjtype == kJjtypeTime)
+            return QVariant(QString());
+        static const QStringList names{QStringLiteral("按订单"), QStringLiteral("按产品"), QStringLiteral("按工序"),
+                                       QStringLiteral("计时工资")};
+        const int i = QStringList{kJjtypeOrder, kJjtypeProduct, kJjtypeStep, kJjtypeTime}.indexOf(jjtype);
+        return QVariant(i < 0 ? QString() : names[i]);
+    });
+
+    const auto col = [](const char* field, const char* title, int width = 80) {
+        return GridColumn{.field = QLatin1String(field), .title = QString::fromUtf8(title), .width = width};
+    };
+    std::vector<GridColumn> columns{col("djdate", "日期", 130), col("jjtype_desc", "计件类型", 70),
+                                    col("djno", "单据编号", 110)};
+    if (single) {
+        columns.push_back(col("psno", "员工编码"));
+        columns.push_back(col("psname", "员工姓名"));
+        columns.push_back(col("bmno", "部门编码"));
+        columns.push_back(col("bmname", "部门名称", 90));
+    }
+    columns.push_back(col("orderno", "订单号"));
+    columns.push_back(col("dj_djno", "订单单据号", 110));
+    columns.push_back(col("dj_xno", "订单工序号", 90));
+    columns.push_back(col("spno", "产品编码"));
+    columns.push_back(col("spname", "产品名称", 100));
+    columns.push_back(col("gxno", "工序编码"));
+    GridColumn gxname = col("gxname", "工序名称", 100);
+    gxname.footer = FooterKind::Text;
+    gxname.footerText = QStringLiteral("合计：");
+    columns.push_back(gxname);
+    columns.push_back(col("unit", "单位", 50));
+    GridColumn price = col("price", "单价", 80);
+    price.format = QStringLiteral("0.00000");
+    columns.push_back(price);
+    GridColumn sl = col("sl", "数量", 80);
+    sl.footer = FooterKind::Sum;
+    columns.push_back(sl);
+    GridColumn je = col("je", "金额", 90);
+    je.format = QStringLiteral("0.00");
+    je.footer = FooterKind::Sum;
+    columns.push_back(je);
+    columns.push_back(col("opername", "操作员"));
+    columns.push_back(col("sitename", "站点", 60));
+    columns.push_back(col("check_state_desc", "是否审核", 70));
+    columns.push_back(col("check_opername", "审核人"));
+    columns.push_back(col("check_time", "审核时间", 140));
+    columns.push_back(col("mm", "备注", 120));
+    grid->setColumns(std::move(columns));
+    grid->setTickColumn(true);
+    grid->setRedRows([](const DataRow& row) { return !isReviewed(row); });
+
+    disconnect(grid, &DBGrid::rowDoubleClicked, this, nullptr);
+    if (!single)
+        connect(grid, &DBGrid::rowDoubleClicked, this, [this] { Guard([this] { ShowWorkers(); }); });
+    else if (!readOnly_)
+        connect(grid, &DBGrid::rowDoubleClicked, this, &TListForm::btnMdyClick);
+    grid->view()->installEventFilter(this);
+}
+
+void TJjDataList::buildWorkerGrid()
+{
+    const auto col = [](const char* field, const char* title, int width = 80) {
+        return GridColumn{.field = QLatin1String(field), .title = QString::fromUtf8(title), .width = width};
+    };
+    GridColumn xs = col("xs", "分配系数");
+    xs.footer = FooterKind::Sum;
+    GridColumn xje = col("xje", "固定单价");
+    xje.format = QStringLiteral("0.00");
+    xje.footer = FooterKind::Sum;
+    GridColumn je = col("je", "金额", 90);
+    je.format = QStringLiteral("0.00");
+    je.footer = FooterKind::Sum;
+    UseDetailGrid(QString(), {col("psno", "员工编码"), col("psname", "员工姓名"), col("bmname", "所属部门", 100), xs, xje, je},
+                  false, QStringLiteral("多人分配"));
+    cdsDetail->setObjectName(QStringLiteral("cdsPs"));
+    gridDetail->setObjectName(QStringLiteral("gridGx"));
+    btnRef2 = AddDetailButton(QStringLiteral("btnRef2"), QStringLiteral("刷新"), [this] { ShowWorkers(); });
+}
+
+// ---- showing and loading
+
+void TJjDataList::FormShow()
+{
+    const QDate today = QDate::currentDate();
+    edtSDT->setDate(today);
+    edtEDT->setDate(today);
+    rep_ = TQryRep{};
+    readOfferedModes();
+    Refresh();
+}
+
+QList<JjKind> TJjDataList::modes() const
+{
+    if (kind_ == JjListKind::Shared)
+        return {JjKind::Order, JjKind::Product, JjKind::Step};
+    return {JjKind::Order, JjKind::Product, JjKind::Step, JjKind::Time};
+}
+
+bool TJjDataList::modeOffered(JjKind kind)
+{
+    return StrToIntOrZero(GetParam(QLatin1String(modeOf(kind)->param))) == 1;
+}
+
+void TJjDataList::readOfferedModes()
+{
+    Guard([this] {
+        for (QAction* item : popAdd->actions())
+            for (const JjKind mode : modes())
+                if (item->objectName() == QLatin1String(modeOf(mode)->action))
+                    item->setVisible(modeOffered(mode));
+    });
+}
+
+ResultSet TJjDataList::LoadRows()
+{
+    rep_.djdate = DateText(edtSDT->date());
+    rep_.djdate2 = DateText(edtEDT->date());
+    rep_.orderno = edtOrderNo->code();
+    rep_.pstype = kind_ == JjListKind::Shared ? kPstypeShared : kPstypeSingle;
+    rep_.jjtype = cboType->currentData().toString();
+    rep_.check_state = cboCheck->currentData().toString().toInt();
+    rep_.spno = edtSp->code();
+    rep_.gxno = edtGx->code();
+    rep_.bmno = edtBm ? edtBm->code() : QString();
+    rep_.psno = edtPs ? edtPs->code() : QString();
+    return GetJjdataList(rep_);
+}
+
+void TJjDataList::Refresh()
+{
+    btnRefreshClick();
+    if (cds->rowCount() > 0)
+        grid->setCurrentRow(cds->rowCount() - 1);
+    chkAll->setChecked(false);
+    updateButtons();
+}
+
+// ---- adding and changing
+
+void TJjDataList::AddRecord(JjKind kind)
+{
+    if (readOnly_ || !modes().contains(kind))
+        return;
+    addKind_ = kind;
+    EditRow(-1);
+}
+
+void TJjDataList::addKeyPressed(int key)
+{
+    for (const JjKind mode : modes()) {
+        if (modeOf(mode)->key != key)
+            continue;
+        // The parameter as it is now: the office may have changed it since the list opened.
+        bool offered = false;
+        if (Guard([&] { offered = modeOffered(mode); }) && offered)
+            AddRecord(mode);
+    }
+}
+
+void TJjDataList::RunEditor(int row)
+{
+    if (readOnly_)
+        return;
+    JjKind kind = addKind_;
+    if (row >= 0) {
+        if (!mayChange(row))
+            return;
+        const ModeInfo* info = modeOfType(cds->value(row, QStringLiteral("jjtype")).toString());
+        if (!info)
+            return;
+        kind = info->kind;
+    }
+    std::unique_ptr<TfrmJjdataMdy> editor = makeEditor(kind, kind_ == JjListKind::Shared, this);
+    if (!editor)
+        return;
+    editor->Start(cds, row < 0 ? TEntryDialog::EditMode::Add : TEntryDialog::EditMode::Change, row);
+    editor->exec();
+}
+
+bool TJjDataList::mayChange(int row)
+{
+    if (row < 0 || readOnly_)
+        return false;
+    if (cds->value(row, QStringLiteral("check_state")).toInt() == 1) {
+        ShowInfo(QStringLiteral("已审核，不允许操作"));
+        return false;
+    }
+    if (!AllowEditOthers && IsOtherCode(cds->value(row, QStringLiteral("operno")).toString(), CurrentOperNo)) {
+        ShowInfo(QStringLiteral("不允许修改他人数据"));
+        return false;
+    }
+    return true;
+}
+
+void TJjDataList::DeleteRecord(int row) { DeleteJjdata(cds->value(row, QStringLiteral("pid")).toInt()); }
+
+// ---- review
+
+bool TJjDataList::mayReview()
+{
+    if (HasFuncRight(CurrentOperNo, Tag(), kFuncCheck))
+        return true;
+    ShowInfo(QStringLiteral("无操作权限"));
+    return false;
+}
+
+void TJjDataList::reviewCurrent(int state)
+{
+    const int row = grid->currentRow();
+    if (readOnly_ || row < 0 || !mayReview())
+        return;
+    const int pid = cds->value(row, QStringLiteral("pid")).toInt();
+    CheckJjdata(pid, state, CurrentOperNo);
+    Refresh();
+    relocate(pid);
+}
+
+void TJjDataList::reviewTicked(int state)
+{
+    if (readOnly_)
+        return;
+    const std::vector<int> rows = grid->tickedRows();
+    if (rows.empty()) {
+        ShowInfo(QStringLiteral("请选择数据"));
+        return;
+    }
+    QList<int> pids;
+    pids.reserve(int(rows.size()));
+    for (const int row : rows)
+        pids << cds->value(row, QStringLiteral("pid")).toInt();
+    if (!mayReview() || !Confirm(QStringLiteral("确认操作吗？")))
+        return;
+    const int row = grid->currentRow();
+    const int current = row >= 0 ? cds->value(row, QStringLiteral("pid")).toInt() : 0;
+    CheckJjdataBatch(pids, state, CurrentOperNo);
+    Refresh();
+    relocate(current);
+}
+
+void TJjDataList::relocate(int pid)
+{
+    const int row = pid > 0 ? cds->locate(QStringLiteral("pid"), pid) : -1;
+    if (row >= 0)
+        grid->setCurrentRow(row);
+}
+
+// ---- rows, ticks, workers
+
+void TJjDataList::CurrentRowChanged(int) { updateButtons(); }
+
+void TJjDataList::updateButtons()
+{
+    const int row = grid->currentRow();
+    const bool any = row >= 0 && cds->isOpen();
+    const bool reviewed = any && cds->value(row, QStringLiteral("check_state")).toInt() == 1;
+    btnCheck->setEnabled(any && !reviewed);
+    btnUnCheck->setEnabled(any && reviewed);
+}
+
+void TJjDataList::chkAllClick(bool ticked) { grid->setAllTicked(ticked); }
+
+ResultSet TJjDataList::LoadDetailRows(int row) { return GetJjdataPsList(cds->value(row, QStringLiteral("pid")).toInt()); }
+
+// ---- export and print
+
+void TJjDataList::btnExportClick() { ExportGridToXls(grid); }
+
+void TJjDataList::btnPrintClick()
+{
+    if (!grid->isOpen())
+        return;
+    GridPrinter prt(grid);
+    prt.setPageHeader(lblTitle->text());
+    prt.setTextBefore(recordText());
+    prt.setOrientation(QPageLayout::Landscape);
+    prt.preview(this);
+}
+
+QString TJjDataList::recordText() const
+{
+    return QStringLiteral("日期：%1 至 %2").arg(DateText(edtSDT->date()), DateText(edtEDT->date()));
+}
+
+// ---- keys
+
+void TJjDataList::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key >= Qt::Key_F2 && key <= Qt::Key_F5) {
+        if (!readOnly_)
+            addKeyPressed(key);
+        return;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (auto* button = qobject_cast<QAbstractButton*>(focusWidget()))
+            button->click();
+        else
+            focusNextChild();
+        return;
+    }
+    TListForm::keyPressEvent(event);
+}
+
+bool TJjDataList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (grid && watched == grid->view() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (kind_ == JjListKind::Shared && key == Qt::Key_Space) {
+            ShowWorkers();
+            return true;
+        }
+        // The grid would take F2 as "edit the cell"; here it opens an editor.
+        if (key >= Qt::Key_F2 && key <= Qt::Key_F5) {
+            keyPressEvent(static_cast<QKeyEvent*>(event));
+            return true;
+        }
+    }
+    return TListForm::eventFilter(watched, event);
+}
