@@ -1,8 +1,11 @@
 #include "admin/AdminForms.h"
 
+#include "admin/Backup.h"
+#include "admin/Init.h"
 #include "admin/Log.h"
 #include "admin/Operator.h"
 #include "admin/OperatorPwd.h"
+#include "admin/Params.h"
 #include "admin/RoleList.h"
 #include "shell/FormRegistry.h"
 
@@ -12,4 +15,7 @@ void RegisterAdminForms()
     RegisterForm<TfrmOperatorPwd>("TfrmOperatorPwd");
     RegisterForm<TfrmRoleList>("TfrmRoleList");
     RegisterForm<TfrmLog>("TfrmLog");
+    RegisterForm<TfrmParams>("TfrmParams");
+    RegisterForm<TfrmBackup>("TfrmBackup");
+    RegisterForm<TfrmInit>("TfrmInit");
 }

@@ -27,6 +27,9 @@ inline constexpr int kMenuGzdata = 4005;
 inline constexpr int kMenuJzNext = 4020;
 inline constexpr int kMenuOperator = 5005;
 inline constexpr int kMenuRoleList = 5010;
+inline constexpr int kMenuParams = 5025;
+inline constexpr int kMenuBackup = 5030;   // backup and restore
+inline constexpr int kMenuInit = 5035;
 
 // Function 2 of the order and piece-work entries: review and withdraw review.
 inline constexpr int kFuncCheck = 2;

@@ -31,9 +31,6 @@ const QStringList kFormsToCome = {
     QStringLiteral("TfrmQryGzData"),
     QStringLiteral("TfrmQryGzSumDepart"),
     QStringLiteral("TfrmJzNext"),
-    QStringLiteral("TfrmParams"),
-    QStringLiteral("TfrmBackup"),
-    QStringLiteral("TfrmInit"),
 };
 
 struct Entry {

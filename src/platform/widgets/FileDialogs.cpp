@@ -18,8 +18,10 @@ FileDialogAnswer ShowDialog(const FileDialogRequest& r)
     if (r.kind == FileDialogRequest::Kind::Save)
         answer.fileName = QFileDialog::getSaveFileName(parent, r.title, r.startDir, r.filters, &answer.selectedFilter,
                                                        QFileDialog::DontConfirmOverwrite);
-    else
+    else if (r.kind == FileDialogRequest::Kind::Open)
         answer.fileName = QFileDialog::getOpenFileName(parent, r.title, r.startDir, r.filters, &answer.selectedFilter);
+    else
+        answer.fileName = QFileDialog::getExistingDirectory(parent, r.title, r.startDir);
     return answer;
 }
 
@@ -56,4 +58,9 @@ QString AskSaveFileName(const QString& title, const QString& startDir, const QSt
 QString AskOpenFileName(const QString& title, const QString& startDir, const QString& filters, QString* selectedFilter)
 {
     return Ask(FileDialogRequest::Kind::Open, title, startDir, filters, selectedFilter);
+}
+
+QString AskFolderName(const QString& title, const QString& startDir)
+{
+    return Ask(FileDialogRequest::Kind::Folder, title, startDir, QString(), nullptr);
 }

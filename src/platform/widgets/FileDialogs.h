@@ -9,7 +9,7 @@
 // empty when the user cancelled; selectedFilter is the filter in force when the user chose.
 
 struct FileDialogRequest {
-    enum class Kind { Save, Open };
+    enum class Kind { Save, Open, Folder };   // Folder: an existing folder, no filters
     Kind kind = Kind::Save;
     QString title;
     QString startDir;
@@ -35,3 +35,5 @@ QString AskSaveFileName(const QString& title, const QString& startDir, const QSt
 // An existing file to read.
 QString AskOpenFileName(const QString& title, const QString& startDir, const QString& filters,
                         QString* selectedFilter = nullptr);
+// An existing folder.
+QString AskFolderName(const QString& title, const QString& startDir);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "shell/ModalBase.h"
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+// "参数设置": the organisation name and the switches of the piece-work entry.
+class TfrmParams : public TfrmModalBase {
+    Q_OBJECT
+public:
+    explicit TfrmParams(QWidget* owner = nullptr);
+
+    void FormCreate() override;
+    void btnSaveClick();
+
+private:
+    // Each switch with the parameter it stores, in the order they are saved.
+    QList<std::pair<QCheckBox*, QString>> switches() const;
+
+    QTabWidget* pages = nullptr;
+    QLineEdit* edtDw = nullptr;
+    QCheckBox* chkOther = nullptr;
+    QCheckBox* chkPrice = nullptr;
+    QCheckBox* chkPs = nullptr;
+    QCheckBox* chkDj = nullptr;
+    QCheckBox* chkSp = nullptr;
+    QCheckBox* chkGx = nullptr;
+    QCheckBox* chkTm = nullptr;
+    QCheckBox* chkOver = nullptr;
+    QPushButton* btnSave = nullptr;
+    QPushButton* btnClose = nullptr;
+};

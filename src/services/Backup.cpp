@@ -1,0 +1,311 @@
+#include "services/Backup.h"
+
+#include "platform/AppError.h"
+#include "platform/ConfigFile.h"
+#include "platform/Database.h"
+#include "platform/Transaction.h"
+#include "services/BackupArchive.h"
+#include "services/Rights.h"
+#include "store/OperationLog.h"
+#include "store/Schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+const QString kEntry = QStringLiteral("tqsl.db");
+const QString kPrefix = QStringLiteral("zt001");
+const QString kNameTime = QStringLiteral("yyyyMMdd_HHmmss");
+const QString kAttached = QStringLiteral("bazsrc");
+
+QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+QString quoted(const QString& identifier)
+{
+    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+QString openDatabaseFile()
+{
+    Query q(QStringLiteral("select file from pragma_database_list where name = 'main'"));
+    q.exec();
+    if (!q.next() || q.text(QStringLiteral("file")).isEmpty())
+        throw AppError(QStringLiteral("数据库未连接"));
+    return q.text(QStringLiteral("file"));
+}
+
+QString makeFolder(const QString& folder)
+{
+    const QString path = QFileInfo(folder).absoluteFilePath();
+    if (!QDir().mkpath(path))
+        throw AppError(QStringLiteral("无法创建备份文件夹：") + native(path));
+    return path;
+}
+
+// Work files live in the backup folder, so the finished archive is renamed on the same disk.
+std::unique_ptr<QTemporaryDir> workFolder(const QString& folder)
+{
+    auto dir = std::make_unique<QTemporaryDir>(folder + QStringLiteral("/.") + kPrefix + QStringLiteral("-XXXXXX"));
+    if (!dir->isValid())
+        throw AppError(QStringLiteral("无法在备份文件夹中写入：") + native(folder));
+    return dir;
+}
+
+// A connection of its own to a file that is not the session's, closed and removed on leaving.
+class SideConnection {
+public:
+    explicit SideConnection(const QString& path)
+        : name_(QStringLiteral("tqsl_check_%1").arg(++counter_))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+        db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+        if (!db.open())
+            throw AppError(QStringLiteral("备份中的数据库无法打开(%1)").arg(Db::ErrorText(db.lastError())));
+    }
+    ~SideConnection()
+    {
+        QSqlDatabase::database(name_, false).close();
+        QSqlDatabase::removeDatabase(name_);
+    }
+    SideConnection(const SideConnection&) = delete;
+    SideConnection& operator=(const SideConnection&) = delete;
+
+    // The first column of every row; throws with the driver's words on failure.
+    QStringList column(const QString& sql) const
+    {
+        QSqlQuery q(QSqlDatabase::database(name_, false));
+        if (!q.exec(sql))
+            throw AppError(QStringLiteral("备份中的数据库已损坏(%1)").arg(Db::ErrorText(q.lastError())));
+        QStringList values;
+        while (q.next())
+            values << q.value(0).toString();
+        if (q.lastError().isValid())
+            throw AppError(QStringLiteral("备份中的数据库已损坏(%1)").arg(Db::ErrorText(q.lastError())));
+        return values;
+    }
+
+private:
+    static inline std::atomic<int> counter_ = 0;
+    QString name_;
+};
+
+// The database of an archive, once extracted: whole, of this program, at a version it can use.
+void checkDatabase(const QString& path)
+{
+    SideConnection db(path);
+    const QStringList integrity = db.column(QStringLiteral("pragma integrity_check"));
+    if (integrity != QStringList{QStringLiteral("ok")})
+        throw AppError(QStringLiteral("备份中的数据库未通过完整性检查(%1)").arg(integrity.mid(0, 3).join(QStringLiteral("；"))));
+    const int version = db.column(QStringLiteral("pragma user_version")).value(0).toInt();
+    const QStringList tables = db.column(QStringLiteral("select name from sqlite_master where type = 'table'"));
+    for (const char* needed : {"params", "operator", "menus", "modules", "codes"})
+        if (version < 1 || !tables.contains(QLatin1String(needed)))
+            throw AppError(QStringLiteral("不是本系统的备份文件"));
+    if (version > Schema::kVersion)
+        throw AppError(QStringLiteral("备份文件的数据库版本(%1)高于本程序支持的版本(%2)，请使用新版程序")
+                           .arg(version)
+                           .arg(Schema::kVersion));
+}
+
+QString extractChecked(const QString& archive, const QTemporaryDir& work)
+{
+    if (!QFileInfo(archive).isFile())
+        throw AppError(QStringLiteral("备份文件不存在：") + native(archive));
+    const QString path = work.filePath(kEntry);
+    UnzipOneFile(archive, kEntry, path);
+    checkDatabase(path);
+    return path;
+}
+
+// Gives the archive the name of its time; a name already taken (two backups in one second)
+// moves on to the next second, so the names keep their pattern and nothing is overwritten.
+QString placeArchive(const QString& made, const QString& folder, const QDateTime& taken)
+{
+    for (int second = 0; second < 3600; ++second) {
+        const QString target = folder + QLatin1Char('/') + kPrefix + taken.addSecs(second).toString(kNameTime)
+            + QStringLiteral(".baz");
+        if (!QFileInfo::exists(target) && QFile::rename(made, target))
+            return target;
+    }
+    throw AppError(QStringLiteral("无法在备份文件夹中写入：") + native(folder));
+}
+
+QString takeBackup(const QString& folder)
+{
+    if (Transaction::active())
+        throw AppError(QStringLiteral("有未完成的保存，不能备份"));
+    const QString target = makeFolder(folder);
+    const auto work = workFolder(target);
+    const QDateTime taken = QDateTime::currentDateTime();
+
+    // VACUUM INTO reads one consistent state, the WAL included, while others go on writing.
+    const QString snapshot = work->filePath(kEntry);
+    Query(QStringLiteral("vacuum into :file")).bind(QStringLiteral(":file"), snapshot).exec();
+
+    const QString made = work->filePath(QStringLiteral("made.baz"));
+    ZipOneFile(made, kEntry, snapshot);
+    QTemporaryDir check(work->filePath(QStringLiteral("check-XXXXXX")));
+    extractChecked(made, check);
+    return placeArchive(made, target, taken);
+}
+
+QStringList mainTables()
+{
+    Query q(QStringLiteral("select name from main.sqlite_master where type = 'table' and name not like 'sqlite%'"));
+    q.exec();
+    QStringList names;
+    while (q.next())
+        names << q.text(QStringLiteral("name"));
+    return names;
+}
+
+QSet<QString> attachedColumns(const QString& table)
+{
+    Query q(QStringLiteral("select name from pragma_table_info(:t, :schema)"));
+    q.bind(QStringLiteral(":t"), table).bind(QStringLiteral(":schema"), kAttached).exec();
+    QSet<QString> names;
+    while (q.next())
+        names.insert(q.text(QStringLiteral("name")).toLower());
+    return names;
+}
+
+bool attachedHas(const QString& table)
+{
+    Query q(QStringLiteral("select 1 from ") + kAttached + QStringLiteral(".sqlite_master where type = 'table' and name = :t"));
+    q.bind(QStringLiteral(":t"), table).exec();
+    return q.next();
+}
+
+// An autonumber never goes back: the restored counter is the larger of what the archive kept
+// and what the copied rows reached.
+void carrySequence(const QString& table)
+{
+    Query q(QStringLiteral("select max(coalesce((select seq from main.sqlite_sequence where name = :t), 0), "
+                           "coalesce((select seq from ") + kAttached + QStringLiteral(".sqlite_sequence where name = :t2), 0))"));
+    q.bind(QStringLiteral(":t"), table).bind(QStringLiteral(":t2"), table).exec();
+    const qint64 seq = q.next() ? q.value(0).toLongLong() : 0;
+    Query(QStringLiteral("delete from main.sqlite_sequence where name = :t")).bind(QStringLiteral(":t"), table).exec();
+    if (seq > 0)
+        Query(QStringLiteral("insert into main.sqlite_sequence (name, seq) values (:t, :seq)"))
+            .bind(QStringLiteral(":t"), table)
+            .bind(QStringLiteral(":seq"), seq)
+            .exec();
+}
+
+// The structure comes from this program's own declaration, never from the archive's schema
+// text; only rows of the declared tables and columns are taken over.
+void refillFromAttached(const QString& logLine)
+{
+    Transaction tx;
+    for (const QString& table : mainTables())
+        Db::Exec(QStringLiteral("drop table main.") + quoted(table));
+    for (const QString& statement : Schema::CreateStatements())
+        Db::Exec(statement);
+    const bool hasSequences = attachedHas(QStringLiteral("sqlite_sequence"));
+    for (const Schema::Table& table : Schema::Tables()) {
+        if (!attachedHas(table.name))
+            continue;
+        const QSet<QString> available = attachedColumns(table.name);
+        QStringList columns;
+        bool autoNumber = false;
+        for (const Schema::Column& c : table.columns) {
+            autoNumber = autoNumber || c.kind == Schema::ColumnKind::AutoNumber;
+            if (available.contains(c.name.toLower()))
+                columns << quoted(c.name);
+        }
+        if (columns.isEmpty())
+            continue;
+        const QString list = columns.join(QStringLiteral(", "));
+        Db::Exec(QStringLiteral("insert into main.%1 (%2) select %2 from %3.%1").arg(quoted(table.name), list, kAttached));
+        if (autoNumber && hasSequences)
+            carrySequence(table.name);
+    }
+    Db::Exec(QStringLiteral("pragma main.user_version = %1").arg(Schema::kVersion));
+    WriteLog(logLine);
+    tx.commit();
+}
+
+class Attached {
+public:
+    explicit Attached(const QString& path)
+    {
+        Query(QStringLiteral("attach database :file as ") + kAttached).bind(QStringLiteral(":file"), path).exec();
+    }
+    ~Attached()
+    {
+        try {
+            Db::Exec(QStringLiteral("detach database ") + kAttached);
+        } catch (const std::exception&) {
+            // The connection is left with the file attached until it closes; nothing is lost.
+        }
+    }
+    Attached(const Attached&) = delete;
+    Attached& operator=(const Attached&) = delete;
+};
+
+} // namespace
+
+QString DefaultBackupFolder() { return QFileInfo(openDatabaseFile()).absolutePath() + QStringLiteral("/backup"); }
+
+QString BackupFolder()
+{
+    const QString remembered = ReadConfigString(QStringLiteral("System"), QStringLiteral("BackupDir"), QString()).trimmed();
+    return remembered.isEmpty() ? DefaultBackupFolder() : remembered;
+}
+
+void RememberBackupFolder(const QString& folder)
+{
+    WriteConfigString(QStringLiteral("System"), QStringLiteral("BackupDir"), QFileInfo(folder).absoluteFilePath());
+}
+
+QString BackupDatabase(const QString& folder, BackupBy by)
+{
+    if (by == BackupBy::Operator)
+        RequireRight(kMenuBackup);
+    const QString archive = takeBackup(folder);
+    WriteLog(QStringLiteral("数据备份：") + native(archive));
+    return archive;
+}
+
+BackupFileInfo CheckBackupFile(const QString& archive)
+{
+    const QString folder = QDir::tempPath();
+    QTemporaryDir work(folder + QStringLiteral("/") + kPrefix + QStringLiteral("-check-XXXXXX"));
+    if (!work.isValid())
+        throw AppError(QStringLiteral("无法创建临时文件夹：") + native(folder));
+    const QString path = extractChecked(archive, work);
+    BackupFileInfo info;
+    info.size = QFileInfo(path).size();
+    static const QRegularExpression named(QStringLiteral("^zt001(\\d{8}_\\d{6})\\.baz$"));
+    const auto match = named.match(QFileInfo(archive).fileName());
+    info.taken = match.hasMatch() ? QDateTime::fromString(match.captured(1), kNameTime) : QFileInfo(archive).lastModified();
+    return info;
+}
+
+QString RestoreDatabase(const QString& archive, const QString& folder, BackupBy by)
+{
+    if (by == BackupBy::Operator)
+        RequireRight(kMenuBackup);
+    if (Transaction::active())
+        throw AppError(QStringLiteral("有未完成的保存，不能恢复"));
+    const auto work = workFolder(makeFolder(folder));
+    const QString restored = extractChecked(archive, *work);
+    const QString before = takeBackup(folder);
+    {
+        Attached source(restored);
+        refillFromAttached(QStringLiteral("数据恢复：%1（恢复前的数据已备份到 %2）").arg(native(archive), native(before)));
+    }
+    return before;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// Backups of the open database: zip archives named zt001yyyyMMdd_HHmmss.baz ("001" is the only
+// account set) that hold the database as tqsl.db, so any unzip tool opens them.
+
+// backup/ beside the open database.
+QString DefaultBackupFolder();
+// The folder chosen last (config.ini), else the default.
+QString BackupFolder();
+void RememberBackupFolder(const QString& folder);
+
+// Who asks: an operator needs the right to the backup entry; the command line runs on the
+// machine, where whoever can start it can copy the file anyway.
+enum class BackupBy { Operator, CommandLine };
+
+// Takes a consistent snapshot of the open database while the program and others keep working,
+// archives it in folder (made when missing), reads the archive back and checks its database,
+// and only then gives it its final name. Returns the archive's path.
+QString BackupDatabase(const QString& folder, BackupBy by = BackupBy::Operator);
+
+struct BackupFileInfo {
+    QDateTime taken;   // the archive entry's time
+    qint64 size = 0;   // of the database inside
+};
+// Throws AppError unless the archive holds a database of this program, at a version it can use,
+// that passes the integrity check.
+BackupFileInfo CheckBackupFile(const QString& archive);
+
+// Replaces the content of the open database with the archive's: the archive is checked, the
+// current database is backed up to folder, then every table is rebuilt and refilled in one
+// transaction. On any failure the current database is as it was. Returns the path of the backup
+// taken before. The caller must not rely on anything read before (the run should start again).
+QString RestoreDatabase(const QString& archive, const QString& folder, BackupBy by = BackupBy::Operator);

@@ -1,0 +1,193 @@
+// Data initialisation: which tables each group empties, what always survives, all or nothing.
+#include "TestDb.h"
+
+#include "platform/AppError.h"
+#include "platform/Database.h"
+#include "services/InitData.h"
+#include "services/Rights.h"
+#include "store/Schema.h"
+#include "store/Session.h"
+
+#include <QtTest>
+
+namespace {
+
+int count(const QString& table)
+{
+    Query q(QStringLiteral("select count(*) from ") + table);
+    q.exec();
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+QVariant sampleValue(Schema::ColumnKind kind)
+{
+    switch (kind) {
+    case Schema::ColumnKind::Text:
+    case Schema::ColumnKind::Code: return QStringLiteral("ZZ9");
+    case Schema::ColumnKind::Long: return 99999;
+    case Schema::ColumnKind::Double: return 1.5;
+    case Schema::ColumnKind::DateTime: return QStringLiteral("2024-05-01 08:00:00");
+    case Schema::ColumnKind::AutoNumber: break;
+    }
+    return {};
+}
+
+// One more row in every table, beside the delivered ones.
+void fillEveryTable()
+{
+    for (const Schema::Table& table : Schema::Tables()) {
+        QStringList columns, marks;
+        for (const Schema::Column& c : table.columns)
+            if (c.kind != Schema::ColumnKind::AutoNumber) {
+                columns << c.name;
+                marks << QLatin1Char(':') + c.name;
+            }
+        Query q(QStringLiteral("insert into %1 (%2) values (%3)").arg(table.name, columns.join(u','), marks.join(u',')));
+        for (const Schema::Column& c : table.columns)
+            if (c.kind != Schema::ColumnKind::AutoNumber)
+                q.bind(QLatin1Char(':') + c.name, sampleValue(c.kind));
+        q.exec();
+    }
+}
+
+QMap<QString, int> countsOfEveryTable()
+{
+    QMap<QString, int> counts;
+    for (const Schema::Table& table : Schema::Tables())
+        counts[table.name] = count(table.name);
+    return counts;
+}
+
+TInitItem always()
+{
+    TInitItem s;
+    s.djdata = s.jjdata = s.gzdata = true;
+    return s;
+}
+
+const QStringList kAlwaysEmptied{"djdata_gx", "djdata", "jjdata_ps", "jjdata", "gzdata", "gzxm_m", "gzjj"};
+
+} // namespace
+
+class TestInitData : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void groupsEmptyTheirTablesOnly_data();
+    void groupsEmptyTheirTablesOnly();
+    void operatorsKeep001AndTheOneAtTheKeyboard();
+    void aFailingStatementRollsEverythingBack();
+    void needsTheRight();
+
+private:
+    std::unique_ptr<TestDb> db_;
+};
+
+void TestInitData::init()
+{
+    db_ = std::make_unique<TestDb>();
+    fillEveryTable();
+}
+
+void TestInitData::cleanup() { db_.reset(); }
+
+void TestInitData::groupsEmptyTheirTablesOnly_data()
+{
+    QTest::addColumn<TInitItem>("selection");
+    QTest::addColumn<QStringList>("emptied");
+    TInitItem s = always();
+    QTest::newRow("only the always-ticked data") << s << kAlwaysEmptied;
+    s = always();
+    s.person = true;
+    QTest::newRow("employees, not departments; their step workers go too")
+        << s << kAlwaysEmptied + QStringList{"person", "jjgx_ps"};
+    s = always();
+    s.goods = true;
+    QTest::newRow("goods without their categories") << s << kAlwaysEmptied + QStringList{"goods", "goods_gx"};
+    s = always();
+    s.gx = true;
+    QTest::newRow("steps with their workers") << s << kAlwaysEmptied + QStringList{"jjgx", "jjgx_ps"};
+    s = always();
+    s.depart = s.person = s.gxtype = s.gx = s.goodstype = s.goods = s.gzxm = s.item = true;
+    QTest::newRow("every catalogue")
+        << s << kAlwaysEmptied + QStringList{"depart", "person", "jjgx_ps", "jjgx", "jjgxtype", "goods", "goods_gx",
+                                             "goodstype", "gzxm", "gzgs", "item"};
+    s = always();
+    s.item = true;
+    QTest::newRow("system codes empty the dictionary") << s << kAlwaysEmptied + QStringList{"item"};
+}
+
+void TestInitData::groupsEmptyTheirTablesOnly()
+{
+    QFETCH(TInitItem, selection);
+    QFETCH(QStringList, emptied);
+    const QMap<QString, int> before = countsOfEveryTable();
+    InitData(selection);
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        const int expected = emptied.contains(it.key()) ? 0 : it.key() == QLatin1String("xlogs") ? it.value() + 1 : it.value();
+        QVERIFY2(count(it.key()) == expected, qPrintable(it.key()));
+    }
+}
+
+void TestInitData::operatorsKeep001AndTheOneAtTheKeyboard()
+{
+    Query(QStringLiteral("insert into operator (operno, opername, pwd) values ('002', '张三', ''), ('003', '李四', '')")).exec();
+    Query(QStringLiteral("update operator set pwd = 'hash-of-001' where operno = '001'")).exec();
+    GrantMenu(QStringLiteral("002"), kMenuInit);
+    GrantFunc(QStringLiteral("002"), kMenuJjdata, kFuncCheck);
+    GrantMenu(QStringLiteral("003"), kMenuGx);
+    GrantFunc(QStringLiteral("003"), kMenuJjdata, kFuncCheck);
+    CurrentOperNo = QStringLiteral("002");
+    CurrentOperName = QStringLiteral("张三");
+
+    TInitItem s = always();
+    s.operator_ = true;
+    s.log = true;
+    InitData(s);
+
+    Query ops(QStringLiteral("select operno, pwd from operator order by operno"));
+    ops.exec();
+    QStringList left;
+    while (ops.next())
+        left << ops.text(QStringLiteral("operno")) + QLatin1Char('=') + ops.text(QStringLiteral("pwd"));
+    QCOMPARE(left, QStringList({"001=hash-of-001", "002="}));
+    Query rights(QStringLiteral("select (select group_concat(distinct operno) from rolelist), "
+                                "(select group_concat(distinct operno) from rolelist2)"));
+    rights.exec();
+    QVERIFY(rights.next());
+    QCOMPARE(rights.value(0).toString(), QStringLiteral("002"));
+    QCOMPARE(rights.value(1).toString(), QStringLiteral("002"));
+    // The emptied log keeps the one line that says who emptied it.
+    Query log(QStringLiteral("select operno, mm from xlogs"));
+    log.exec();
+    QVERIFY(log.next());
+    QCOMPARE(log.text(QStringLiteral("operno")), QStringLiteral("002"));
+    QCOMPARE(log.text(QStringLiteral("mm")), QStringLiteral("数据初始化"));
+    QVERIFY(!log.next());
+}
+
+void TestInitData::aFailingStatementRollsEverythingBack()
+{
+    // Categories are emptied after the goods: a missing category table fails after goods are gone.
+    const QMap<QString, int> before = countsOfEveryTable();
+    Db::Exec(QStringLiteral("alter table goodstype rename to goodstype_away"));
+    TInitItem s = always();
+    s.goods = s.goodstype = s.person = true;
+    QVERIFY_THROWS_EXCEPTION(AppError, InitData(s));
+    Db::Exec(QStringLiteral("alter table goodstype_away rename to goodstype"));
+    QCOMPARE(countsOfEveryTable(), before);
+}
+
+void TestInitData::needsTheRight()
+{
+    Query(QStringLiteral("insert into operator (operno, opername, pwd) values ('002', '张三', '')")).exec();
+    CurrentOperNo = QStringLiteral("002");
+    const QMap<QString, int> before = countsOfEveryTable();
+    QVERIFY_THROWS_EXCEPTION(Refusal, InitData(always()));
+    QCOMPARE(countsOfEveryTable(), before);
+}
+
+QTEST_GUILESS_MAIN(TestInitData)
+#include "tst_initdata.moc"
