@@ -2,11 +2,16 @@
 
 #include "masterdata/Depart.h"
 #include "masterdata/Goods.h"
+#include "masterdata/GoodsGxExport.h"
+#include "masterdata/GoodsGxImport.h"
+#include "masterdata/GoodsImport.h"
 #include "masterdata/GoodsType.h"
 #include "masterdata/Gx.h"
+#include "masterdata/GxImport.h"
 #include "masterdata/GxType.h"
 #include "masterdata/Item.h"
 #include "masterdata/Person.h"
+#include "masterdata/PersonImport.h"
 #include "shell/FormRegistry.h"
 
 void RegisterMasterdataForms()
@@ -18,4 +23,9 @@ void RegisterMasterdataForms()
     RegisterForm<TfrmGoods>("TfrmGoods");
     RegisterForm<TfrmItem>("TfrmItem");
     RegisterForm<TfrmGx>("TfrmGx");
+    RegisterForm<TfrmPersonImport>("TfrmPersonImport");
+    RegisterForm<TfrmGoodsImport>("TfrmGoodsImport");
+    RegisterForm<TfrmGxImport>("TfrmGxImport");
+    RegisterForm<TfrmGoodsGxImport>("TfrmGoodsGxImport");
+    RegisterForm<TfrmGoodsGxExport>("TfrmGoodsGxExport");
 }

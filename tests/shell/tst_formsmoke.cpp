@@ -23,11 +23,6 @@ namespace {
 
 // Forms not written yet. Remove a class here when its form is registered.
 const QStringList kFormsToCome = {
-    QStringLiteral("TfrmPersonImport"),
-    QStringLiteral("TfrmGoodsImport"),
-    QStringLiteral("TfrmGxImport"),
-    QStringLiteral("TfrmGoodsGxImport"),
-    QStringLiteral("TfrmGoodsGxExport"),
     QStringLiteral("TfrmQryGzData"),
     QStringLiteral("TfrmQryGzSumDepart"),
     QStringLiteral("TfrmJzNext"),

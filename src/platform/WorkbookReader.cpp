@@ -1,0 +1,108 @@
+#include "platform/WorkbookReader.h"
+
+#include "platform/AppError.h"
+
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTime>
+
+#include <cmath>
+
+QString WorkbookSheet::cell(int row, int column) const
+{
+    if (row < 1 || row > rowCount() || column < 1)
+        return QString();
+    const QStringList& cells = rows[size_t(row - 1)];
+    return column <= cells.size() ? cells.at(column - 1) : QString();
+}
+
+QString WorkbookNumberText(double value)
+{
+    if (!std::isfinite(value))
+        return QString();
+    // Excel keeps 15 significant digits; what lies beyond them is binary noise (0.1 + 0.2).
+    const double shown = QString::number(value, 'g', 15).toDouble();
+    if (shown == 0)
+        return QStringLiteral("0");
+    if (std::trunc(shown) == shown && std::fabs(shown) < 1e15)
+        return QString::number(qint64(shown));
+    return QString::number(shown, 'f', QLocale::FloatingPointShortest);
+}
+
+namespace {
+
+// Day 1 is 1900-01-01; Excel counts a 29 February 1900 that never was, so later days are one off.
+QDate serialDate(qint64 day)
+{
+    if (day < 61)
+        return QDate(1899, 12, 31).addDays(day);
+    return QDate(1899, 12, 30).addDays(day);
+}
+
+struct SplitSerial {
+    qint64 day = 0;
+    int seconds = 0;
+};
+
+SplitSerial splitSerial(double serial)
+{
+    const qint64 totalSeconds = qint64(std::llround(serial * 86400.0));
+    SplitSerial s;
+    s.day = totalSeconds / 86400;
+    s.seconds = int(totalSeconds % 86400);
+    return s;
+}
+
+} // namespace
+
+QString WorkbookDateText(double serial, bool withTime)
+{
+    if (!std::isfinite(serial) || serial < 0 || serial > 2958466)   // beyond 9999-12-31
+        return WorkbookNumberText(serial);
+    const SplitSerial s = splitSerial(serial);
+    const QDate date = serialDate(s.day);
+    if (!withTime)
+        return date.toString(QStringLiteral("yyyy-MM-dd"));
+    return date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
+           + QTime(0, 0).addSecs(s.seconds).toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString WorkbookTimeText(double serial)
+{
+    if (!std::isfinite(serial) || serial < 0)
+        return WorkbookNumberText(serial);
+    return QTime(0, 0).addSecs(splitSerial(serial).seconds).toString(QStringLiteral("HH:mm:ss"));
+}
+
+WorkbookKind DetectWorkbookKind(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return WorkbookKind::Unknown;
+    const QByteArray head = file.read(8);
+    if (head == QByteArray::fromHex("D0CF11E0A1B11AE1"))
+        return WorkbookKind::Xls;
+    if (head.startsWith("PK\x03\x04"))
+        return WorkbookKind::Xlsx;
+    return WorkbookKind::Unknown;
+}
+
+WorkbookSheet ReadWorkbook(const QString& path, const WorkbookProgress& progress)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        throw AppError(QStringLiteral("文件不存在：") + path);
+    if (!info.isReadable())
+        throw AppError(QStringLiteral("无法读取文件：") + path);
+    switch (DetectWorkbookKind(path)) {
+    case WorkbookKind::Xls:
+        return ReadXlsWorkbook(path, progress);
+    case WorkbookKind::Xlsx:
+        return ReadXlsxWorkbook(path, progress);
+    case WorkbookKind::Unknown:
+        break;
+    }
+    throw AppError(QStringLiteral("不是 Excel 工作簿（.xls 或 .xlsx）：") + info.fileName());
+}

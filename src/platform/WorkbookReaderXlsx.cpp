@@ -1,0 +1,470 @@
+// The .xlsx half of ReadWorkbook, through liborcus: our own import factory keeps the first
+// worksheet's cells, the shared strings and enough of the styles to tell a date from a number.
+
+#include "platform/WorkbookReader.h"
+
+#include "platform/AppError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <orcus/orcus_xlsx.hpp>
+#include <orcus/spreadsheet/import_interface.hpp>
+
+#include <cctype>
+#include <exception>
+#include <stdexcept>
+#include <map>
+#include <string>
+
+namespace ss = orcus::spreadsheet;
+
+namespace {
+
+enum class NumberShape { Plain, Date, DateTime, Time };
+
+// Built-in format ids that show a date or a time (those of the Chinese locale included).
+NumberShape builtinShape(size_t id)
+{
+    if ((id >= 14 && id <= 17) || (id >= 27 && id <= 31) || (id >= 34 && id <= 36) || (id >= 50 && id <= 58))
+        return NumberShape::Date;
+    if (id == 22)
+        return NumberShape::DateTime;
+    if ((id >= 18 && id <= 21) || (id >= 32 && id <= 33) || (id >= 45 && id <= 47))
+        return NumberShape::Time;
+    return NumberShape::Plain;
+}
+
+// A custom format code: quoted text, escapes and [...] parts say nothing about the shape.
+NumberShape codeShape(const QString& code)
+{
+    bool date = false;
+    bool time = false;
+    bool quoted = false;
+    int bracket = 0;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code.at(i).toLower();
+        if (quoted) {
+            quoted = c != QLatin1Char('"');
+            continue;
+        }
+        if (c == QLatin1Char('"'))
+            quoted = true;
+        else if (c == QLatin1Char('\\'))
+            ++i;
+        else if (c == QLatin1Char('['))
+            ++bracket;
+        else if (c == QLatin1Char(']'))
+            bracket = qMax(0, bracket - 1);
+        else if (bracket == 0 && (c == QLatin1Char('y') || c == QLatin1Char('d')))
+            date = true;
+        else if (bracket == 0 && (c == QLatin1Char('h') || c == QLatin1Char('s')))
+            time = true;
+        else if (c == QLatin1Char(';'))
+            break;   // the first section decides
+    }
+    if (date)
+        return time ? NumberShape::DateTime : NumberShape::Date;
+    return time ? NumberShape::Time : NumberShape::Plain;
+}
+
+class SharedStrings : public ss::iface::import_shared_strings {
+public:
+    size_t append(std::string_view s) override
+    {
+        strings.push_back(QString::fromUtf8(s.data(), qsizetype(s.size())));
+        return strings.size() - 1;
+    }
+    size_t add(std::string_view s) override { return append(s); }
+    void set_segment_font(size_t) override {}
+    void set_segment_bold(bool) override {}
+    void set_segment_italic(bool) override {}
+    void set_segment_font_name(std::string_view) override {}
+    void set_segment_font_size(double) override {}
+    void set_segment_font_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {}
+    void append_segment(std::string_view s) override { segments += QString::fromUtf8(s.data(), qsizetype(s.size())); }
+    size_t commit_segments() override
+    {
+        strings.push_back(segments);
+        segments.clear();
+        return strings.size() - 1;
+    }
+
+    QString at(size_t index) const { return index < strings.size() ? strings[index] : QString(); }
+
+    std::vector<QString> strings;
+    QString segments;
+};
+
+// Only the number formats matter: which cell format shows a date.
+class Styles : public ss::iface::import_styles {
+public:
+    NumberShape shapeOfXf(size_t xf) const
+    {
+        if (xf >= xfFormats_.size())
+            return NumberShape::Plain;
+        const size_t id = xfFormats_[xf];
+        const auto custom = codes_.find(id);
+        return custom != codes_.end() ? codeShape(custom->second) : builtinShape(id);
+    }
+
+    void set_number_format_identifier(size_t id) override { pendingId_ = id; }
+    void set_number_format_code(std::string_view s) override
+    {
+        pendingCode_ = QString::fromUtf8(s.data(), qsizetype(s.size()));
+    }
+    size_t commit_number_format() override
+    {
+        codes_[pendingId_] = pendingCode_;
+        pendingCode_.clear();
+        return pendingId_;
+    }
+    void set_xf_number_format(size_t index) override { pendingXfFormat_ = index; }
+    size_t commit_cell_xf() override
+    {
+        xfFormats_.push_back(pendingXfFormat_);
+        pendingXfFormat_ = 0;
+        return xfFormats_.size() - 1;
+    }
+    size_t commit_cell_style_xf() override { return resetXf(); }
+    size_t commit_dxf() override { return resetXf(); }
+
+    void set_font_count(size_t) override {}
+    void set_font_bold(bool) override {}
+    void set_font_italic(bool) override {}
+    void set_font_name(std::string_view) override {}
+    void set_font_size(double) override {}
+    void set_font_underline(ss::underline_t) override {}
+    void set_font_underline_width(ss::underline_width_t) override {}
+    void set_font_underline_mode(ss::underline_mode_t) override {}
+    void set_font_underline_type(ss::underline_type_t) override {}
+    void set_font_underline_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {}
+    void set_font_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {}
+    void set_strikethrough_style(ss::strikethrough_style_t) override {}
+    void set_strikethrough_type(ss::strikethrough_type_t) override {}
+    void set_strikethrough_width(ss::strikethrough_width_t) override {}
+    void set_strikethrough_text(ss::strikethrough_text_t) override {}
+    size_t commit_font() override { return 0; }
+    void set_fill_count(size_t) override {}
+    void set_fill_pattern_type(ss::fill_pattern_t) override {}
+    void set_fill_fg_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {}
+    void set_fill_bg_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {}
+    size_t commit_fill() override { return 0; }
+    void set_border_count(size_t) override {}
+    void set_border_style(ss::border_direction_t, ss::border_style_t) override {}
+    void set_border_color(ss::border_direction_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {}
+    void set_border_width(ss::border_direction_t, double, orcus::length_unit_t) override {}
+    size_t commit_border() override { return 0; }
+    void set_cell_hidden(bool) override {}
+    void set_cell_locked(bool) override {}
+    void set_cell_print_content(bool) override {}
+    void set_cell_formula_hidden(bool) override {}
+    size_t commit_cell_protection() override { return 0; }
+    void set_number_format_count(size_t) override {}
+    void set_cell_xf_count(size_t) override {}
+    void set_cell_style_xf_count(size_t) override {}
+    void set_dxf_count(size_t) override {}
+    void set_xf_font(size_t) override {}
+    void set_xf_fill(size_t) override {}
+    void set_xf_border(size_t) override {}
+    void set_xf_protection(size_t) override {}
+    void set_xf_style_xf(size_t) override {}
+    void set_xf_apply_alignment(bool) override {}
+    void set_xf_horizontal_alignment(ss::hor_alignment_t) override {}
+    void set_xf_vertical_alignment(ss::ver_alignment_t) override {}
+    void set_cell_style_count(size_t) override {}
+    void set_cell_style_name(std::string_view) override {}
+    void set_cell_style_xf(size_t) override {}
+    void set_cell_style_builtin(size_t) override {}
+    void set_cell_style_parent_name(std::string_view) override {}
+    size_t commit_cell_style() override { return 0; }
+
+private:
+    size_t resetXf()
+    {
+        pendingXfFormat_ = 0;
+        return 0;
+    }
+
+    std::map<size_t, QString> codes_;
+    std::vector<size_t> xfFormats_;
+    size_t pendingId_ = 0;
+    QString pendingCode_;
+    size_t pendingXfFormat_ = 0;
+};
+
+struct RawCell {
+    enum class Kind { Empty, Text, Number, Bool, Date } kind = Kind::Empty;
+    QString text;
+    double number = 0;
+    size_t xf = 0;
+};
+
+using CellKey = std::pair<ss::row_t, ss::col_t>;
+
+// Keeps the cells of one worksheet (the first); the others are read into nothing.
+class Sheet : public ss::iface::import_sheet, private ss::iface::import_formula {
+public:
+    Sheet(const SharedStrings& strings, bool keep) : strings_(strings), keep_(keep) {}
+
+    ss::iface::import_formula* get_formula() override { return this; }
+
+    void set_auto(ss::row_t row, ss::col_t col, std::string_view s) override
+    {
+        RawCell& c = at(row, col);
+        c.kind = RawCell::Kind::Text;
+        c.text = QString::fromUtf8(s.data(), qsizetype(s.size()));
+    }
+    void set_string(ss::row_t row, ss::col_t col, ss::string_id_t sindex) override
+    {
+        RawCell& c = at(row, col);
+        c.kind = RawCell::Kind::Text;
+        c.text = strings_.at(sindex);
+    }
+    void set_value(ss::row_t row, ss::col_t col, double value) override
+    {
+        RawCell& c = at(row, col);
+        c.kind = RawCell::Kind::Number;
+        c.number = value;
+    }
+    void set_bool(ss::row_t row, ss::col_t col, bool value) override
+    {
+        RawCell& c = at(row, col);
+        c.kind = RawCell::Kind::Bool;
+        c.number = value ? 1 : 0;
+    }
+    void set_date_time(ss::row_t row, ss::col_t col, int year, int month, int day, int hour, int minute,
+                       double second) override
+    {
+        RawCell& c = at(row, col);
+        c.kind = RawCell::Kind::Date;
+        const QDate date(year, month, day);
+        c.text = date.toString(QStringLiteral("yyyy-MM-dd"));
+        if (hour != 0 || minute != 0 || second != 0)
+            c.text += QStringLiteral(" %1:%2:%3")
+                          .arg(hour, 2, 10, QLatin1Char('0'))
+                          .arg(minute, 2, 10, QLatin1Char('0'))
+                          .arg(int(second), 2, 10, QLatin1Char('0'));
+    }
+    void set_format(ss::row_t row, ss::col_t col, size_t xf_index) override { at(row, col).xf = xf_index; }
+    void set_format(ss::row_t row_start, ss::col_t col_start, ss::row_t row_end, ss::col_t col_end,
+                    size_t xf_index) override
+    {
+        // Only cells that hold something need their format.
+        if (!keep_)
+            return;
+        for (auto& [key, cell] : cells)
+            if (key.first >= row_start && key.first <= row_end && key.second >= col_start && key.second <= col_end)
+                cell.xf = xf_index;
+    }
+    void fill_down_cells(ss::row_t, ss::col_t, ss::row_t) override {}
+    ss::range_size_t get_sheet_size() const override { return {1048576, 16384}; }
+
+    // ---- formula cells: their cached result is the cell's value
+    void set_position(ss::row_t row, ss::col_t col) override
+    {
+        formulaRow_ = row;
+        formulaCol_ = col;
+    }
+    void set_formula(ss::formula_grammar_t, std::string_view) override {}
+    void set_shared_formula_index(size_t) override {}
+    void set_result_string(std::string_view value) override
+    {
+        result_.kind = RawCell::Kind::Text;
+        result_.text = QString::fromUtf8(value.data(), qsizetype(value.size()));
+    }
+    void set_result_value(double value) override
+    {
+        result_.kind = RawCell::Kind::Number;
+        result_.number = value;
+    }
+    void set_result_bool(bool value) override
+    {
+        result_.kind = RawCell::Kind::Bool;
+        result_.number = value ? 1 : 0;
+    }
+    void set_result_empty() override { result_.kind = RawCell::Kind::Empty; }
+    void commit() override
+    {
+        if (result_.kind != RawCell::Kind::Empty) {
+            RawCell& c = at(formulaRow_, formulaCol_);
+            const size_t xf = c.xf;
+            c = result_;
+            c.xf = xf;
+        }
+        result_ = RawCell();
+    }
+
+    std::map<CellKey, RawCell> cells;
+
+private:
+    RawCell& at(ss::row_t row, ss::col_t col)
+    {
+        if (!keep_) {
+            scratch_ = RawCell();
+            return scratch_;
+        }
+        return cells[{row, col}];
+    }
+
+    const SharedStrings& strings_;
+    bool keep_;
+    RawCell scratch_;
+    RawCell result_;
+    ss::row_t formulaRow_ = 0;
+    ss::col_t formulaCol_ = 0;
+};
+
+// Formula cells and shared formulas name their ranges in A1 style; a reference we cannot read is
+// an error orcus reports for the file.
+class References : public ss::iface::import_reference_resolver {
+public:
+    ss::src_address_t resolve_address(std::string_view address) override
+    {
+        std::string_view a = address;
+        if (const size_t bang = a.rfind('!'); bang != std::string_view::npos)
+            a = a.substr(bang + 1);
+        ss::src_address_t r{0, 0, 0};
+        size_t i = 0;
+        qint64 col = 0;
+        qint64 row = 0;
+        if (i < a.size() && a[i] == '$')
+            ++i;
+        const size_t letters = i;
+        for (; i < a.size() && std::isalpha(static_cast<unsigned char>(a[i])) && col <= 16384; ++i)
+            col = col * 26 + (std::toupper(static_cast<unsigned char>(a[i])) - 'A' + 1);
+        if (i == letters)
+            throw std::invalid_argument("invalid cell reference");
+        if (i < a.size() && a[i] == '$')
+            ++i;
+        const size_t digits = i;
+        for (; i < a.size() && std::isdigit(static_cast<unsigned char>(a[i])) && row <= 1048576; ++i)
+            row = row * 10 + (a[i] - '0');
+        if (i == digits || i != a.size() || row < 1 || col < 1)
+            throw std::invalid_argument("invalid cell reference");
+        r.row = ss::row_t(row - 1);
+        r.column = ss::col_t(col - 1);
+        return r;
+    }
+    ss::src_range_t resolve_range(std::string_view range) override
+    {
+        const size_t colon = range.find(':');
+        if (colon == std::string_view::npos) {
+            const ss::src_address_t one = resolve_address(range);
+            return {one, one};
+        }
+        return {resolve_address(range.substr(0, colon)), resolve_address(range.substr(colon + 1))};
+    }
+};
+
+class Factory : public ss::iface::import_factory {
+public:
+    ss::iface::import_reference_resolver* get_reference_resolver(ss::formula_ref_context_t) override
+    {
+        return &references_;
+    }
+    ss::iface::import_shared_strings* get_shared_strings() override { return &strings; }
+    ss::iface::import_styles* get_styles() override { return &styles; }
+    ss::iface::import_sheet* append_sheet(ss::sheet_t index, std::string_view name) override
+    {
+        sheets_.push_back(std::make_unique<Sheet>(strings, index == 0 && sheets_.empty()));
+        names_.emplace_back(name);
+        return sheets_.back().get();
+    }
+    ss::iface::import_sheet* get_sheet(std::string_view name) override
+    {
+        for (size_t i = 0; i < names_.size(); ++i)
+            if (names_[i] == name)
+                return sheets_[i].get();
+        return nullptr;
+    }
+    ss::iface::import_sheet* get_sheet(ss::sheet_t index) override
+    {
+        return index >= 0 && size_t(index) < sheets_.size() ? sheets_[size_t(index)].get() : nullptr;
+    }
+    void finalize() override {}
+
+    const Sheet* first() const { return sheets_.empty() ? nullptr : sheets_.front().get(); }
+
+    SharedStrings strings;
+    Styles styles;
+
+private:
+    References references_;
+    std::vector<std::unique_ptr<Sheet>> sheets_;
+    std::vector<std::string> names_;
+};
+
+QString cellText(const RawCell& c, const Styles& styles)
+{
+    switch (c.kind) {
+    case RawCell::Kind::Empty:
+        return QString();
+    case RawCell::Kind::Text:
+    case RawCell::Kind::Date:
+        return c.text;
+    case RawCell::Kind::Bool:
+        return c.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case RawCell::Kind::Number:
+        switch (styles.shapeOfXf(c.xf)) {
+        case NumberShape::Date:
+            return WorkbookDateText(c.number, false);
+        case NumberShape::DateTime:
+            return WorkbookDateText(c.number, true);
+        case NumberShape::Time:
+            return WorkbookTimeText(c.number);
+        case NumberShape::Plain:
+            break;
+        }
+        return WorkbookNumberText(c.number);
+    }
+    return QString();
+}
+
+} // namespace
+
+WorkbookSheet ReadXlsxWorkbook(const QString& path, const WorkbookProgress& progress)
+{
+    const QString name = QFileInfo(path).fileName();
+    Factory factory;
+    try {
+        orcus::orcus_xlsx reader(&factory);
+        reader.read_file(QFile::encodeName(path).toStdString());
+    } catch (const std::exception& e) {
+        throw AppError(QStringLiteral("无法读取 Excel 工作簿%1：文件已损坏或不是 .xlsx 工作簿(%2)")
+                           .arg(name, QString::fromUtf8(e.what())));
+    }
+    const Sheet* first = factory.first();
+    if (!first)
+        throw AppError(QStringLiteral("工作簿%1中没有工作表").arg(name));
+
+    // A file may claim any row; a sheet has at most this many.
+    constexpr ss::row_t kMaxRows = 1048576;
+    constexpr ss::col_t kMaxColumns = 16384;
+    WorkbookSheet sheet;
+    int rowCount = 0;
+    for (auto it = first->cells.rbegin(); it != first->cells.rend(); ++it)
+        if (it->first.first >= 0 && it->first.first < kMaxRows) {
+            rowCount = int(it->first.first) + 1;
+            break;
+        }
+    sheet.rows.resize(size_t(rowCount));
+    int done = 0;
+    for (const auto& [key, cell] : first->cells) {
+        if (progress && ++done % 2000 == 0 && !progress(int(key.first), rowCount))
+            throw WorkbookReadStopped{};
+        const QString text = cellText(cell, factory.styles);
+        if (text.isEmpty() || key.first < 0 || key.first >= kMaxRows || key.second < 0 || key.second >= kMaxColumns)
+            continue;
+        QStringList& cells = sheet.rows[size_t(key.first)];
+        if (cells.size() <= key.second)
+            cells.resize(key.second + 1);
+        cells[key.second] = text;
+    }
+    while (!sheet.rows.empty() && sheet.rows.back().isEmpty())
+        sheet.rows.pop_back();
+    if (progress)
+        progress(rowCount, rowCount);
+    return sheet;
+}

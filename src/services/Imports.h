@@ -1,0 +1,85 @@
+#pragma once
+
+// The catalogue imports from workbooks: the import list a form shows, filled from one workbook
+// after another, its checks, and its save. Reading a workbook adds all of its rows or none; the
+// save writes all of the new rows in one transaction or none.
+
+#include "platform/ResultSet.h"
+#include "platform/WorkbookReader.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+enum class ImportKind { Persons, Gx, Goods, GoodsGx };
+
+// One column of an import list, in the order of the grid and the template.
+struct ImportColumn {
+    enum class Reading { Text, Int, Float, LookedUp, Mnemonic };
+    QString field;
+    QString title;
+    int sheetColumn = 0;   // 1-based position in the workbook; 0 for none
+    Reading reading = Reading::Text;
+};
+const std::vector<ImportColumn>& ImportColumns(ImportKind kind);
+
+struct ImportReadOutcome {
+    int added = 0;
+    int duplicates = 0;      // codes already in the list (from this workbook or an earlier one)
+    int stopRow = 0;         // the sheet row with an empty code that ended the reading; 0: none
+    int rowsLeftUnread = 0;  // filled rows below stopRow
+};
+
+struct ImportSaveOutcome {
+    int written = 0;
+    int existing = 0;        // codes (route lines) already in the database, left as they are
+    bool withoutPrice = false;   // route lines written without a price
+};
+
+// Called with the rows done so far while the list is saved.
+using ImportProgress = std::function<void(int done, int total)>;
+
+class ImportList {
+public:
+    // Loads the reference lists (departments, categories, or products and steps in use).
+    explicit ImportList(ImportKind kind);
+
+    ImportKind kind() const { return kind_; }
+    int rowCount() const { return int(rows_.size()); }
+    // The list as the grid shows it: the fields of ImportColumns.
+    ResultSet rows() const;
+
+    // Appends the rows of a workbook's first sheet (row 1 holds titles): reading stops at the first
+    // empty code, a code already in the list is skipped. A cell that cannot be read as its column
+    // needs refuses the whole workbook: "<workbook>：第12行年龄不是整数：'二十'", nothing added.
+    ImportReadOutcome appendSheet(const WorkbookSheet& sheet, const QString& workbookName);
+    void clear();
+
+    // The first failing row's message ("第3行部门错误"), or empty when every row passes.
+    QString firstProblem() const;
+
+    // Checks, then writes the rows whose code is new (route lines that are new), all in one
+    // transaction; a failing check is a Refusal and nothing is written.
+    ImportSaveOutcome save(const ImportProgress& progress = {}) const;
+
+private:
+    struct Reference {
+        QHash<QString, QString> names;   // code (key form) -> name, entries in use
+        QHash<QString, QString> codes;   // key form -> code as stored
+        QSet<QString> parents;           // codes with sub-entries (all of them, stopped ones too)
+    };
+
+    QString keyOf(const std::vector<QVariant>& row) const;
+
+    ImportKind kind_;
+    Reference primary_;     // departments, categories, or products
+    Reference secondary_;   // steps (routes only)
+    std::vector<std::vector<QVariant>> rows_;
+    QSet<QString> keys_;
+};
+
+// How codes are compared: blanks trimmed, letters without regard to case.
+QString ImportCodeKey(const QString& code);

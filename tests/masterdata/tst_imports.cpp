@@ -1,0 +1,299 @@
+// The catalogue imports end to end through their forms: workbooks in, checks in order with their
+// messages and nothing written, all-or-nothing reading of each workbook, the save's counts, and
+// the route export read back by the route import in both formats.
+#include "MessageRecorder.h"
+#include "TestDb.h"
+
+#include "masterdata/GoodsGxExport.h"
+#include "masterdata/GoodsGxImport.h"
+#include "masterdata/GoodsImport.h"
+#include "masterdata/GxImport.h"
+#include "masterdata/PersonImport.h"
+#include "platform/ClientDataSet.h"
+#include "platform/Database.h"
+#include "platform/XlsWriter.h"
+#include "platform/XlsxWriter.h"
+#include "platform/widgets/DBGrid.h"
+#include "platform/widgets/GridExport.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+using Rows = std::vector<QVariantList>;
+
+int countOf(const QString& table)
+{
+    Query q(QStringLiteral("select count(*) from ") + table);
+    q.exec();
+    q.next();
+    return q.value(0).toInt();
+}
+
+// Departments 01 > 0101 (leaf), 0102 (stopped); 02 > 0201 (stopped): 02 is still no leaf.
+// The same tree for both kinds of category; two products and two steps in use, one stopped each.
+void seedCatalogues()
+{
+    for (const char* sql : {
+             "insert into depart (bmno, bmname, pno, xlevel, tstate) values ('01', '车间', '', 1, 0)",
+             "insert into depart (bmno, bmname, pno, xlevel, tstate) values ('0101', '裁剪组', '01', 2, 0)",
+             "insert into depart (bmno, bmname, pno, xlevel, tstate) values ('0102', '旧组', '01', 2, 1)",
+             "insert into depart (bmno, bmname, pno, xlevel, tstate) values ('02', '后勤', '', 1, 0)",
+             "insert into depart (bmno, bmname, pno, xlevel, tstate) values ('0201', '停用组', '02', 2, 1)",
+             "insert into jjgxtype (typeno, typename, pno, xlevel, tstate) values ('01', '缝制', '', 1, 0)",
+             "insert into jjgxtype (typeno, typename, pno, xlevel, tstate) values ('0101', '平车', '01', 2, 0)",
+             "insert into jjgxtype (typeno, typename, pno, xlevel, tstate) values ('0102', '旧类', '01', 2, 1)",
+             "insert into goodstype (typeno, typename, pno, xlevel, tstate) values ('01', '上衣', '', 1, 0)",
+             "insert into goodstype (typeno, typename, pno, xlevel, tstate) values ('0101', '衬衫', '01', 2, 0)",
+             "insert into goodstype (typeno, typename, pno, xlevel, tstate) values ('0102', '旧类', '01', 2, 1)",
+             "insert into goods (spno, spname, typeno, state) values ('G01', '男衬衫', '0101', 0)",
+             "insert into goods (spno, spname, typeno, state) values ('G02', '女衬衫', '0101', 0)",
+             "insert into goods (spno, spname, typeno, state) values ('G09', '停产', '0101', 1)",
+             "insert into jjgx (gxno, gxname, typeno, price, state) values ('X01', '锁边', '0101', 0.5, 0)",
+             "insert into jjgx (gxno, gxname, typeno, price, state) values ('X02', '上领', '0101', 1.2, 0)",
+             "insert into jjgx (gxno, gxname, typeno, price, state) values ('X09', '停用', '0101', 1, 1)",
+         })
+        Db::Exec(QString::fromUtf8(sql));
+}
+
+QString writeBook(const QString& path, const QStringList& titles, const Rows& rows)
+{
+    SpreadsheetTable table;
+    table.titles = titles;
+    table.rows = rows;
+    path.endsWith(QLatin1String(".xlsx")) ? WriteXlsx(path, table) : WriteXls(path, table);
+    return path;
+}
+
+std::unique_ptr<TImportForm> makeForm(const QString& kind)
+{
+    std::unique_ptr<TImportForm> form;
+    if (kind == QLatin1String("person"))
+        form = std::make_unique<TfrmPersonImport>();
+    else if (kind == QLatin1String("gx"))
+        form = std::make_unique<TfrmGxImport>();
+    else if (kind == QLatin1String("goods"))
+        form = std::make_unique<TfrmGoodsImport>();
+    else
+        form = std::make_unique<TfrmGoodsGxImport>();
+    form->FormCreate();
+    return form;
+}
+
+QString tableOf(const QString& kind)
+{
+    return kind == QLatin1String("person") ? QStringLiteral("person")
+           : kind == QLatin1String("gx")   ? QStringLiteral("jjgx")
+           : kind == QLatin1String("goods") ? QStringLiteral("goods")
+                                            : QStringLiteral("goods_gx");
+}
+
+ClientDataSet* listOf(QWidget* form) { return form->findChild<ClientDataSet*>(QStringLiteral("cds")); }
+
+} // namespace
+
+class TestImports : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void checksInOrder_data();
+    void checksInOrder();
+    void failingWorkbookTakesItsRowsBack();
+    void saveCountsWrittenAndExisting();
+    void routeExportReadsBack_data();
+    void routeExportReadsBack();
+
+private:
+    std::unique_ptr<TestDb> db_;
+    QTemporaryDir dir_;
+};
+
+void TestImports::init()
+{
+    db_ = std::make_unique<TestDb>();
+    seedCatalogues();
+}
+
+void TestImports::cleanup() { db_.reset(); }
+
+void TestImports::checksInOrder_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<Rows>("rows");
+    QTest::addColumn<QString>("message");
+    const QVariantList goodPerson{"P01", "张三", "", "0101", "", "男", 30, "工人"};
+    auto person = [&](const QVariant& code, const QVariant& name, const QVariant& depart) {
+        return QVariantList{code, name, "", depart, "", "女", 25, ""};
+    };
+    QTest::newRow("person without name") << "person" << Rows{goodPerson, person("P02", "", "0101")} << "第2行无名称";
+    QTest::newRow("person of unknown department") << "person" << Rows{person("P02", "李四", "99")} << "第1行部门错误";
+    QTest::newRow("person of stopped department") << "person" << Rows{person("P02", "李四", "0102")} << "第1行部门错误";
+    QTest::newRow("person of department with sub-departments")
+        << "person" << Rows{goodPerson, person("P02", "李四", "01")} << "第2行类别非末级";
+    QTest::newRow("department whose sub-departments are all stopped")
+        << "person" << Rows{person("P02", "李四", "02")} << "第1行类别非末级";
+    QTest::newRow("name is checked before department") << "person" << Rows{person("P02", "", "99")} << "第1行无名称";
+
+    auto step = [](const QVariant& code, const QVariant& name, const QVariant& type) {
+        return QVariantList{code, name, "", type, "", "件", 0.5, ""};
+    };
+    QTest::newRow("step without name") << "gx" << Rows{step("X11", "", "0101")} << "第1行无名称";
+    QTest::newRow("step of unknown category") << "gx" << Rows{step("X11", "钉扣", "77")} << "第1行类别错误";
+    QTest::newRow("step of category with sub-categories") << "gx" << Rows{step("X11", "钉扣", "01")} << "第1行类别非末级";
+
+    auto product = [](const QVariant& code, const QVariant& name, const QVariant& type) {
+        return QVariantList{code, name, "", "M", type, "", ""};
+    };
+    QTest::newRow("product without name") << "goods" << Rows{product("G11", "", "0101")} << "第1行无名称";
+    QTest::newRow("product of stopped category") << "goods" << Rows{product("G11", "T恤", "0102")} << "第1行类别错误";
+    QTest::newRow("product of category with sub-categories")
+        << "goods" << Rows{product("G11", "T恤", "01")} << "第1行类别非末级";
+
+    QTest::newRow("route of unknown product") << "route" << Rows{{"G77", "", "X01", "", 1, 1}} << "第1行商品错误";
+    QTest::newRow("route of stopped product") << "route" << Rows{{"G09", "", "X01", "", 1, 1}} << "第1行商品错误";
+    QTest::newRow("route of stopped step") << "route" << Rows{{"G01", "", "X01", "", 1, 1}, {"G01", "", "X09", "", 1, 2}}
+                                           << "第2行工序错误";
+}
+
+void TestImports::checksInOrder()
+{
+    QFETCH(QString, kind);
+    QFETCH(Rows, rows);
+    QFETCH(QString, message);
+    const QString table = tableOf(kind);
+    const int before = countOf(table);
+    MessageRecorder boxes;
+    auto form = makeForm(kind);
+    form->ImportFile(writeBook(dir_.filePath(kind + QStringLiteral(".xls")), {QStringLiteral("标题")}, rows));
+    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(listOf(form.get())->rowCount(), int(rows.size()));
+    form->btnSaveClick();
+    QCOMPARE(boxes.count(), 1);   // the refusal, no question
+    QCOMPARE(boxes.last().text, message);
+    QCOMPARE(boxes.last().title, QStringLiteral("提示"));
+    QCOMPARE(countOf(table), before);
+    QCOMPARE(listOf(form.get())->rowCount(), int(rows.size()));   // kept for correcting
+}
+
+void TestImports::failingWorkbookTakesItsRowsBack()
+{
+    MessageRecorder boxes;
+    auto form = makeForm(QStringLiteral("person"));
+    const QStringList titles{QStringLiteral("员工编码")};
+    // First workbook: two employees, then an empty code that ends the reading above a row left unread.
+    form->ImportFile(writeBook(dir_.filePath(QStringLiteral("a.xls")), titles,
+                               {{"P01", "张三", "", "0101", "", "男", 30, ""},
+                                {"P02", "李四", "", "0101", "", "女", "", ""},
+                                {"", "空编码", "", "0101", "", "", "", ""},
+                                {"P03", "未读", "", "0101", "", "", "", ""}}));
+    QCOMPARE(listOf(form.get())->rowCount(), 2);
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY2(boxes.last().text.contains(QStringLiteral("第4行编码为空")), qPrintable(boxes.last().text));
+    QVERIFY(boxes.last().text.contains(QStringLiteral("1 行未读入")));
+    boxes.clear();
+
+    // Second workbook: a duplicate (blanks and letter case aside), a new one, then a bad age.
+    form->ImportFile(writeBook(dir_.filePath(QStringLiteral("b.xlsx")), titles,
+                               {{" p01 ", "重复", "", "0101", "", "", "", ""},
+                                {"P05", "王五", "", "0101", "", "", 20, ""},
+                                {"P06", "赵六", "", "0101", "", "", "二十", ""}}));
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().text, QStringLiteral("导入错误(b.xlsx：第4行年龄不是整数：'二十')"));
+    QCOMPARE(boxes.last().title, QStringLiteral("错误"));
+    QCOMPARE(boxes.last().icon, MsgIcon::Error);
+    ClientDataSet* list = listOf(form.get());
+    QCOMPARE(list->rowCount(), 2);   // P05 went back out; the first workbook's rows stay
+    QCOMPARE(list->value(0, QStringLiteral("psno")).toString(), QStringLiteral("P01"));
+    QCOMPARE(list->value(1, QStringLiteral("psno")).toString(), QStringLiteral("P02"));
+    QCOMPARE(list->value(0, QStringLiteral("bmname")).toString(), QStringLiteral("裁剪组"));
+    QCOMPARE(list->value(0, QStringLiteral("age")).toInt(), 30);
+
+    // The same workbook corrected reads in, the duplicate skipped.
+    boxes.clear();
+    form->ImportFile(writeBook(dir_.filePath(QStringLiteral("b.xlsx")), titles,
+                               {{" p01 ", "重复", "", "0101", "", "", "", ""},
+                                {"P05", "王五", "", "0101", "", "", 20, ""}}));
+    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(list->rowCount(), 3);
+    QCOMPARE(list->value(0, QStringLiteral("psname")).toString(), QStringLiteral("张三"));
+}
+
+void TestImports::saveCountsWrittenAndExisting()
+{
+    Db::Exec(QStringLiteral("insert into person (psno, psname, bmno) values ('P01', '老员工', '0101')"));
+    MessageRecorder boxes;
+    auto form = makeForm(QStringLiteral("person"));
+    form->ImportFile(writeBook(dir_.filePath(QStringLiteral("c.xls")), {QStringLiteral("员工编码")},
+                               {{"p01", "新名字", "", "0101", "", "", "", ""},
+                                {"P02", "李四", "", "0101", "", "女", 41, "组长"}}));
+    form->btnSaveClick();
+    QCOMPARE(boxes.count(), 2);
+    QCOMPARE(boxes.messages().at(0).text, QStringLiteral("确认操作吗？"));
+    QCOMPARE(boxes.last().text, QStringLiteral("操作成功(1)，已存在 1 行未导入"));
+    QCOMPARE(listOf(form.get())->rowCount(), 0);
+    Query q(QStringLiteral("select psname, hlpcode, age, job from person order by psno"));
+    q.exec();
+    QVERIFY(q.next());
+    QCOMPARE(q.text(QStringLiteral("psname")), QStringLiteral("老员工"));   // existing rows stay as they were
+    QVERIFY(q.next());
+    QCOMPARE(q.text(QStringLiteral("hlpcode")), QStringLiteral("LS"));
+    QCOMPARE(q.toInt(QStringLiteral("age")), 41);
+    QCOMPARE(q.text(QStringLiteral("job")), QStringLiteral("组长"));
+}
+
+void TestImports::routeExportReadsBack_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("xls") << QStringLiteral(".xls");
+    QTest::newRow("xlsx") << QStringLiteral(".xlsx");
+}
+
+void TestImports::routeExportReadsBack()
+{
+    QFETCH(QString, suffix);
+    Db::Exec(QStringLiteral("insert into goods_gx (spno, gxno, sl, price, je, pxh) values ('G01', 'X01', 2.5, 0.5, 1.25, 1)"));
+    Db::Exec(QStringLiteral("insert into goods_gx (spno, gxno, sl, price, je, pxh) values ('G01', 'X02', 1, 1.2, 1.2, 2)"));
+    Db::Exec(QStringLiteral("insert into goods_gx (spno, gxno, sl, price, je, pxh) values ('G02', 'X02', 3, 1.2, 3.6, 7)"));
+    MessageRecorder boxes;
+    TfrmGoodsGxExport exporter;
+    exporter.FormCreate();
+    const SpreadsheetTable exported = GridToSpreadsheetTable(*exporter.findChild<DBGrid*>(QStringLiteral("grid")));
+    QCOMPARE(int(exported.rows.size()), 3);
+    const QString path = dir_.filePath(QStringLiteral("routes") + suffix);
+    suffix == QLatin1String(".xls") ? WriteXls(path, exported) : WriteXlsx(path, exported);
+
+    auto form = makeForm(QStringLiteral("route"));
+    form->ImportFile(path);
+    QCOMPARE(boxes.count(), 0);
+    ClientDataSet* list = listOf(form.get());
+    QCOMPARE(list->rowCount(), 3);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 6; ++c)
+            QCOMPARE(list->value(r, c).toString(), exported.rows[size_t(r)].value(c).toString());
+
+    // Saved again over the same lines: all counted as already there, nothing changed.
+    form->btnSaveClick();
+    QCOMPARE(boxes.last().text, QStringLiteral("操作成功(0)，已存在 3 行未导入"));
+    QCOMPARE(countOf(QStringLiteral("goods_gx")), 3);
+
+    // Into an empty route table the same file restores quantity and order; no price yet.
+    Db::Exec(QStringLiteral("delete from goods_gx"));
+    form->ImportFile(path);
+    form->btnSaveClick();
+    QVERIFY2(boxes.last().text.startsWith(QStringLiteral("操作成功(3)。")), qPrintable(boxes.last().text));
+    QVERIFY(boxes.last().text.contains(QStringLiteral("更新单价")));
+    Query q(QStringLiteral("select sl, pxh, price from goods_gx where spno = 'G01' and gxno = 'X01'"));
+    q.exec();
+    QVERIFY(q.next());
+    QCOMPARE(q.toDouble(QStringLiteral("sl")), 2.5);
+    QCOMPARE(q.toInt(QStringLiteral("pxh")), 1);
+    QVERIFY(q.value(QStringLiteral("price")).isNull());
+}
+
+QTEST_MAIN(TestImports)
+#include "tst_imports.moc"
