@@ -257,33 +257,74 @@ GzMonth GetLastGzdataMonth()
     return {today.year(), today.month()};
 }
 
-int CopyGzdataMonth(int sourceYear, int sourceMonth, int targetYear, int targetMonth)
+namespace {
+
+void requireTwoMonths(int sourceYear, int sourceMonth, int targetYear, int targetMonth)
 {
-    RequireRight(kMenuJzNext);
     RequireGzMonth(sourceYear, sourceMonth);
     RequireGzMonth(targetYear, targetMonth);
     if (sourceYear == targetYear && sourceMonth == targetMonth)
         throw AppError(QStringLiteral("目标月份与源月份相同"));
-    Transaction tx;
-    if (monthHasRows("gzdata", targetYear, targetMonth))
-        throw AppError(GzMonthText(targetYear, targetMonth) + QStringLiteral("已有工资数据，请先删除"));
-    deleteMonth("gzxm_m", targetYear, targetMonth);
+}
 
+// The target's snapshot becomes the source's, then the source rows go in; the target must hold no
+// sheet rows. Runs inside the caller's transaction.
+int copyMonth(int sourceYear, int sourceMonth, int targetYear, int targetMonth, bool inServiceOnly)
+{
+    deleteMonth("gzxm_m", targetYear, targetMonth);
     Query items(QStringLiteral("insert into gzxm_m (xyear, xmonth, xmcode, xmname, ftype, fsize, xh, shown) "
                                "select :ty, :tm, xmcode, xmname, ftype, fsize, xh, shown from gzxm_m "
                                "where xyear = :xyear and xmonth = :xmonth"));
     items.bind(QStringLiteral(":ty"), targetYear).bind(QStringLiteral(":tm"), targetMonth);
     bindMonth(items, sourceYear, sourceMonth).exec();
 
-    const QString cols = GetGzdataColumns(sourceYear, sourceMonth);
-    Query rows(QStringLiteral("insert into gzdata (xyear, xmonth, psno") + cols + QStringLiteral(") select :ty, :tm, psno")
-               + cols + QStringLiteral(" from gzdata where xyear = :xyear and xmonth = :xmonth"));
+    QString cols;
+    for (const QString& code : GetGzdataItemCodes(sourceYear, sourceMonth))
+        cols += QStringLiteral(", g.") + QuotedGzColumn(code);
+    const QString names = QString(cols).replace(QStringLiteral(", g."), QStringLiteral(", "));
+    const QString inService = inServiceOnly ? QStringLiteral(" and g.psno in (select psno from person where coalesce(state, 0) = 0)")
+                                            : QString();
+    Query rows(QStringLiteral("insert into gzdata (xyear, xmonth, psno") + names
+               + QStringLiteral(") select :ty, :tm, g.psno") + cols
+               + QStringLiteral(" from gzdata g where g.xyear = :xyear and g.xmonth = :xmonth") + inService);
     rows.bind(QStringLiteral(":ty"), targetYear).bind(QStringLiteral(":tm"), targetMonth);
     bindMonth(rows, sourceYear, sourceMonth).exec();
-    const int copied = rows.numRowsAffected();
+    return rows.numRowsAffected();
+}
 
-    WriteLog(QStringLiteral("复制工资表 ") + GzMonthText(sourceYear, sourceMonth) + QStringLiteral(" 到 ")
-             + GzMonthText(targetYear, targetMonth));
+QString copyLogLine(const char* verb, int sourceYear, int sourceMonth, int targetYear, int targetMonth)
+{
+    return QString::fromUtf8(verb) + QLatin1Char(' ') + GzMonthText(sourceYear, sourceMonth) + QStringLiteral(" 到 ")
+           + GzMonthText(targetYear, targetMonth);
+}
+
+} // namespace
+
+int CopyGzdataMonth(int sourceYear, int sourceMonth, int targetYear, int targetMonth)
+{
+    RequireRight(kMenuJzNext);
+    requireTwoMonths(sourceYear, sourceMonth, targetYear, targetMonth);
+    Transaction tx;
+    if (monthHasRows("gzdata", targetYear, targetMonth))
+        throw AppError(GzMonthText(targetYear, targetMonth) + QStringLiteral("已有工资数据，请先删除"));
+    const int copied = copyMonth(sourceYear, sourceMonth, targetYear, targetMonth, false);
+    WriteLog(copyLogLine("复制工资表", sourceYear, sourceMonth, targetYear, targetMonth));
+    tx.commit();
+    return copied;
+}
+
+int CarryOverGzdataMonth(int sourceYear, int sourceMonth, int targetYear, int targetMonth)
+{
+    RequireRight(kMenuJzNext);
+    requireTwoMonths(sourceYear, sourceMonth, targetYear, targetMonth);
+    Transaction tx;
+    if (!monthHasRows("gzdata", sourceYear, sourceMonth))
+        throw Refusal(QStringLiteral("转出月份没有工资数据"));
+    // Rows of employees who have left stay behind: the sheet never shows them, and carried on they
+    // would be summed into every later month.
+    deleteMonth("gzdata", targetYear, targetMonth);
+    const int copied = copyMonth(sourceYear, sourceMonth, targetYear, targetMonth, true);
+    WriteLog(copyLogLine("结转工资表", sourceYear, sourceMonth, targetYear, targetMonth));
     tx.commit();
     return copied;
 }

@@ -51,6 +51,13 @@ GzMonth GetLastGzdataMonth();
 // when the target already has sheet rows: delete it first.
 int CopyGzdataMonth(int sourceYear, int sourceMonth, int targetYear, int targetMonth);
 
+// The month carry-over, as one transaction: the target month's sheet and snapshot are replaced by
+// the source's snapshot and the source rows of the employees in service now (state 0 or empty),
+// with all their values. Either all of it happens or the target month stays as it was. Refused
+// for the same month twice and for a source month without sheet rows ("转出月份没有工资数据").
+// Returns the number of rows copied; logs "结转工资表 2019年4月 到 2019年5月".
+int CarryOverGzdataMonth(int sourceYear, int sourceMonth, int targetYear, int targetMonth);
+
 // Everything the wage sheet form loads for a month, read in one transaction: the sheet (generated
 // when missing), its snapshot, the formulas and the rebuilt month totals.
 struct GzMonthSheet {

@@ -2,7 +2,6 @@
 
 #include "kit/FormKit.h"
 #include "kit/Guard.h"
-#include "platform/AppPaths.h"
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/GridExport.h"
 #include "platform/widgets/GridPrinter.h"
@@ -11,6 +10,7 @@
 #include "services/GzCalc.h"
 #include "services/GzColumns.h"
 #include "services/Gzdata.h"
+#include "wages/GzSheet.h"
 
 #include <QAbstractItemDelegate>
 #include <QDate>
@@ -31,12 +31,6 @@ bool SameCell(const QVariant& a, const QVariant& b)
     return a == b;
 }
 
-QString MonthLine(int year, int month)
-{
-    return QStringLiteral("工资月份：") + QString::number(year) + QStringLiteral("年") + QString::number(month)
-           + QStringLiteral("月");
-}
-
 } // namespace
 
 TfrmGzData::TfrmGzData(QWidget* owner) : TfrmInBase(owner)
@@ -46,12 +40,7 @@ TfrmGzData::TfrmGzData(QWidget* owner) : TfrmInBase(owner)
     auto* panel = new QGroupBox(QStringLiteral("工资数据"), this);
     panel->setObjectName(QStringLiteral("pnlTop"));
     auto* label = new QLabel(QStringLiteral("工资月份"), panel);
-    edtDt_ = new QDateEdit(panel);
-    edtDt_->setObjectName(QStringLiteral("edtDt"));
-    edtDt_->setDisplayFormat(QStringLiteral("yyyy年MM月"));
-    edtDt_->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    edtDt_->setCalendarPopup(false);
-    edtDt_->setDate(QDate::currentDate());
+    edtDt_ = MakeGzMonthPicker(QStringLiteral("edtDt"), QDate::currentDate(), panel);
     label->setBuddy(edtDt_);
     btnQuery_ = MakeButton(QStringLiteral("btnQuery"), QStringLiteral("调出"), panel);
     btnCalc_ = MakeButton(QStringLiteral("btnCalc"), QStringLiteral("计算保存"), panel);
@@ -147,7 +136,7 @@ void TfrmGzData::btnGzRepClick()
     if (!cdsData_.isOpen())
         return;
     GridPrinter prt(grid_);
-    setUpSheetPrint(prt);
+    SetUpGzSheetPrint(prt, QStringLiteral("工资发放表"), year_, month_);
     prt.preview(this);
 }
 
@@ -156,30 +145,13 @@ void TfrmGzData::btnGzBarClick()
     if (!cdsData_.isOpen())
         return;
     ReportEngine rep;
-    if (Guard([&] { setUpWageSlips(rep); }))
+    if (Guard([&] { SetUpGzWageSlips(rep, *grid_, year_, month_); }))
         rep.preview(this);
 }
 
 void TfrmGzData::btnExportClick()
 {
     Guard([this] { ExportGridToXls(grid_); });
-}
-
-// ---- printouts
-
-void TfrmGzData::setUpSheetPrint(GridPrinter& prt) const
-{
-    prt.setPageHeader(QStringLiteral("工资发放表"));
-    prt.setTextBefore(QStringLiteral("  %[v1]"));
-    prt.setVariable(QStringLiteral("v1"), MonthLine(year_, month_));
-    prt.setMargins(QMarginsF(1.0, 1.0, 1.0, 1.0));
-}
-
-void TfrmGzData::setUpWageSlips(ReportEngine& rep) const
-{
-    rep.loadTemplate(AppFile(QStringLiteral("rep/gzbar.json")));
-    rep.setVariable(QStringLiteral("v1"), MonthLine(year_, month_));
-    rep.setData(ReportDataFromGrid(*grid_));
 }
 
 // ---- helpers
@@ -209,56 +181,7 @@ void TfrmGzData::loadMonth(int year, int month)
     layOutColumns();
 }
 
-void TfrmGzData::layOutColumns()
-{
-    std::vector<GridColumn> columns = grid_->columnsFromFields();
-    const int xmcode = gzxm_.columnIndex(QStringLiteral("xmcode"));
-    const int xmname = gzxm_.columnIndex(QStringLiteral("xmname"));
-    const int formulaItem = gzgs_.columnIndex(QStringLiteral("xmcode"));
-    auto captionOf = [&](const QString& code) {
-        for (int r = 0; xmcode >= 0 && xmname >= 0 && r < gzxm_.rowCount(); ++r)
-            if (gzxm_.value(r, xmcode).toString().compare(code, Qt::CaseInsensitive) == 0)
-                return gzxm_.value(r, xmname).toString();
-        return code;
-    };
-    auto hasFormula = [&](const QString& code) {
-        for (int r = 0; formulaItem >= 0 && r < gzgs_.rowCount(); ++r)
-            if (gzgs_.value(r, formulaItem).toString().compare(code, Qt::CaseInsensitive) == 0)
-                return true;
-        return false;
-    };
-
-    for (size_t i = 0; i < columns.size(); ++i) {
-        GridColumn& c = columns[i];
-        c.alignment = {};
-        if (i == 0) {
-            c.visible = false;
-        } else if (i <= 2) {
-            c.title = i == 1 ? QStringLiteral("部门名称") : QStringLiteral("员工姓名");
-            c.width = 100;
-            c.background = InfoColour();
-            c.readOnly = true;
-            if (i == 2) {
-                c.footer = FooterKind::Text;
-                c.footerText = QStringLiteral("合计：");
-            }
-        } else {
-            c.title = captionOf(c.field);
-            c.width = 70;
-            c.format = QStringLiteral("0.00");
-            // Text items have nothing to add up.
-            if (cdsData_.isOpen() && cdsData_.isNumeric(cdsData_.fieldIndex(c.field))) {
-                c.footer = FooterKind::Sum;
-                c.footerFormat = QStringLiteral("0.00");
-            }
-            if (hasFormula(c.field)) {
-                c.background = InfoColour();
-                c.readOnly = true;
-            }
-        }
-    }
-    grid_->setColumns(std::move(columns));
-}
+void TfrmGzData::layOutColumns() { LayOutGzSheetColumns(*grid_, cdsData_, gzxm_, gzgs_); }
 
 // A value typed into a cell counts even when the user clicks a button without leaving the cell.
 void TfrmGzData::commitGridEdit()

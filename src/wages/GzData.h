@@ -5,10 +5,8 @@
 #include "shell/InBase.h"
 
 class DBGrid;
-class GridPrinter;
 class QDateEdit;
 class QPushButton;
-class ReportEngine;
 
 // The month's wage sheet ("工资表录入"): load a month, type the items without formula, calculate
 // the formula items and save, print the sheet and the wage slips, export, or recreate the month.
@@ -32,8 +30,6 @@ private:
     void btnGzBarClick();
     void btnExportClick();
 
-    void setUpSheetPrint(GridPrinter& prt) const;
-    void setUpWageSlips(ReportEngine& rep) const;   // AppError when the template cannot be read
     void loadMonth(int year, int month);
     void layOutColumns();
     void commitGridEdit();

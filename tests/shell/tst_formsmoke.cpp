@@ -23,9 +23,6 @@ namespace {
 
 // Forms not written yet. Remove a class here when its form is registered.
 const QStringList kFormsToCome = {
-    QStringLiteral("TfrmQryGzData"),
-    QStringLiteral("TfrmQryGzSumDepart"),
-    QStringLiteral("TfrmJzNext"),
 };
 
 struct Entry {

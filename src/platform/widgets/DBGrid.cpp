@@ -269,6 +269,10 @@ void DBGrid::setRedRows(RowPredicate predicate) { model_->setRedRows(std::move(p
 
 bool DBGrid::isRowRed(int row) const { return model_->isRed(row); }
 
+void DBGrid::setTintedRows(RowPredicate predicate) { model_->setTintedRows(std::move(predicate)); }
+
+bool DBGrid::isRowTinted(int row) const { return model_->isTinted(row); }
+
 void DBGrid::headerClicked(int column)
 {
     if (!sortable_ || !isOpen() || model_->isCheckColumn(column))

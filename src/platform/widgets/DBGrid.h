@@ -60,6 +60,8 @@ public:
     void setSortable(bool sortable);             // clicking a title sorts (default on)
     void setRedRows(RowPredicate predicate);     // rows drawn in red
     bool isRowRed(int row) const;
+    void setTintedRows(RowPredicate predicate);  // rows on the info-tip background
+    bool isRowTinted(int row) const;
 
     // ---- tick column: the first column, a box per row in the extra field kTickField. It can
     // be ticked even in a read-only grid; ticks are cleared by every load.

@@ -149,6 +149,15 @@ void GridModel::setRedRows(RowPredicate predicate)
 
 bool GridModel::isRed(int row) const { return redRows_ && isOpen() && redRows_(ds_->rowAt(row)); }
 
+void GridModel::setTintedRows(RowPredicate predicate)
+{
+    tintedRows_ = std::move(predicate);
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole});
+}
+
+bool GridModel::isTinted(int row) const { return tintedRows_ && isOpen() && tintedRows_(ds_->rowAt(row)); }
+
 bool GridModel::isNumericColumn(int column) const
 {
     const int f = fieldOf(column);
@@ -297,7 +306,9 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(alignment(column));
     case Qt::BackgroundRole:
-        return c.background.isValid() ? QVariant(QBrush(c.background)) : QVariant();
+        if (c.background.isValid())
+            return QBrush(c.background);
+        return isTinted(index.row()) ? QVariant(QBrush(InfoColour())) : QVariant();
     case Qt::ForegroundRole:
         return isRed(index.row()) ? QVariant(QBrush(Qt::red)) : QVariant();
     default:

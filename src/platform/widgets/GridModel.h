@@ -37,6 +37,9 @@ public:
     bool isReadOnly() const { return readOnly_; }
     void setRedRows(RowPredicate predicate);
     bool isRed(int row) const;
+    // Rows drawn on the info-tip background where the column has no colour of its own.
+    void setTintedRows(RowPredicate predicate);
+    bool isTinted(int row) const;
 
     bool isNumericColumn(int column) const;
     bool isIntegerColumn(int column) const;
@@ -85,6 +88,7 @@ private:
     bool defined_ = false;
     bool readOnly_ = false;
     RowPredicate redRows_;
+    RowPredicate tintedRows_;
 
     mutable bool footerDirty_ = true;
     mutable std::vector<QString> footerTexts_;
