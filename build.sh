@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 PACKAGES=(build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n libqt6sql6-sqlite fonts-wqy-microhei
   libfreexl-dev liborcus-dev libzip-dev libxlsxwriter-dev libicu-dev libsodium-dev)
-TEST_PACKAGES=(libspreadsheet-writeexcel-perl libspreadsheet-parseexcel-perl poppler-utils)
+TEST_PACKAGES=(libspreadsheet-writeexcel-perl libspreadsheet-parseexcel-perl poppler-utils python3-openpyxl)
 
 install_packages() {
   local missing=()

@@ -31,6 +31,65 @@ QString WorkbookNumberText(double value)
     return QString::number(shown, 'f', QLocale::FloatingPointShortest);
 }
 
+WorkbookNumberShape WorkbookBuiltinFormatShape(size_t id)
+{
+    if ((id >= 14 && id <= 17) || (id >= 27 && id <= 31) || (id >= 34 && id <= 36) || (id >= 50 && id <= 58))
+        return WorkbookNumberShape::Date;
+    if (id == 22)
+        return WorkbookNumberShape::DateTime;
+    if ((id >= 18 && id <= 21) || (id >= 32 && id <= 33) || (id >= 45 && id <= 47))
+        return WorkbookNumberShape::Time;
+    return WorkbookNumberShape::Plain;
+}
+
+// Quoted text, escapes and [...] parts say nothing about the shape.
+WorkbookNumberShape WorkbookFormatCodeShape(const QString& code)
+{
+    bool date = false;
+    bool time = false;
+    bool quoted = false;
+    int bracket = 0;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code.at(i).toLower();
+        if (quoted) {
+            quoted = c != QLatin1Char('"');
+            continue;
+        }
+        if (c == QLatin1Char('"'))
+            quoted = true;
+        else if (c == QLatin1Char('\\'))
+            ++i;
+        else if (c == QLatin1Char('['))
+            ++bracket;
+        else if (c == QLatin1Char(']'))
+            bracket = qMax(0, bracket - 1);
+        else if (bracket == 0 && (c == QLatin1Char('y') || c == QLatin1Char('d')))
+            date = true;
+        else if (bracket == 0 && (c == QLatin1Char('h') || c == QLatin1Char('s')))
+            time = true;
+        else if (c == QLatin1Char(';'))
+            break;   // the first section decides
+    }
+    if (date)
+        return time ? WorkbookNumberShape::DateTime : WorkbookNumberShape::Date;
+    return time ? WorkbookNumberShape::Time : WorkbookNumberShape::Plain;
+}
+
+QString WorkbookShapedNumberText(double value, WorkbookNumberShape shape)
+{
+    switch (shape) {
+    case WorkbookNumberShape::Date:
+        return WorkbookDateText(value, false);
+    case WorkbookNumberShape::DateTime:
+        return WorkbookDateText(value, true);
+    case WorkbookNumberShape::Time:
+        return WorkbookTimeText(value);
+    case WorkbookNumberShape::Plain:
+        break;
+    }
+    return WorkbookNumberText(value);
+}
+
 namespace {
 
 // Day 1 is 1900-01-01; Excel counts a 29 February 1900 that never was, so later days are one off.

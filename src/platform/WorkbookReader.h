@@ -36,6 +36,12 @@ QString WorkbookNumberText(double value);
 // An Excel serial day number (1900 system) as "yyyy-MM-dd", or "yyyy-MM-dd HH:mm:ss" with time.
 QString WorkbookDateText(double serial, bool withTime);
 QString WorkbookTimeText(double serial);
+// How a number format shows a number: by a built-in format id (the Chinese locale's included) or
+// by a custom format code.
+enum class WorkbookNumberShape { Plain, Date, DateTime, Time };
+WorkbookNumberShape WorkbookBuiltinFormatShape(size_t id);
+WorkbookNumberShape WorkbookFormatCodeShape(const QString& code);
+QString WorkbookShapedNumberText(double value, WorkbookNumberShape shape);
 
 // What a workbook file holds, by its first bytes.
 enum class WorkbookKind { Xls, Xlsx, Unknown };

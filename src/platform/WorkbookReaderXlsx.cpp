@@ -22,53 +22,6 @@ namespace ss = orcus::spreadsheet;
 
 namespace {
 
-enum class NumberShape { Plain, Date, DateTime, Time };
-
-// Built-in format ids that show a date or a time (those of the Chinese locale included).
-NumberShape builtinShape(size_t id)
-{
-    if ((id >= 14 && id <= 17) || (id >= 27 && id <= 31) || (id >= 34 && id <= 36) || (id >= 50 && id <= 58))
-        return NumberShape::Date;
-    if (id == 22)
-        return NumberShape::DateTime;
-    if ((id >= 18 && id <= 21) || (id >= 32 && id <= 33) || (id >= 45 && id <= 47))
-        return NumberShape::Time;
-    return NumberShape::Plain;
-}
-
-// A custom format code: quoted text, escapes and [...] parts say nothing about the shape.
-NumberShape codeShape(const QString& code)
-{
-    bool date = false;
-    bool time = false;
-    bool quoted = false;
-    int bracket = 0;
-    for (qsizetype i = 0; i < code.size(); ++i) {
-        const QChar c = code.at(i).toLower();
-        if (quoted) {
-            quoted = c != QLatin1Char('"');
-            continue;
-        }
-        if (c == QLatin1Char('"'))
-            quoted = true;
-        else if (c == QLatin1Char('\\'))
-            ++i;
-        else if (c == QLatin1Char('['))
-            ++bracket;
-        else if (c == QLatin1Char(']'))
-            bracket = qMax(0, bracket - 1);
-        else if (bracket == 0 && (c == QLatin1Char('y') || c == QLatin1Char('d')))
-            date = true;
-        else if (bracket == 0 && (c == QLatin1Char('h') || c == QLatin1Char('s')))
-            time = true;
-        else if (c == QLatin1Char(';'))
-            break;   // the first section decides
-    }
-    if (date)
-        return time ? NumberShape::DateTime : NumberShape::Date;
-    return time ? NumberShape::Time : NumberShape::Plain;
-}
-
 class SharedStrings : public ss::iface::import_shared_strings {
 public:
     size_t append(std::string_view s) override
@@ -100,13 +53,13 @@ public:
 // Only the number formats matter: which cell format shows a date.
 class Styles : public ss::iface::import_styles {
 public:
-    NumberShape shapeOfXf(size_t xf) const
+    WorkbookNumberShape shapeOfXf(size_t xf) const
     {
         if (xf >= xfFormats_.size())
-            return NumberShape::Plain;
+            return WorkbookNumberShape::Plain;
         const size_t id = xfFormats_[xf];
         const auto custom = codes_.find(id);
-        return custom != codes_.end() ? codeShape(custom->second) : builtinShape(id);
+        return custom != codes_.end() ? WorkbookFormatCodeShape(custom->second) : WorkbookBuiltinFormatShape(id);
     }
 
     void set_number_format_identifier(size_t id) override { pendingId_ = id; }
@@ -407,17 +360,7 @@ QString cellText(const RawCell& c, const Styles& styles)
     case RawCell::Kind::Bool:
         return c.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     case RawCell::Kind::Number:
-        switch (styles.shapeOfXf(c.xf)) {
-        case NumberShape::Date:
-            return WorkbookDateText(c.number, false);
-        case NumberShape::DateTime:
-            return WorkbookDateText(c.number, true);
-        case NumberShape::Time:
-            return WorkbookTimeText(c.number);
-        case NumberShape::Plain:
-            break;
-        }
-        return WorkbookNumberText(c.number);
+        return WorkbookShapedNumberText(c.number, styles.shapeOfXf(c.xf));
     }
     return QString();
 }

@@ -1,0 +1,207 @@
+// Damaged workbooks: small valid .xls and .xlsx files, mutated at random from a fixed seed, must
+// each either read or fail with AppError, never crash, hang or touch memory they do not own (run
+// under the sanitizers). A long run is one command away:
+//   TQSL_FUZZ_ROUNDS=100000 TQSL_FUZZ_SEED=7 tests/tst_workbookfuzz
+#include "platform/AppError.h"
+#include "platform/SpreadsheetTable.h"
+#include "platform/WorkbookReader.h"
+#include "platform/XlsWriter.h"
+#include "platform/XlsxWriter.h"
+
+#include <QDate>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <xlsxwriter.h>
+
+namespace {
+
+int envNumber(const char* name, int fallback)
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok && value > 0 ? value : fallback;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+SpreadsheetTable sampleTable()
+{
+    SpreadsheetTable table;
+    table.titles = {QStringLiteral("编码"), QStringLiteral("姓名"), QStringLiteral("单价"), QStringLiteral("日期")};
+    for (int i = 0; i < 30; ++i)
+        table.rows.push_back({QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("张三%1").arg(i),
+                              i * 0.25, QDate(2024, 1, 1).addDays(i)});
+    return table;
+}
+
+// An .xlsx with shared strings, styles and formulas, the parts our own writer leaves out.
+void writeLibXlsx(const QString& path)
+{
+    lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
+    lxw_worksheet* s = workbook_add_worksheet(book, "First");
+    lxw_format* date = workbook_add_format(book);
+    format_set_num_format(date, "yyyy-mm-dd");
+    for (int r = 0; r < 20; ++r) {
+        worksheet_write_string(s, lxw_row_t(r), 0, "文本", nullptr);
+        worksheet_write_number(s, lxw_row_t(r), 1, r * 1.5, nullptr);
+        lxw_datetime d = {2024, 3, 1 + r, 0, 0, 0};
+        worksheet_write_datetime(s, lxw_row_t(r), 2, &d, date);
+        worksheet_write_formula_num(s, lxw_row_t(r), 3, "=B1*2", nullptr, r * 3.0);
+    }
+    workbook_close(book);
+}
+
+// An .xls with formula cells (number and text results), when Spreadsheet::WriteExcel is there.
+bool writePerlXls(const QString& path)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("perl")).isEmpty())
+        return false;
+    QProcess perl;
+    perl.start(QStringLiteral("perl"), {QStringLiteral("-MSpreadsheet::WriteExcel"), QStringLiteral("-e"),
+                                        QStringLiteral("my $b = Spreadsheet::WriteExcel->new($ARGV[0]) or die;"
+                                                       "my $s = $b->add_worksheet('A');"
+                                                       "for my $r (0..20) { $s->write_number($r, 0, $r * 1.5);"
+                                                       "$s->write_formula($r, 1, '=A1*2', undef, $r * 3);"
+                                                       "$s->write_formula($r, 2, '=\"x\"&\"y\"', undef, 'xy'); }"
+                                                       "$b->close();"),
+                                        path});
+    return perl.waitForFinished(60000) && perl.exitStatus() == QProcess::NormalExit && perl.exitCode() == 0;
+}
+
+QByteArray mutate(QByteArray bytes, QRandomGenerator& random)
+{
+    const int edits = 1 + int(random.bounded(4));
+    for (int e = 0; e < edits && !bytes.isEmpty(); ++e) {
+        const qsizetype at = qsizetype(random.bounded(quint32(bytes.size())));
+        switch (random.bounded(5)) {
+        case 0:   // flipped bits
+            bytes[at] = char(bytes[at] ^ char(1 + random.bounded(255)));
+            break;
+        case 1:   // cut short
+            bytes.truncate(at);
+            break;
+        case 2: {  // garbage put in
+            QByteArray garbage(qsizetype(1 + random.bounded(64)), '\0');
+            for (char& c : garbage)
+                c = char(random.bounded(256));
+            bytes.insert(at, garbage);
+            break;
+        }
+        case 3:   // a size, count or offset that lies
+            if (at + 4 <= bytes.size()) {
+                static const quint32 lies[] = {0xFFFFFFFF, 0x7FFFFFFF, 0xFFFFFFFE, 0x10000, 0};
+                const quint32 lie = lies[random.bounded(quint32(std::size(lies)))];
+                qToLittleEndian(lie, bytes.data() + at);
+            }
+            break;
+        default:  // a stretch of zeros
+            std::fill(bytes.begin() + at, bytes.begin() + qMin(bytes.size(), at + 1 + random.bounded(32)), '\0');
+            break;
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
+class TestWorkbookFuzz : public QObject {
+    Q_OBJECT
+
+private slots:
+    void mutatedWorkbooksReadOrFail_data();
+    void mutatedWorkbooksReadOrFail();
+
+private:
+    void fuzz(const QList<QByteArray>& seeds);
+};
+
+void TestWorkbookFuzz::mutatedWorkbooksReadOrFail_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("xlsx") << QStringLiteral("xlsx");
+    QTest::newRow("xls") << QStringLiteral("xls");
+}
+
+// The .xls rounds run in a child process: FreeXL itself has been seen to overrun a stack buffer
+// (in its iconv call) on a damaged file our own checks let through, and such a fault is to show
+// as this row's failure rather than end the whole run.
+void TestWorkbookFuzz::mutatedWorkbooksReadOrFail()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const bool inChild = qEnvironmentVariableIsSet("TQSL_FUZZ_IN_CHILD");
+    if (kind == QLatin1String("xls") && !inChild) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TQSL_FUZZ_IN_CHILD"), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("mutatedWorkbooksReadOrFail:xls")});
+        QVERIFY(child.waitForFinished(-1));
+        QVERIFY(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0);
+        return;
+    }
+    const SpreadsheetTable table = sampleTable();
+    QList<QByteArray> seeds;
+    if (kind == QLatin1String("xls")) {
+        const QString ours = dir.filePath(QStringLiteral("ours.xls"));
+        const QString perl = dir.filePath(QStringLiteral("perl.xls"));
+        WriteXls(ours, table);
+        seeds << fileBytes(ours);
+        if (writePerlXls(perl))
+            seeds << fileBytes(perl);
+    } else {
+        const QString ours = dir.filePath(QStringLiteral("ours.xlsx"));
+        const QString lib = dir.filePath(QStringLiteral("lib.xlsx"));
+        WriteXlsx(ours, table);
+        writeLibXlsx(lib);
+        seeds << fileBytes(ours) << fileBytes(lib);
+    }
+    for (const QByteArray& seed : seeds)
+        QVERIFY(!seed.isEmpty());
+    fuzz(seeds);
+}
+
+void TestWorkbookFuzz::fuzz(const QList<QByteArray>& seeds)
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const int rounds = envNumber("TQSL_FUZZ_ROUNDS", 500);
+    QRandomGenerator random(quint32(envNumber("TQSL_FUZZ_SEED", 15)));
+    const QString path = dir.filePath(QStringLiteral("mutant"));
+    int read = 0;
+    int failed = 0;
+    for (int round = 0; round < rounds; ++round) {
+        for (const QByteArray& seed : seeds) {
+            const QByteArray mutant = mutate(seed, random);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(mutant), mutant.size());
+            file.close();
+            try {
+                const WorkbookSheet sheet = ReadWorkbook(path);
+                QVERIFY(sheet.rowCount() <= 1048576);
+                ++read;
+            } catch (const AppError& e) {
+                QVERIFY(!e.text().isEmpty());
+                ++failed;
+            }
+        }
+    }
+    qInfo("%d mutated workbooks from %lld seeds: %d read, %d refused", read + failed, qlonglong(seeds.size()),
+          read, failed);
+    QVERIFY(failed > 0);   // the mutations do damage: some files must be refused
+}
+
+QTEST_GUILESS_MAIN(TestWorkbookFuzz)
+#include "tst_workbookfuzz.moc"
