@@ -10,6 +10,7 @@
 #include "platform/DateText.h"
 #include "services/GzCalc.h"
 #include "services/Gzdata.h"
+#include "services/Gzjj.h"
 #include "store/Session.h"
 
 #include <QCoreApplication>
@@ -181,14 +182,16 @@ int main(int argc, char** argv)
 
     // Services, as the wage sheet form calls them.
     GzMonthSheet loaded;
-    const double load = MedianMs("load: LoadGzdataMonth (generate + totals)", kRuns, clearMonth,
+    const double load = MedianMs("load: LoadGzdataMonth (generate)", kRuns, clearMonth,
                                  [&] { loaded = LoadGzdataMonth(kYear, kMonth); });
-    std::printf("%-48s        %9d rows, %d totals, %d columns\n", "", loaded.data.rowCount(), loaded.totals.rowCount(),
+    ResultSet totals;
+    const double rebuild = MedianMs("totals: CalcGzjj", kRuns, [] {}, [&] { totals = CalcGzjj(kYear, kMonth); });
+    std::printf("%-48s        %9d rows, %d totals, %d columns\n", "", loaded.data.rowCount(), totals.rowCount(),
                 loaded.data.columnCount());
     ResultSet sheet;
     int messages = 0;
     const double calc = MedianMs("calculate: CalculateGzdata", kRuns, [&] { sheet = loaded.data; },
-        [&] { CalculateGzdata(sheet, loaded.formulas, loaded.totals, [&](const QString&) { ++messages; }); });
+        [&] { CalculateGzdata(sheet, loaded.formulas, totals, [&](const QString&) { ++messages; }); });
     if (messages > 0)
         std::printf("  %d messages during the calculation\n", messages);
     const double save = MedianMs("save: SaveGzdata", kRuns, [] {}, [&] { SaveGzdata(kYear, kMonth, sheet); });
@@ -200,10 +203,10 @@ int main(int argc, char** argv)
                                        [&] { bareLoad(sheetColumns); });
     const double bareSaveMs = MedianMs("floor: update every row in one transaction", kRuns, [] {}, [&] { bareSave(sheet, codes); });
 
-    std::printf("\nload %.1f ms = %.2f x floor %.1f ms\n", load, load / bareLoadMs, bareLoadMs);
+    std::printf("\nload and totals %.1f ms = %.2f x floor %.1f ms\n", load + rebuild, (load + rebuild) / bareLoadMs, bareLoadMs);
     std::printf("save %.1f ms = %.2f x floor %.1f ms\n", save, save / bareSaveMs, bareSaveMs);
     std::printf("calculate %.1f ms (%.2f us per row, no database work)\n", calc, calc * 1000 / std::max(1, sheet.rowCount()));
     std::printf("month end (load + calculate + save) %.1f ms against a database floor of %.1f ms: %.2f x\n",
-                load + calc + save, bareLoadMs + bareSaveMs, (load + calc + save) / (bareLoadMs + bareSaveMs));
+                load + rebuild + calc + save, bareLoadMs + bareSaveMs, (load + rebuild + calc + save) / (bareLoadMs + bareSaveMs));
     return 0;
 }

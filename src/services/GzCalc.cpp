@@ -155,10 +155,12 @@ QHash<QString, Amounts> amountsByPerson(const ResultSet& totals)
 
 } // namespace
 
-void CalculateGzdata(ResultSet& sheet, const ResultSet& formulas, const ResultSet& totals, const GzMessageFn& showError)
+std::vector<GzFailedCell> CalculateGzdata(ResultSet& sheet, const ResultSet& formulas, const ResultSet& totals,
+                                          const GzMessageFn& showError)
 {
+    std::vector<GzFailedCell> failed;
     if (sheet.rowCount() == 0 || formulas.rowCount() == 0)
-        return;
+        return failed;
     const int psno = requireColumn(sheet, "psno", QStringLiteral("工资表"));
     const QHash<QString, int> first = firstFormulas(formulas);
     const QHash<QString, Amounts> amounts = amountsByPerson(totals);
@@ -181,7 +183,7 @@ void CalculateGzdata(ResultSet& sheet, const ResultSet& formulas, const ResultSe
         rules.push_back(std::move(rule));
     }
     if (rules.empty())
-        return;
+        return failed;
 
     const ExParser::FunctionHandler functions = [&showError](const QString& name, const std::vector<ExValue>& args)
         -> std::optional<ExValue> {
@@ -199,7 +201,8 @@ void CalculateGzdata(ResultSet& sheet, const ResultSet& formulas, const ResultSe
     };
 
     const QVariant emptyCell(QMetaType::fromType<double>());
-    for (QVariantList& row : sheet.rows) {
+    for (size_t r = 0; r < sheet.rows.size(); ++r) {
+        QVariantList& row = sheet.rows[r];
         ctx.row = &row;
         const auto found = amounts.constFind(codeKey(row[psno].toString()));
         ctx.amounts = found == amounts.constEnd() ? Amounts{} : *found;
@@ -212,12 +215,42 @@ void CalculateGzdata(ResultSet& sheet, const ResultSet& formulas, const ResultSe
             if (!rule->formula.present)
                 continue;
             const ExValue v = rule->formula.parser.evaluate(rule->formula.names, functions);
-            if (v.isError())
+            if (v.isError()) {
                 row[rule->column] = emptyCell;
-            else if (holds)
+                failed.push_back({int(r), sheet.columns[rule->column], v.errorText()});
+            } else if (holds) {
                 row[rule->column] = RoundDecimals(v.number(), 2);
+            }
         }
     }
+    return failed;
+}
+
+QString GzFailedCellsText(const std::vector<GzFailedCell>& failed, const ResultSet& sheet, const ResultSet& items)
+{
+    if (failed.empty())
+        return {};
+    constexpr size_t kNamed = 5;   // enough to find the formula at fault; the rest is a count
+    const int psno = sheet.columnIndex(QStringLiteral("psno"));
+    const int psname = sheet.columnIndex(QStringLiteral("psname"));
+    const int xmcode = items.columnIndex(QStringLiteral("xmcode"));
+    const int xmname = items.columnIndex(QStringLiteral("xmname"));
+    QHash<QString, QString> itemNames;
+    for (int r = 0; xmcode >= 0 && xmname >= 0 && r < items.rowCount(); ++r)
+        itemNames.insert(codeKey(items.value(r, xmcode).toString()), items.value(r, xmname).toString());
+
+    QString text = QStringLiteral("已保存，但有%1个单元格的公式计算失败，已置为空：").arg(failed.size());
+    for (size_t i = 0; i < std::min(failed.size(), kNamed); ++i) {
+        const GzFailedCell& f = failed[i];
+        const QString code = f.row >= 0 && psno >= 0 ? sheet.value(f.row, psno).toString() : QString();
+        const QString name = f.row >= 0 && psname >= 0 ? sheet.value(f.row, psname).toString() : QString();
+        const QString item = itemNames.value(codeKey(f.item));
+        text += QLatin1Char('\n') + (name.isEmpty() ? code : name + QLatin1Char('(') + code + QLatin1Char(')'))
+                + QLatin1Char(' ') + (item.isEmpty() ? f.item : item) + QStringLiteral("：") + f.reason;
+    }
+    if (failed.size() > kNamed)
+        text += QStringLiteral("\n……等%1处").arg(failed.size());
+    return text;
 }
 
 QString GzExpressionProblem(const QString& text, const QStringList& itemCodes)

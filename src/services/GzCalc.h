@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 // Shows a message the user must see during the calculation ("Max函数参数定义有误"); the form
 // passes ShowErrorBox.
@@ -29,7 +30,20 @@ using GzMessageFn = std::function<void(const QString& text)>;
 // first two arguments half to even and give the larger or smaller whole number; with fewer than
 // two arguments they report "Max函数参数定义有误" / "Min函数参数定义有误" through showError and give
 // an empty value, and the evaluation goes on. Any other function fails the evaluation.
-void CalculateGzdata(ResultSet& sheet, const ResultSet& formulas, const ResultSet& totals, const GzMessageFn& showError);
+//
+// Returns the cells emptied by a failing formula, in sheet order, each with the evaluator's reason.
+struct GzFailedCell {
+    int row = -1;
+    QString item;     // the item code
+    QString reason;   // "除数为零", "工资表中没有项目 f09", …
+};
+std::vector<GzFailedCell> CalculateGzdata(ResultSet& sheet, const ResultSet& formulas, const ResultSet& totals,
+                                          const GzMessageFn& showError);
+
+// What the user reads after a save in which formulas failed: how many cells were left empty and
+// the first few of them as "张三(P01) 实发工资：除数为零", the employee named from the sheet's psname
+// column and the item from items (xmcode, xmname: the month's snapshot). Empty when none failed.
+QString GzFailedCellsText(const std::vector<GzFailedCell>& failed, const ResultSet& sheet, const ResultSet& items);
 
 // Why a formula or condition text cannot be stored, or empty when it can: it must parse, name
 // only the given item codes, "JJe" and "SJe", and call only Max and Min with two arguments.

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 namespace {
 
@@ -22,6 +21,32 @@ Query& bindMonth(Query& q, int year, int month)
 {
     return q.bind(QStringLiteral(":xyear"), year).bind(QStringLiteral(":xmonth"), month);
 }
+
+// Several reads that must agree, without the write lock: a deferred transaction reads one
+// snapshot. Inside a write unit the reads are consistent already and join it.
+class ReadUnit {
+public:
+    ReadUnit() : own_(!Transaction::active())
+    {
+        if (own_)
+            Db::Exec(QStringLiteral("begin"));
+    }
+    ~ReadUnit()
+    {
+        if (!own_)
+            return;
+        try {
+            Db::Exec(QStringLiteral("rollback"));   // nothing was written
+        } catch (const std::exception&) {
+            // A failed end of a read must not hide the failure that may be passing.
+        }
+    }
+    ReadUnit(const ReadUnit&) = delete;
+    ReadUnit& operator=(const ReadUnit&) = delete;
+
+private:
+    bool own_;
+};
 
 bool monthHasRows(const char* table, int year, int month)
 {
@@ -163,14 +188,16 @@ QString GetGzdataSumColumns(int year, int month)
     return columns;
 }
 
-ResultSet GetGzdataList(int year, int month, bool generate)
+namespace {
+
+// Both halves present: nothing to generate.
+bool monthComplete(int year, int month)
 {
-    RequireGzMonth(year, month);
-    std::optional<Transaction> tx;
-    if (generate) {
-        tx.emplace();
-        GenerateGzdataMonth(year, month);
-    }
+    return monthHasRows("gzdata", year, month) && monthHasRows("gzxm_m", year, month);
+}
+
+ResultSet readSheet(int year, int month)
+{
     QString items;
     for (const QString& code : GetGzdataItemCodes(year, month)) {
         const QString quoted = QuotedGzColumn(code);
@@ -182,9 +209,23 @@ ResultSet GetGzdataList(int year, int month, bool generate)
                              "where coalesce(p.state, 0) = 0 and g.xyear = :xyear and g.xmonth = :xmonth "
                              "order by p.bmno, p.psno"));
     bindMonth(q, year, month);
-    ResultSet rows = FetchAll(q);
-    if (tx)
-        tx->commit();
+    return FetchAll(q);
+}
+
+} // namespace
+
+ResultSet GetGzdataList(int year, int month, bool generate)
+{
+    RequireGzMonth(year, month);
+    {
+        ReadUnit read;
+        if (!generate || monthComplete(year, month))
+            return readSheet(year, month);
+    }
+    Transaction tx;
+    GenerateGzdataMonth(year, month);
+    ResultSet rows = readSheet(year, month);
+    tx.commit();
     return rows;
 }
 
@@ -329,14 +370,57 @@ int CarryOverGzdataMonth(int sourceYear, int sourceMonth, int targetYear, int ta
     return copied;
 }
 
-GzMonthSheet LoadGzdataMonth(int year, int month)
+namespace {
+
+GzMonthSheet readMonth(int year, int month)
 {
-    Transaction tx;
     GzMonthSheet sheet;
-    sheet.data = GetGzdataList(year, month, true);
+    sheet.data = readSheet(year, month);
     sheet.items = GetGzxmMonthList(year, month);
     sheet.formulas = GetGzgsList();
-    sheet.totals = CalcGzjj(year, month);
+    return sheet;
+}
+
+} // namespace
+
+GzMonthSheet LoadGzdataMonth(int year, int month)
+{
+    RequireGzMonth(year, month);
+    {
+        ReadUnit read;
+        if (monthComplete(year, month))
+            return readMonth(year, month);
+    }
+    Transaction tx;
+    GenerateGzdataMonth(year, month);
+    GzMonthSheet sheet = readMonth(year, month);
     tx.commit();
     return sheet;
+}
+
+GzMonthSheet RegenerateGzdataMonth(int year, int month)
+{
+    RequireRight(kMenuGzdata);
+    RequireGzMonth(year, month);
+    Transaction tx;
+    DeleteGzdataMonth(year, month);
+    GenerateGzdataMonth(year, month);
+    GzMonthSheet sheet = readMonth(year, month);
+    tx.commit();
+    return sheet;
+}
+
+std::vector<GzFailedCell> CalculateAndSaveGzdata(int year, int month, ResultSet& sheet, const ResultSet& formulas,
+                                                 const GzMessageFn& showError)
+{
+    RequireRight(kMenuGzdata);
+    RequireGzMonth(year, month);
+    Transaction tx;
+    // Records entered since the sheet was loaded are paid: the totals are those of this moment,
+    // and no record can come in between them and the save.
+    const ResultSet totals = CalcGzjj(year, month);
+    std::vector<GzFailedCell> failed = CalculateGzdata(sheet, formulas, totals, showError);
+    SaveGzdata(year, month, sheet);
+    tx.commit();
+    return failed;
 }

@@ -4,6 +4,7 @@
 // (gzxm_m), generation, reading, saving, deleting and copying a month.
 
 #include "platform/ResultSet.h"
+#include "services/GzCalc.h"
 #include "services/GzMonth.h"
 
 #include <QString>
@@ -17,7 +18,7 @@ bool GenerateGzdataMonth(int year, int month);
 // The month's sheet: psno, bmname, psname, then one column per item of the month's snapshot in
 // snapshot order (xh, then code). Only employees in service whose department exists; ordered by
 // department code, then employee code. With generate set the month is generated first, in the
-// same transaction.
+// same transaction; a month that has its rows and snapshot is only read, without the write lock.
 ResultSet GetGzdataList(int year, int month, bool generate);
 
 // The month's snapshot: xyear, xmonth, xmcode, xmname, ftype, fsize, xh, shown; ordered by xh.
@@ -58,12 +59,25 @@ int CopyGzdataMonth(int sourceYear, int sourceMonth, int targetYear, int targetM
 // Returns the number of rows copied; logs "结转工资表 2019年4月 到 2019年5月".
 int CarryOverGzdataMonth(int sourceYear, int sourceMonth, int targetYear, int targetMonth);
 
-// Everything the wage sheet form loads for a month, read in one transaction: the sheet (generated
-// when missing), its snapshot, the formulas and the rebuilt month totals.
+// Everything the wage sheet form loads for a month, read consistently: the sheet (generated when
+// missing), its snapshot and the formulas. A month that exists is read without the write lock, so
+// another copy of the program writing meanwhile does not stop the reading.
 struct GzMonthSheet {
     ResultSet data;
     ResultSet items;
     ResultSet formulas;
-    ResultSet totals;
 };
 GzMonthSheet LoadGzdataMonth(int year, int month);
+
+// "重新生成": the month's sheet and snapshot are deleted and generated anew (today's items, the
+// employees in service) in one transaction, and the new month is returned as LoadGzdataMonth reads
+// it. A failure leaves the month as it was. Logs the deletion and the generation.
+GzMonthSheet RegenerateGzdataMonth(int year, int month);
+
+// "计算保存", in one transaction: the month totals are rebuilt from the piece-work records as they
+// are now, the sheet is calculated in place with them and the given formulas (CalculateGzdata),
+// and saved (SaveGzdata). showError is called inside the transaction: collect, do not ask.
+// Returns the cells a failing formula left empty; they are saved empty. On a failure nothing is
+// saved, and the sheet keeps what was calculated.
+std::vector<GzFailedCell> CalculateAndSaveGzdata(int year, int month, ResultSet& sheet, const ResultSet& formulas,
+                                                 const GzMessageFn& showError);

@@ -95,40 +95,53 @@ void TfrmGzData::btnCalcClick()
         return;
 
     ResultSet sheet = sheetRows();
+    QStringList notes;   // shown once the save is over: no box while the month is locked
+    std::vector<GzFailedCell> failed;
     const bool saved = Guard([&] {
-        {
-            struct Frozen {
-                QWidget* grid;
-                ~Frozen() { grid->setUpdatesEnabled(true); }   // also before a failure is shown
-            } frozen{grid_};
-            WaitCursor wait;
-            grid_->setUpdatesEnabled(false);
-            // The box must not sit under a wait cursor.
-            CalculateGzdata(sheet, gzgs_, gzjj_,
-                            [](const QString& text) { WaitCursor::Lifted([&] { ShowErrorBox(text); }); });
-            takeCalculatedValues(sheet);
+        struct Frozen {
+            QWidget* grid;
+            ~Frozen() { grid->setUpdatesEnabled(true); }   // also before a failure is shown
+        } frozen{grid_};
+        WaitCursor wait;
+        grid_->setUpdatesEnabled(false);
+        const auto collect = [&notes](const QString& text) {
+            if (!notes.contains(text))
+                notes << text;
+        };
+        try {
+            failed = CalculateAndSaveGzdata(year_, month_, sheet, gzgs_, collect);
+        } catch (...) {
+            takeCalculatedValues(sheet);   // the grid keeps what was calculated, so the user can retry
+            throw;
         }
-        {
-            WaitCursor wait;
-            SaveGzdata(year_, month_, sheet);
-        }
-        cdsData_.acceptChanges();
+        takeCalculatedValues(sheet);
     });
-    if (saved)
+    for (const QString& text : notes)
+        ShowErrorBox(text);
+    if (!saved)
+        return;
+    cdsData_.acceptChanges();
+    if (failed.empty())
         ShowInfo(QStringLiteral("操作成功"));
+    else
+        ShowMessage(GzFailedCellsText(failed, sheet, gzxm_), QStringLiteral("提示"), MsgIcon::Warning);
 }
 
+// Acts on the month on screen: the picker may have been moved since it was loaded.
 void TfrmGzData::btnReCreateClick()
 {
-    if (!Confirm(QStringLiteral("确认要删除当月工资数据并重新生成吗？")))
+    if (year_ == 0)
         return;
-    const int year = edtDt_->date().year();
-    const int month = edtDt_->date().month();
+    const int year = year_;
+    const int month = month_;
+    if (!Confirm(QStringLiteral("确定要重新生成") + GzMonthText(year, month) + QStringLiteral("的工资表吗？")))
+        return;
+    GzMonthSheet sheet;
     if (Guard([&] {
             WaitCursor wait;
-            DeleteGzdataMonth(year, month);
+            sheet = RegenerateGzdataMonth(year, month);
         }))
-        loadMonth(year, month);
+        showMonth(year, month, std::move(sheet));
 }
 
 void TfrmGzData::btnGzRepClick()
@@ -168,15 +181,19 @@ void TfrmGzData::loadMonth(int year, int month)
     if (!loaded) {
         year_ = month_ = 0;
         cdsData_.close();
-        gzxm_ = gzgs_ = gzjj_ = ResultSet();
+        gzxm_ = gzgs_ = ResultSet();
         layOutColumns();
         return;
     }
+    showMonth(year, month, std::move(sheet));
+}
+
+void TfrmGzData::showMonth(int year, int month, GzMonthSheet sheet)
+{
     year_ = year;
     month_ = month;
     gzxm_ = std::move(sheet.items);
     gzgs_ = std::move(sheet.formulas);
-    gzjj_ = std::move(sheet.totals);
     cdsData_.load(std::move(sheet.data));
     layOutColumns();
 }
@@ -218,7 +235,6 @@ ResultSet TfrmGzData::sheetRows() const
     return rs;
 }
 
-// The grid shows what was calculated, also when the save then fails.
 void TfrmGzData::takeCalculatedValues(const ResultSet& sheet)
 {
     for (int c = 0; c < sheet.columnCount(); ++c) {

@@ -7,6 +7,7 @@
 class DBGrid;
 class QDateEdit;
 class QPushButton;
+struct GzMonthSheet;
 
 // The month's wage sheet ("工资表录入"): load a month, type the items without formula, calculate
 // the formula items and save, print the sheet and the wage slips, export, or recreate the month.
@@ -31,6 +32,7 @@ private:
     void btnExportClick();
 
     void loadMonth(int year, int month);
+    void showMonth(int year, int month, GzMonthSheet sheet);
     void layOutColumns();
     void commitGridEdit();
     ResultSet sheetRows() const;
@@ -48,7 +50,6 @@ private:
     ClientDataSet cdsData_;
     ResultSet gzxm_;   // the month's item snapshot (captions, types)
     ResultSet gzgs_;   // every formula, in xh order
-    ResultSet gzjj_;   // the month totals as loaded
     int year_ = 0;
     int month_ = 0;
 };

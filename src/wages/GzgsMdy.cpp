@@ -205,7 +205,7 @@ void TfrmGzgsMdy::AppendTo(ClientDataSet* list)
 
 void TfrmGzgsMdy::Change(ClientDataSet* list, const TGzgs& formula)
 {
-    StartChange(list, QStringLiteral("修改公式"));
+    StartChange(list, QStringLiteral("修改工资项目"));
     xh_ = formula.xh;
     cboGzxm->setCurrentIndex(-1);
     for (int k = 0; k < items_.size(); ++k) {

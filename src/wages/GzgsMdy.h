@@ -31,7 +31,7 @@ public:
 
     // Add mode: "添加公式"; the saved formula is appended to the list.
     void AppendTo(ClientDataSet* list);
-    // Change mode: "修改公式", holding the formula's xh.
+    // Change mode: "修改工资项目", holding the formula's xh.
     void Change(ClientDataSet* list, const TGzgs& formula);
 
     // 0 while the formula is worked on, 1 for the condition.

@@ -4,12 +4,15 @@
 
 #include "platform/AppError.h"
 #include "platform/Database.h"
+#include "platform/Transaction.h"
 #include "services/GzCalc.h"
 #include "services/Gzdata.h"
 #include "services/Gzjj.h"
 #include "services/Gzxm.h"
 #include "store/Session.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
 
@@ -156,6 +159,9 @@ private slots:
     void monthsAreChecked();
     void loadCalculateSave();
     void failedLoadGeneratesNothing();
+    void existingMonthIsReadWithoutTheWriteLock();
+    void regeneratingAMonth();
+    void failingFormulasAreReported();
 };
 
 void TestGzdata::generationOnFirstRead()
@@ -445,6 +451,11 @@ void TestGzdata::monthsAreChecked()
         [] { CopyGzdataMonth(2019, 1, 2019, 13); },
         [] { CalcGzjj(2019, 13); },
         [] { LoadGzdataMonth(2019, 13); },
+        [] { RegenerateGzdataMonth(2019, 13); },
+        [] {
+            ResultSet sheet;
+            CalculateAndSaveGzdata(2019, 13, sheet, ResultSet(), {});
+        },
     };
     for (const auto& action : actions)
         QCOMPARE(failure(action), QStringLiteral("无效的月份：2019年13月"));
@@ -469,19 +480,33 @@ void TestGzdata::loadCalculateSave()
     QCOMPARE(month.data.rowCount(), 3);
     QCOMPARE(column(month.items, QStringLiteral("xmcode")), (QStringList{"f01", "f02", "f03"}));
     QCOMPARE(month.formulas.rowCount(), 1);
-    QCOMPARE(column(month.totals, QStringLiteral("psno")), QStringList{"P02"});
 
+    // Records entered after the sheet was loaded are paid: P03's own, and P02's share.
+    addRecord(2, "203", "301", "2019-05-20 00:00:00", "P03", 12.34);
+    addRecord(3, "203", "302", "2019-05-21 00:00:00", "", 5);
+    addShare(3, "P02", 5);
     set(month.data, QStringLiteral("P02"), QStringLiteral("f01"), 1000);
     set(month.data, QStringLiteral("P02"), QStringLiteral("f02"), 234.567);
     set(month.data, QStringLiteral("P03"), QStringLiteral("f01"), 3000);
-    CalculateGzdata(month.data, month.formulas, month.totals, {});
-    QCOMPARE(SaveGzdata(2019, 5, month.data), 3);
+    QVERIFY(CalculateAndSaveGzdata(2019, 5, month.data, month.formulas, {}).empty());
+    QCOMPARE(column(month.data, QStringLiteral("f03")), (QStringList{"1339.67", "3012.34", "0"}));
     QCOMPARE(dump(QStringLiteral("select psno, f01, f02, f03 from gzdata where xyear = 2019 and xmonth = 5 order by psno")),
-             (QStringList{"P01|0|0|0", "P02|1000|234.567|1334.67", "P03|3000|0|3000", "P05|0|0|0"}));
+             (QStringList{"P01|0|0|0", "P02|1000|234.567|1339.67", "P03|3000|0|3012.34", "P05|0|0|0"}));
+    QCOMPARE(dump(kMonth5Totals), (QStringList{"P02|105.1|0", "P03|12.34|0"}));
     QCOMPARE(logs().mid(4), (QStringList{"生成工资表 2019年5月", "保存工资表 2019年5月"}));
 
+    // A save that fails keeps neither the sheet nor the rebuilt totals, and the sheet given keeps
+    // what was calculated.
+    addRecord(4, "203", "301", "2019-05-22 00:00:00", "P03", 1);
+    failOn(QStringLiteral("stop_save"), QStringLiteral("before update"), QStringLiteral("gzdata"), QStringLiteral("1"));
+    QVERIFY(failure([&] { CalculateAndSaveGzdata(2019, 5, month.data, month.formulas, {}); }).contains(QStringLiteral("写入失败")));
+    QCOMPARE(column(month.data, QStringLiteral("f03")), (QStringList{"1339.67", "3013.34", "0"}));
+    QCOMPARE(dump(kMonth5Totals), (QStringList{"P02|105.1|0", "P03|12.34|0"}));
+    QCOMPARE(dump(QStringLiteral("select f03 from gzdata where xmonth = 5 and psno = 'P03'")), QStringList{"3012.34"});
+    Db::Exec(QStringLiteral("drop trigger stop_save"));
+
     // Loading again reads what was saved; recreating the month brings the defaults back.
-    QCOMPARE(column(LoadGzdataMonth(2019, 5).data, QStringLiteral("f03")), (QStringList{"1334.67", "3000", "0"}));
+    QCOMPARE(column(LoadGzdataMonth(2019, 5).data, QStringLiteral("f03")), (QStringList{"1339.67", "3012.34", "0"}));
     DeleteGzdataMonth(2019, 5);
     QCOMPARE(column(LoadGzdataMonth(2019, 5).data, QStringLiteral("f03")), (QStringList{"0", "0", "0"}));
 }
@@ -492,11 +517,130 @@ void TestGzdata::failedLoadGeneratesNothing()
     workshop();
     items();
     addRecord(1, "203", "301", "2019-05-10 00:00:00", "P02", 100);
-    failOn(QStringLiteral("stop_totals"), QStringLiteral("before insert"), QStringLiteral("gzjj"), QStringLiteral("1"));
+    failOn(QStringLiteral("stop_rows"), QStringLiteral("before insert"), QStringLiteral("gzdata"), QStringLiteral("new.psno = 'P03'"));
     QVERIFY(failure([] { LoadGzdataMonth(2019, 5); }).contains(QStringLiteral("写入失败")));
     QCOMPARE(count(QStringLiteral("select count(*) from gzdata")), 0);
     QCOMPARE(count(QStringLiteral("select count(*) from gzxm_m")), 0);
     QVERIFY(!logs().contains(QStringLiteral("生成工资表 2019年5月")));
+}
+
+void TestGzdata::existingMonthIsReadWithoutTheWriteLock()
+{
+    TestDb db;
+    workshop();
+    items();
+    TGzgs pay;
+    pay.xmcode = QStringLiteral("f02");
+    pay.gs = QStringLiteral("f01*2");
+    AddGzgs(pay);
+    GetGzdataList(2019, 5, true);
+    Db::Exec(QStringLiteral("update gzdata set f01 = 7 where psno = 'P02' and xmonth = 5"));
+
+    // Another copy of the program is in the middle of a write.
+    const QString name = QStringLiteral("other_copy");
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        other.setDatabaseName(db.dbPath());
+        QVERIFY(other.open());
+        QSqlQuery lock(other);
+        QVERIFY(lock.exec(QStringLiteral("begin immediate")));
+
+        const GzMonthSheet month = LoadGzdataMonth(2019, 5);
+        QCOMPARE(column(month.data, QStringLiteral("f01")), (QStringList{"7", "0", "0"}));
+        QCOMPARE(column(month.items, QStringLiteral("xmcode")), (QStringList{"f03", "f01", "f02"}));
+        QCOMPARE(month.formulas.rowCount(), 1);
+        QCOMPARE(GetGzdataList(2019, 5, true).rowCount(), 3);
+        // The reads left no transaction open behind them.
+        QVERIFY(!Transaction::active());
+        QVERIFY(lock.exec(QStringLiteral("rollback")));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    // The session can still write.
+    GetGzdataList(2019, 6, true);
+    QVERIFY(GzdataMonthExists(2019, 6));
+}
+
+void TestGzdata::regeneratingAMonth()
+{
+    TestDb db;
+    workshop();
+    items();
+    GetGzdataList(2019, 5, true);
+    GetGzdataList(2019, 6, true);
+    Db::Exec(QStringLiteral("update gzdata set f01 = 1200, f03 = '夜班' where psno = 'P02' and xmonth = 5"));
+    Db::Exec(QStringLiteral("update gzdata set f01 = 600 where xmonth = 6"));
+    AddGzxm(item(QStringLiteral("津贴"), 9));
+    Db::Exec(QStringLiteral("insert into person (psno, psname, bmno) values ('P06', '周八', '01')"));
+    Db::Exec(QStringLiteral("update person set state = 1 where psno = 'P03'"));
+
+    const QString rows = QStringLiteral("select psno, f01, f03 from gzdata where xyear = 2019 and xmonth = 5 order by psno");
+    const QString snapshot = QStringLiteral("select xmcode from gzxm_m where xyear = 2019 and xmonth = 5 order by xh");
+    const QStringList rowsBefore = dump(rows);
+    const QStringList snapshotBefore = dump(snapshot);
+    const int logged = int(logs().size());
+
+    // A failure while generating, after the month was deleted, leaves the month as it was.
+    failOn(QStringLiteral("stop_p06"), QStringLiteral("before insert"), QStringLiteral("gzdata"), QStringLiteral("new.psno = 'P06'"));
+    QVERIFY(failure([] { RegenerateGzdataMonth(2019, 5); }).contains(QStringLiteral("写入失败")));
+    QCOMPARE(dump(rows), rowsBefore);
+    QCOMPARE(dump(snapshot), snapshotBefore);
+    QCOMPARE(int(logs().size()), logged);
+    Db::Exec(QStringLiteral("drop trigger stop_p06"));
+
+    // Today's items and employees in service, every value at its default; June is not touched.
+    const GzMonthSheet month = RegenerateGzdataMonth(2019, 5);
+    QCOMPARE(month.data.columns, (QStringList{"psno", "bmname", "psname", "f03", "f01", "f02", "f04"}));
+    QCOMPARE(column(month.data, QStringLiteral("psno")), (QStringList{"P02", "P06", "P01"}));
+    QCOMPARE(column(month.items, QStringLiteral("xmcode")), (QStringList{"f03", "f01", "f02", "f04"}));
+    QCOMPARE(dump(rows), (QStringList{"P01|0|-", "P02|0|-", "P05|0|-", "P06|0|-"}));
+    QCOMPARE(count(QStringLiteral("select sum(f01) from gzdata where xmonth = 6")), 2400);
+    QCOMPARE(logs().mid(logged), (QStringList{"删除工资表 2019年5月", "生成工资表 2019年5月"}));
+}
+
+void TestGzdata::failingFormulasAreReported()
+{
+    TestDb db;
+    workshop();
+    AddGzxm(item(QStringLiteral("基本工资"), 1));
+    AddGzxm(item(QStringLiteral("天数"), 2));
+    AddGzxm(item(QStringLiteral("日薪"), 3));
+    AddGzxm(item(QStringLiteral("实发"), 4));
+    for (int i = 1; i <= 4; ++i)
+        Db::Exec(QStringLiteral("insert into person (psno, psname, bmno) values ('Q%1', '员工%1', '02')").arg(i));
+    GzMonthSheet month = LoadGzdataMonth(2019, 5);
+    // Formulas are checked when stored; these come from an older database.
+    Db::Exec(QStringLiteral("insert into gzgs (xmcode, gs, con) values ('f03', 'f01/f02', ''), ('f04', 'f03+f09', 'f01>0')"));
+    month.formulas = GetGzgsList();
+    for (int r = 0; r < month.data.rowCount(); ++r) {
+        month.data.rows[size_t(r)][month.data.columnIndex(QStringLiteral("f01"))] = 3000;
+        month.data.rows[size_t(r)][month.data.columnIndex(QStringLiteral("f02"))] = r == 0 ? 0 : 30;
+        month.data.rows[size_t(r)][month.data.columnIndex(QStringLiteral("f04"))] = 99;
+    }
+
+    const std::vector<GzFailedCell> failed = CalculateAndSaveGzdata(2019, 5, month.data, month.formulas, {});
+    // Row by row: P02 divides by zero and so its f04 fails too; every f04 names a missing item.
+    QCOMPARE(int(failed.size()), 1 + 7);
+    QCOMPARE(failed[0].row, 0);
+    QCOMPARE(failed[0].item, QStringLiteral("f03"));
+    QCOMPARE(failed[0].reason, QStringLiteral("除数为零"));
+    QCOMPARE(failed[1].item, QStringLiteral("f04"));
+    QCOMPARE(failed[2].row, 1);
+    QCOMPARE(failed[2].item, QStringLiteral("f04"));
+    // The cells stay empty, also in the database; the cells that were calculated are saved.
+    QCOMPARE(column(month.data, QStringLiteral("f03")), (QStringList{"-", "100", "100", "100", "100", "100", "100"}));
+    QCOMPARE(count(QStringLiteral("select count(*) from gzdata where xmonth = 5 and f04 is null")), 7);
+    QCOMPARE(count(QStringLiteral("select count(*) from gzdata where xmonth = 5 and f03 is null")), 1);
+
+    const QString text = GzFailedCellsText(failed, month.data, month.items);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 1 + 5 + 1);
+    QCOMPARE(lines[0], QStringLiteral("已保存，但有8个单元格的公式计算失败，已置为空："));
+    QCOMPARE(lines[1], QStringLiteral("李四(P02) 日薪：除数为零"));
+    QCOMPARE(lines[2], QStringLiteral("李四(P02) 实发：工资表中没有项目 f09"));
+    QCOMPARE(lines[3], QStringLiteral("王五(P03) 实发：工资表中没有项目 f09"));
+    QCOMPARE(lines.last(), QStringLiteral("……等8处"));
+    QVERIFY(GzFailedCellsText({}, month.data, month.items).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestGzdata)

@@ -7,6 +7,7 @@
 #include "platform/Numbers.h"
 #include "services/GzCalc.h"
 #include "services/Gzdata.h"
+#include "services/Gzjj.h"
 #include "store/Session.h"
 
 #include <QtTest>
@@ -140,7 +141,7 @@ private slots:
         QCOMPARE(sheet.data.rowCount(), 20);
         QCOMPARE(sheet.formulas.rowCount(), 5);
         QStringList messages;
-        CalculateGzdata(sheet.data, sheet.formulas, sheet.totals, [&](const QString& m) { messages << m; });
+        CalculateGzdata(sheet.data, sheet.formulas, CalcGzjj(kYear, kMonth), [&](const QString& m) { messages << m; });
         QCOMPARE(messages, QStringList());
 
         // Every recorded cent reaches the sheet: piece work in f01, time wage in f02.

@@ -146,6 +146,7 @@ private slots:
     void declinedOrFailedSaveLeavesTheMonth_data();
     void declinedOrFailedSaveLeavesTheMonth();
     void recreateAsksFirst();
+    void saveTakesTodaysTotalsAndReportsFailedCells();
     void sheetPrint();
     void wageSlips();
     void wideSlipsWrapAndTemplatesAreChecked();
@@ -272,27 +273,72 @@ void TestGzDataForm::recreateAsksFirst()
 {
     Month m;
     MessageRecorder messages;
+    m.click("btnReCreate");   // nothing loaded: nothing to recreate, nothing asked
+    QCOMPARE(messages.count(), 0);
     m.click("btnQuery");
     m.type(0, "f01", 1000);
     m.click("btnCalc");
     messages.clear();
 
-    // Declined: the month, the loaded month and the sheet shown stay.
+    // Declined: the month, the loaded month and the sheet shown stay. The question names the month
+    // on screen, not the picker's.
     m.picker()->setDate(QDate(2019, 6, 1));
     messages.queueAnswer(MsgAnswer::No);
     m.click("btnReCreate");
     QCOMPARE(messages.count(), 1);
-    QCOMPARE(messages.last().text, QStringLiteral("确认要删除当月工资数据并重新生成吗？"));
+    QCOMPARE(messages.last().text, QStringLiteral("确定要重新生成2019年5月的工资表吗？"));
     QCOMPARE(messages.last().title, QStringLiteral("询问"));
     QVERIFY(messages.last().icon == MsgIcon::Question);
     QCOMPARE(m.form.LoadedMonth(), 5);
     QCOMPARE(m.gridColumn("f01"), (QStringList{"1000.00", "0.00", "0.00"}));
 
-    m.picker()->setDate(QDate(2019, 5, 1));
+    // With the picker still on June, May is recreated and shown; June is never generated.
     m.click("btnReCreate");
     QCOMPARE(messages.count(), 2);
     QCOMPARE(dump(kMonthRows), (QStringList{"P01|0|0", "P02|0|0", "P03|0|0"}));
     QCOMPARE(m.gridColumn("f01"), (QStringList{"0.00", "0.00", "0.00"}));
+    QCOMPARE(m.form.LoadedMonth(), 5);
+    QCOMPARE(dump(QStringLiteral("select count(*), 0, 0 from gzdata where xmonth = 6")), QStringList{"0|0|0"});
+
+    // A failure leaves the month and the sheet shown as they were.
+    m.type(1, "f01", 800);
+    m.click("btnCalc");
+    messages.clear();
+    Db::Exec(QStringLiteral("create trigger stop_p03 before insert on gzdata when new.psno = 'P03' "
+                            "begin select raise(abort, '写入失败'); end"));
+    m.click("btnReCreate");
+    QCOMPARE(messages.count(), 2);
+    QVERIFY(messages.last().text.contains(QStringLiteral("写入失败")));
+    QCOMPARE(dump(kMonthRows), (QStringList{"P01|0|234.57", "P02|800|880", "P03|0|33.33"}));
+    QCOMPARE(m.gridColumn("f01"), (QStringList{"0.00", "800.00", "0.00"}));
+    QCOMPARE(m.form.LoadedMonth(), 5);
+}
+
+// The save pays what is on record at the moment of saving, and says which cells it left empty.
+void TestGzDataForm::saveTakesTodaysTotalsAndReportsFailedCells()
+{
+    Month m;
+    MessageRecorder messages;
+    m.click("btnQuery");
+    addRecord(3, "301", "P02", 10.01);   // entered after the sheet was loaded
+    m.type(0, "f01", 1000);
+    m.click("btnCalc");
+    QCOMPARE(messages.last().text, QStringLiteral("操作成功"));
+    QCOMPARE(dump(kMonthRows), (QStringList{"P01|1000|1334.57", "P02|0|10.01", "P03|0|33.33"}));
+
+    // A formula from an older database that names a missing item.
+    Db::Exec(QStringLiteral("update gzgs set gs = 'f01*1.1+f09'"));
+    m.click("btnQuery");
+    messages.clear();
+    m.click("btnCalc");
+    QCOMPARE(messages.count(), 2);
+    QCOMPARE(messages.last().text, QStringLiteral("已保存，但有3个单元格的公式计算失败，已置为空：\n"
+                                                  "张三(P01) 应发工资：工资表中没有项目 f09\n"
+                                                  "李四(P02) 应发工资：工资表中没有项目 f09\n"
+                                                  "王五(P03) 应发工资：工资表中没有项目 f09"));
+    QVERIFY(messages.last().icon == MsgIcon::Warning);
+    QCOMPARE(m.gridColumn("f02"), (QStringList{"", "", ""}));
+    QCOMPARE(dump(kMonthRows), (QStringList{"P01|1000|-", "P02|0|-", "P03|0|-"}));
 }
 
 void TestGzDataForm::sheetPrint()

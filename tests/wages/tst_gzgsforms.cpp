@@ -365,7 +365,7 @@ void TestGzgsForms::changingAFormula()
     auto form = openList();
     grid_->setCurrentRow(1);
     withDialog([&] { emit grid_->rowDoubleClicked(1); }, [&](TfrmGzgsMdy* d) {
-        QCOMPARE(d->windowTitle(), QStringLiteral("修改公式"));
+        QCOMPARE(d->windowTitle(), QStringLiteral("修改工资项目"));
         QCOMPARE(child<QComboBox>(d, "cboGzxm")->currentText(), QStringLiteral("[f02]奖金"));
         QCOMPARE(child<QLineEdit>(d, "edtGs")->text(), QStringLiteral("f01*0.1"));
         QCOMPARE(child<QLineEdit>(d, "edtCon")->text(), QStringLiteral("f01>2000"));

@@ -14,6 +14,7 @@
 #include "platform/widgets/FileDialogs.h"
 #include "services/GzCalc.h"
 #include "services/Gzdata.h"
+#include "services/Gzjj.h"
 #include "services/Gzxm.h"
 #include "shell/FormEvents.h"
 #include "wages/JzNext.h"
@@ -398,7 +399,7 @@ void TestGzReports::sampleWorkshop()
     options.month = 5;
     FillSampleWorkshop(options);
     GzMonthSheet month = LoadGzdataMonth(2019, 5);
-    CalculateGzdata(month.data, month.formulas, month.totals, [](const QString&) {});
+    CalculateGzdata(month.data, month.formulas, CalcGzjj(2019, 5), [](const QString&) {});
     SaveGzdata(2019, 5, month.data);
     MessageRecorder messages;
     const QString screens = qEnvironmentVariable("TQSL_SCREENS_DIR");
