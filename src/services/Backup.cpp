@@ -5,6 +5,7 @@
 #include "platform/Database.h"
 #include "platform/Transaction.h"
 #include "services/BackupArchive.h"
+#include "services/GzColumns.h"
 #include "services/Rights.h"
 #include "store/OperationLog.h"
 #include "store/Schema.h"
@@ -204,8 +205,31 @@ void carrySequence(const QString& table)
             .exec();
 }
 
+// gzdata gains one column per wage item as items are made, so the declaration does not list
+// them: the archive's item columns are made again, typed as the items' own columns are.
+QStringList addWageItemColumns()
+{
+    std::vector<std::pair<QString, QString>> found;
+    Query q(QStringLiteral("select name, type from pragma_table_info('gzdata', :schema) order by cid"));
+    q.bind(QStringLiteral(":schema"), kAttached).exec();
+    static const QRegularExpression textType(QStringLiteral("^varchar\\((\\d{1,5})\\)$"), QRegularExpression::CaseInsensitiveOption);
+    while (q.next()) {
+        const QString name = q.text(QStringLiteral("name"));
+        if (!IsGzItemCode(name))
+            continue;
+        const QRegularExpressionMatch m = textType.match(q.text(QStringLiteral("type")).trimmed());
+        found.emplace_back(name, m.hasMatch() ? QStringLiteral("varchar(%1)").arg(m.captured(1)) : QStringLiteral("float default 0"));
+    }
+    QStringList columns;
+    for (const auto& [name, type] : found) {
+        Db::Exec(QStringLiteral("alter table main.gzdata add column ") + QuotedGzColumn(name) + QLatin1Char(' ') + type);
+        columns << QuotedGzColumn(name);
+    }
+    return columns;
+}
+
 // The structure comes from this program's own declaration, never from the archive's schema
-// text; only rows of the declared tables and columns are taken over.
+// text; only rows of the declared tables and columns (and the wage item columns) are taken over.
 void refillFromAttached(const QString& logLine)
 {
     Transaction tx;
@@ -213,6 +237,7 @@ void refillFromAttached(const QString& logLine)
         Db::Exec(QStringLiteral("drop table main.") + quoted(table));
     for (const QString& statement : Schema::CreateStatements())
         Db::Exec(statement);
+    const QStringList itemColumns = attachedHas(QStringLiteral("gzdata")) ? addWageItemColumns() : QStringList();
     const bool hasSequences = attachedHas(QStringLiteral("sqlite_sequence"));
     for (const Schema::Table& table : Schema::Tables()) {
         if (!attachedHas(table.name))
@@ -225,6 +250,8 @@ void refillFromAttached(const QString& logLine)
             if (available.contains(c.name.toLower()))
                 columns << quoted(c.name);
         }
+        if (table.name == QLatin1String("gzdata"))
+            columns << itemColumns;
         if (columns.isEmpty())
             continue;
         const QString list = columns.join(QStringLiteral(", "));
