@@ -120,10 +120,12 @@ void updateRecord(const TJjdata& rec)
 }
 
 // Review values: reviewer and time now, or empty reviewer and no time.
+const QString kReviewSql = QStringLiteral("update jjdata set check_state = :check_state, check_operno = :check_operno,"
+                                         " check_time = :check_time where pid = :pid");
+
 void setReview(int pid, int state, const QString& operno, const QString& now)
 {
-    Query q(QStringLiteral("update jjdata set check_state = :check_state, check_operno = :check_operno,"
-                           " check_time = :check_time where pid = :pid"));
+    Query q(kReviewSql);
     q.bind(QStringLiteral(":check_state"), state)
         .bind(QStringLiteral(":check_operno"), state == 1 ? operno : QVariant(QStringLiteral("")))
         .bind(QStringLiteral(":check_time"), state == 1 ? QVariant(now) : QVariant())
@@ -419,12 +421,27 @@ void CheckJjdataBatch(const QList<int>& pids, int state, const QString& operno)
         throw AppError(QStringLiteral("请选择数据"));
     const QString now = DateTimeText(QDateTime::currentDateTime());
     Transaction tx;
-    QStringList djnos;
+    // A month can be thousands of records: each statement is prepared once and each list
+    // form's right checked once, while every stored row is still read inside the transaction.
+    Query read(QStringLiteral("select pstype from jjdata where pid = :pid"));
+    Query write(kReviewSql);
+    write.bind(QStringLiteral(":check_state"), state)
+        .bind(QStringLiteral(":check_operno"), state == 1 ? operno : QVariant(QStringLiteral("")))
+        .bind(QStringLiteral(":check_time"), state == 1 ? QVariant(now) : QVariant());
+    QSet<int> granted;
     for (const int pid : pids) {
-        djnos << reviewableDjno(pid);
-        setReview(pid, state, operno, now);
+        read.bind(QStringLiteral(":pid"), pid).exec();
+        if (!read.next())
+            throw AppError(kNotFound);
+        const int menu = menuOf(read.text(QStringLiteral("pstype")));
+        if (!granted.contains(menu)) {
+            RequireRight(menu, kFuncCheck);
+            granted.insert(menu);
+        }
+        write.bind(QStringLiteral(":pid"), pid).exec();
     }
-    WriteLog((state == 1 ? QStringLiteral("批审计件单 ") : QStringLiteral("批弃计件单 ")) + djnos.join(QLatin1Char(',')));
+    WriteLog(QStringLiteral("%1 %2 条").arg(state == 1 ? QStringLiteral("批审计件单") : QStringLiteral("批弃计件单"))
+                 .arg(pids.size()));
     tx.commit();
 }
 

@@ -136,6 +136,7 @@ private slots:
     void listFilters();
     void reviewAndUnreview();
     void batchReviewIsAllOrNothing();
+    void batchReviewLogsOneLineAndChecksEachForm();
     void deleteRemovesShares();
     void changeRulesReadTheStoredRecord_data();
     void changeRulesReadTheStoredRecord();
@@ -577,8 +578,33 @@ void TestJjdata::batchReviewIsAllOrNothing()
              3);
     CheckJjdataBatch({1, 3}, 0, QStringLiteral("001"));
     QCOMPARE(scalar(QStringLiteral("select count(*) from jjdata where check_state = 0 and check_time is null")), 2);
-    QCOMPARE(logTexts().mid(3), (QStringList{"批审计件单 JG201905300001,JG201905300002,JG201905300003",
-                                             "批弃计件单 JG201905300001,JG201905300003"}));
+    QCOMPARE(logTexts().mid(3), (QStringList{"批审计件单 3 条", "批弃计件单 2 条"}));
+}
+
+void TestJjdata::batchReviewLogsOneLineAndChecksEachForm()
+{
+    TestDb db;
+    seedCatalogue();
+    QList<int> pids;
+    for (int i = 0; i < 40; ++i)
+        pids << add(record(kJjtypeStep, QStringLiteral("2019-05-30")));
+    pids << add(sharedRecord(QStringLiteral("2019-05-31")));
+    const int logs = int(logTexts().size());
+
+    CheckJjdataBatch(pids, 1, QStringLiteral("001"));
+    QCOMPARE(logTexts().mid(logs), QStringList{QStringLiteral("批审计件单 41 条")});
+    QCOMPARE(scalar(QStringLiteral("select count(*) from jjdata where check_state = 1 and check_operno = '001'")), 41);
+
+    // Review of single-worker records only: the multi-worker record at the end is still refused.
+    sql(QStringLiteral("insert into operator (operno, opername) values ('003', '王会计')"));
+    CurrentOperNo = QStringLiteral("003");
+    GrantMenu(CurrentOperNo, 2005);
+    GrantFunc(CurrentOperNo, 2005, 2);
+    QVERIFY_THROWS_EXCEPTION(Refusal, CheckJjdataBatch(pids, 0, CurrentOperNo));
+    QCOMPARE(scalar(QStringLiteral("select count(*) from jjdata where check_state = 1")), 41);
+    CheckJjdataBatch(pids.mid(0, 40), 0, CurrentOperNo);
+    QCOMPARE(scalar(QStringLiteral("select count(*) from jjdata where check_state = 0 and check_time is null")), 40);
+    QCOMPARE(logTexts().mid(logs), (QStringList{"批审计件单 41 条", "批弃计件单 40 条"}));
 }
 
 void TestJjdata::deleteRemovesShares()
