@@ -2,15 +2,28 @@
 #include "shell/Startup.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <cstring>
 
 int main(int argc, char* argv[])
 {
+    // The name chooses the user's data and configuration folders; every kind of run must agree.
+    QCoreApplication::setApplicationName(QStringLiteral("澄溪工资"));
+    if (const int answered = AnswerCommandLine(argc, argv); answered >= 0)
+        return answered;
+    // Setup and the scheduled backup and restore run without a display.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--create-database") == 0) {
-            // Setup runs without a display.
             QCoreApplication app(argc, argv);
             return CreateDatabaseCommand();
+        }
+        if (std::strcmp(argv[i], "--backup") == 0 || std::strcmp(argv[i], "--restore") == 0) {
+            const bool backup = std::strcmp(argv[i], "--backup") == 0;
+            const bool named = i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0;
+            QCoreApplication app(argc, argv);
+            // The name as the shell gave it, in the locale's encoding.
+            const QString name = named ? QFile::decodeName(argv[i + 1]) : QString();
+            return backup ? BackupCommand(name) : RestoreCommand(name);
         }
     }
     TApplication app(argc, argv);

@@ -2,10 +2,26 @@
 
 #include <QString>
 
-// The folder of the running executable, where the program keeps its database, config.ini,
-// report templates and help files. Never the current directory.
+// Where the program finds its own files and keeps the office's data. Never the current directory.
+//
+// A build or a portable copy keeps everything in the executable's folder. An installed program
+// (its folder not writable, or laid out as <prefix>/bin beside <prefix>/share/tqsl) reads its
+// own files from <prefix>/share/tqsl and keeps the database and config.ini in the user's data
+// and configuration folders, since /usr/bin is no place for them even when root runs it.
+
+// The program's own files: help files, report templates, description texts.
 QString AppDir();                                 // always ends with '/'
 QString AppFile(const QString& relativePath);     // AppDir() + relativePath
 
-// Tests run the program's code from their own executable; they point AppDir at a temporary folder.
+// The folder holding data/tqsl.db and the one holding config.ini; both end with '/'.
+QString DataDir();
+QString ConfigDir();
+
+enum class DataHome { BesideProgram, UserFolders };
+// The rule above for an executable in exeDir; DataDir and ConfigDir apply it to the running one.
+DataHome DataHomeFor(const QString& exeDir);
+DataHome CurrentDataHome();
+
+// Tests run the program's code from their own executable; they point every folder above at one
+// temporary folder, which counts as beside the program.
 void SetAppDirOverride(const QString& dir);       // empty restores the executable's folder

@@ -12,7 +12,7 @@
 
 namespace {
 
-QString configPath() { return AppFile(QStringLiteral("config.ini")); }
+QString configPath() { return ConfigDir() + QStringLiteral("config.ini"); }
 
 QString settingsKey(const QString& section, const QString& key) { return section + QLatin1Char('/') + key; }
 

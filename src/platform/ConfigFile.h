@@ -7,8 +7,8 @@
 #include <QString>
 #include <QVariant>
 
-// config.ini beside the executable, opened afresh for every call. A missing file or key gives
-// the default; a write that cannot be saved throws AppError.
+// config.ini in ConfigDir() (beside the executable unless installed), opened afresh for every
+// call. A missing file or key gives the default; a write that cannot be saved throws AppError.
 QString ReadConfigString(const QString& section, const QString& key, const QString& defaultValue);
 void WriteConfigString(const QString& section, const QString& key, const QString& value);
 int ReadConfigInt(const QString& section, const QString& key, int defaultValue);

@@ -4,7 +4,7 @@
 
 class QLabel;
 
-// "关于...": one picture with the program's name and version.
+// "关于...": one picture with the program's name and version, and where the database is.
 class TfrmAbout : public TfrmModalBase {
     Q_OBJECT
 public:
@@ -12,4 +12,5 @@ public:
 
 private:
     QLabel* Image1 = nullptr;
+    QLabel* DatabaseLabel = nullptr;
 };

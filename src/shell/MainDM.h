@@ -10,13 +10,21 @@ public:
     explicit TdmMain(QObject* parent = nullptr);
     ~TdmMain() override;
 
-    // data/tqsl.db in the executable's folder, never the current directory.
+    // data/tqsl.db in DataDir(): beside the executable, or the user's data folder when installed.
     static QString DatabasePath();
+
+    // Writes a new database at path, built under a temporary name in the same folder that it takes
+    // only when complete; with sample set, filled with the sample workshop. Throws AppError.
+    static void CreateDatabase(const QString& path, bool sample = false);
 
     // Opens the database; on failure shows "连接数据库库失败(...)" titled "提示" and returns false.
     bool ConnectDatabase();
 
-    // The start of the run: connect, then log in. False when the run must end (connection failed
+    // An installed program starts without a database: offers to create an empty one or the sample
+    // workshop in the user's data folder. False when declined or the creation failed (shown).
+    bool OfferNewDatabase();
+
+    // The start of the run: (offer a database,) connect, then log in. False when the run must end (connection failed
     // or login cancelled; LoginCancelled is then true).
     bool DataModuleCreate();
 };

@@ -2,14 +2,21 @@
 
 #include "platform/AppError.h"
 #include "platform/Database.h"
+#include "services/Backup.h"
 #include "shell/AllForms.h"
 #include "shell/Application.h"
 #include "shell/MainDM.h"
 #include "shell/MainFrm.h"
 #include "store/Schema.h"
+#include "store/Session.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 int RunProgram(TApplication& app)
 {
@@ -23,16 +30,122 @@ int RunProgram(TApplication& app)
     return app.exec();
 }
 
+namespace {
+
+int fail(const QString& what, const std::exception& e)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(what + QStringLiteral("(") + ErrorText(e) + QStringLiteral(")")));
+    return 1;
+}
+
+// The command line works on the machine, not as an operator; its log lines say so.
+void openForCommand()
+{
+    Db::Open(TdmMain::DatabasePath());
+    Schema::CheckVersion();
+    Db::ApplySessionSettings();
+    CurrentOperNo.clear();
+    CurrentOperName = QStringLiteral("命令行");
+}
+
+} // namespace
+
 int CreateDatabaseCommand()
 {
-    const QString path = QDir::toNativeSeparators(TdmMain::DatabasePath());
+    const QString path = TdmMain::DatabasePath();
     try {
-        Schema::CreateDatabaseFile(TdmMain::DatabasePath());
+        TdmMain::CreateDatabase(path);
+    } catch (const std::exception& e) {
+        return fail(QStringLiteral("创建数据库失败"), e);
+    }
+    std::printf("%s\n", qPrintable(QStringLiteral("已创建数据库 ") + QDir::toNativeSeparators(path)));
+    return 0;
+}
+
+int BackupCommand(const QString& folder)
+{
+    QString archive;
+    try {
+        openForCommand();
+        archive = BackupDatabase(folder.isEmpty() ? BackupFolder() : folder, BackupBy::CommandLine);
         Db::Close();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", qPrintable(QStringLiteral("创建数据库失败(") + ErrorText(e) + QStringLiteral(")")));
-        return 1;
+        Db::Close();
+        return fail(QStringLiteral("备份失败"), e);
     }
-    std::printf("%s\n", qPrintable(QStringLiteral("已创建数据库 ") + path));
+    std::printf("%s\n", qPrintable(QStringLiteral("已备份到 ") + QDir::toNativeSeparators(archive)));
     return 0;
+}
+
+int RestoreCommand(const QString& archive)
+{
+    QString before;
+    try {
+        if (archive.isEmpty())
+            throw AppError(QStringLiteral("请给出要恢复的备份文件"));
+        openForCommand();
+        before = RestoreDatabase(archive, BackupFolder(), BackupBy::CommandLine);
+        Db::Close();
+    } catch (const std::exception& e) {
+        Db::Close();
+        return fail(QStringLiteral("恢复失败"), e);
+    }
+    std::printf("%s\n", qPrintable(QStringLiteral("已从 %1 恢复，恢复前的数据已备份到 %2")
+                                        .arg(QDir::toNativeSeparators(archive), QDir::toNativeSeparators(before))));
+    return 0;
+}
+
+namespace {
+
+const char* const kUsage =
+    "用法：tqsl [选项]\n"
+    "  （不带选项）          打开程序窗口\n"
+    "  --create-database     新建空数据库\n"
+    "  --backup [文件夹]     备份数据库，不给文件夹时用上次选定的备份文件夹\n"
+    "  --restore 备份文件    从备份恢复数据库，恢复前先备份当前的数据库\n"
+    "  --version             显示版本\n"
+    "  --help, -h            显示本说明\n";
+
+// Qt's own options, which the window run understands; the first ones take a value.
+bool isQtOption(const char* arg, bool* takesValue)
+{
+    const std::string name = std::string(arg).substr(0, std::string(arg).find('='));
+    for (const char* option : {"-platform", "-platformpluginpath", "-platformtheme", "-plugin", "-qwindowgeometry",
+                               "-qwindowicon", "-qwindowtitle", "-display", "-geometry", "-style", "-stylesheet",
+                               "-session"})
+        if (name == option) {
+            *takesValue = name.size() == std::strlen(arg);
+            return true;
+        }
+    *takesValue = false;
+    return name == "-reverse";
+}
+
+} // namespace
+
+int AnswerCommandLine(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        const bool valueFollows = i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0;
+        bool takesValue = false;
+        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (std::strcmp(arg, "--version") == 0) {
+            std::printf("%s %s\n", qPrintable(QStringLiteral("澄溪工资")), TQSL_VERSION);
+            return 0;
+        }
+        if (std::strcmp(arg, "--create-database") == 0)
+            continue;
+        if (std::strcmp(arg, "--backup") == 0 || std::strcmp(arg, "--restore") == 0 || isQtOption(arg, &takesValue)) {
+            if ((takesValue || arg[1] == '-') && valueFollows)
+                ++i;
+            continue;
+        }
+        std::fprintf(stderr, "%s\n%s", qPrintable(QStringLiteral("未知的选项：") + QString::fromLocal8Bit(arg)), kUsage);
+        return 2;
+    }
+    return -1;
 }

@@ -1,9 +1,20 @@
 #pragma once
 
+class QString;
 class TApplication;
 
 // The start sequence of an interactive run; returns the process exit code.
 int RunProgram(TApplication& app);
 
-// Writes a new data/tqsl.db beside the executable (setup); returns the process exit code.
+// Writes a new, empty data/tqsl.db in the data folder (setup); returns the process exit code.
 int CreateDatabaseCommand();
+
+// The scheduled backup and restore: no window and no question, 0 on success, a message on stderr
+// otherwise. An empty folder is the one chosen last in the backup dialog, else backup/ beside
+// the database. A restore backs the current database up first.
+int BackupCommand(const QString& folder);
+int RestoreCommand(const QString& archive);
+
+// Answers what needs no window before anything starts: --help and --version (0), an unknown
+// option (the usage on stderr, 2). -1 when the run goes on.
+int AnswerCommandLine(int argc, char** argv);

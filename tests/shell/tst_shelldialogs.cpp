@@ -7,12 +7,14 @@
 #include "shell/Application.h"
 #include "shell/Desc.h"
 #include "shell/FormRegistry.h"
+#include "platform/AppPaths.h"
 #include "platform/ConfigFile.h"
 #include "shell/RoConn.h"
 #include "shell/ShellForms.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -29,7 +31,7 @@ private slots:
     void descShowsTheFileText();
     void descWithoutAFileShowsNothing_data();
     void descWithoutAFileShowsNothing();
-    void aboutIsOneFixedPicture();
+    void aboutIsOneFixedPictureAndTheDatabase();
 };
 
 namespace {
@@ -178,17 +180,25 @@ void TestShellDialogs::descWithoutAFileShowsNothing()
     QVERIFY(!opened);
 }
 
-void TestShellDialogs::aboutIsOneFixedPicture()
+void TestShellDialogs::aboutIsOneFixedPictureAndTheDatabase()
 {
+    QTemporaryDir dir;
+    SetAppDirOverride(dir.path());
     TfrmAbout about;
+    SetAppDirOverride(QString());
     about.show();
     QCOMPARE(about.windowTitle(), QStringLiteral("关于..."));
     QCOMPARE(about.minimumSize(), about.maximumSize());
     QVERIFY(!about.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     const auto children = about.findChildren<QWidget*>();
-    QCOMPARE(children.size(), 1);
+    QCOMPARE(children.size(), 2);
     QCOMPARE(children[0]->objectName(), QStringLiteral("Image1"));
-    QCOMPARE(children[0]->geometry(), about.rect());
+    QCOMPARE(children[0]->geometry().top(), 0);
+    QCOMPARE(children[0]->width(), about.width());
+    auto* database = qobject_cast<QLabel*>(children[1]);
+    QVERIFY(database);
+    QCOMPARE(database->text(), QStringLiteral("数据库：") + QDir::toNativeSeparators(dir.path() + QStringLiteral("/data/tqsl.db")));
+    QVERIFY(about.rect().contains(database->geometry()));
 }
 
 int main(int argc, char** argv)

@@ -1,5 +1,6 @@
 // Start of a run: connecting to data/tqsl.db beside the executable, the failure box, the escaped
-// exception display, and the setup command of the real executable.
+// exception display, the setup command of the real executable, where the data lives, and the
+// answers of the command line.
 #include "MessageRecorder.h"
 #include "ModalDriver.h"
 #include "TestDb.h"
@@ -28,6 +29,11 @@ private slots:
     void escapedExceptions();
     void exceptionFromAnEventHandlerIsShownAndTheRunGoesOn();
     void setupCommandWritesBesideTheExecutable();
+    void dataHome_data();
+    void dataHome();
+    void firstStartOffersADatabase();
+    void commandLineAnswers_data();
+    void commandLineAnswers();
 };
 
 void TestStartup::connectFailures_data()
@@ -214,6 +220,144 @@ void TestStartup::setupCommandWritesBesideTheExecutable()
     QVERIFY(!QFile::exists(elsewhere + QStringLiteral("/data/tqsl.db")));
     // A second setup never overwrites a database in use.
     QCOMPARE(run({QStringLiteral("--create-database")}), 1);
+}
+
+void TestStartup::dataHome_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<bool>("userFolders");
+    QTest::newRow("writable folder") << "plain" << false;
+    QTest::newRow("writable bin without share/tqsl") << "bin" << false;
+    QTest::newRow("installed layout, even writable") << "installed" << true;
+    QTest::newRow("read-only folder") << "readonly" << true;
+}
+
+void TestStartup::dataHome()
+{
+    QFETCH(QString, layout);
+    QFETCH(bool, userFolders);
+    QTemporaryDir root;
+    QString exeDir = root.path() + QStringLiteral("/程序");
+    if (layout == QLatin1String("bin") || layout == QLatin1String("installed"))
+        exeDir = root.path() + QStringLiteral("/usr/bin");
+    QVERIFY(QDir().mkpath(exeDir));
+    if (layout == QLatin1String("installed"))
+        QVERIFY(QDir().mkpath(root.path() + QStringLiteral("/usr/share/tqsl")));
+    if (layout == QLatin1String("readonly")) {
+        QVERIFY(QFile::setPermissions(exeDir, QFile::ReadOwner | QFile::ExeOwner));
+        if (QFileInfo(exeDir).isWritable())
+            QSKIP("this user writes into read-only folders (root)");
+    }
+    const DataHome home = DataHomeFor(exeDir);
+    QFile::setPermissions(exeDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(home == DataHome::UserFolders, userFolders);
+
+    // Tests keep their own folder for everything, whatever the test executable's folder is.
+    SetAppDirOverride(root.path());
+    QCOMPARE(CurrentDataHome(), DataHome::BesideProgram);
+    QCOMPARE(TdmMain::DatabasePath(), root.path() + QStringLiteral("/data/tqsl.db"));
+    QCOMPARE(ConfigDir(), root.path() + QLatin1Char('/'));
+    SetAppDirOverride(QString());
+}
+
+void TestStartup::firstStartOffersADatabase()
+{
+    QTemporaryDir dir;
+    SetAppDirOverride(dir.path());
+    const QString path = dir.path() + QStringLiteral("/data/tqsl.db");
+    MessageRecorder boxes;
+    TdmMain dm;
+
+    // Declined: nothing is written, not even the folder.
+    boxes.queueAnswer(MsgAnswer::No);
+    QVERIFY(!dm.OfferNewDatabase());
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY(boxes.last().text.contains(QDir::toNativeSeparators(path)));
+    QVERIFY(!QFileInfo::exists(dir.path() + QStringLiteral("/data")));
+
+    // Yes, then no sample: an empty database of ours, in one file, nothing left beside it.
+    boxes.clear();
+    boxes.queueAnswer(MsgAnswer::Yes);
+    boxes.queueAnswer(MsgAnswer::No);
+    QVERIFY(dm.OfferNewDatabase());
+    QCOMPARE(boxes.count(), 2);
+    QVERIFY(!Db::IsOpen());
+    QCOMPARE(QDir(dir.path() + QStringLiteral("/data")).entryList(QDir::Files), QStringList{QStringLiteral("tqsl.db")});
+    QVERIFY(dm.ConnectDatabase());
+    {
+        Query q(QStringLiteral("select count(*) from sqlite_master where type = 'table'"));
+        q.exec();
+        QVERIFY(q.next());
+        QVERIFY(q.value(0).toInt() > 0);
+    }
+    Db::Exec(QStringLiteral("create table marker (a)"));
+    Db::Close();
+
+    // A database that appeared meanwhile is never replaced; the failure is shown.
+    boxes.clear();
+    boxes.queueAnswer(MsgAnswer::Yes);
+    boxes.queueAnswer(MsgAnswer::No);
+    QVERIFY(!dm.OfferNewDatabase());
+    QCOMPARE(boxes.count(), 3);
+    QVERIFY2(boxes.last().text.startsWith(QStringLiteral("创建数据库失败(")), qPrintable(boxes.last().text));
+    QVERIFY(!Db::IsOpen());
+    Db::Open(path);
+    {
+        Query marker(QStringLiteral("select count(*) from sqlite_master where name = 'marker'"));
+        marker.exec();
+        QVERIFY(marker.next());
+        QCOMPARE(marker.value(0).toInt(), 1);
+    }
+    Db::Close();
+    SetAppDirOverride(QString());
+}
+
+void TestStartup::commandLineAnswers_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    const QString usage = QStringLiteral("--create-database");
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "" << "未知的选项：--bogus";
+    QTest::newRow("unknown after a valid one") << QStringList{"--create-database", "-x"} << 2 << "" << usage;
+    QTest::newRow("stray word") << QStringList{"tqsl.db"} << 2 << "" << usage;
+    QTest::newRow("Qt's option and its value pass") << QStringList{"-platform", "offscreen", "--bogus"} << 2 << ""
+                                                    << "未知的选项：--bogus";
+    QTest::newRow("help") << QStringList{"--help"} << 0 << usage << "";
+    QTest::newRow("short help") << QStringList{"-h"} << 0 << usage << "";
+    QTest::newRow("version") << QStringList{"--version"} << 0 << "澄溪工资 11." << "";
+}
+
+void TestStartup::commandLineAnswers()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    const QString exe = qEnvironmentVariable("TQSL_BIN_DIR") + QStringLiteral("/tqsl");
+    if (!QFile::exists(exe))
+        QSKIP("the program is not built beside the tests");
+    // No display at all: an answer that needed a window would fail to start.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QLatin1String(name));
+    QTemporaryDir home;
+    env.insert(QStringLiteral("HOME"), home.path());
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(exe, args);
+    QVERIFY(p.waitForFinished(60000));
+    const QString stdoutText = QString::fromLocal8Bit(p.readAllStandardOutput());
+    const QString stderrText = QString::fromLocal8Bit(p.readAllStandardError());
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), status);
+    QVERIFY2(stdoutText.contains(out), qPrintable(stdoutText));
+    QVERIFY2(stderrText.contains(err), qPrintable(stderrText));
+    if (status == 2)
+        QVERIFY(stdoutText.isEmpty());
+    // Nothing is created by an answer.
+    QVERIFY(QDir(home.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 }
 
 int main(int argc, char** argv)

@@ -1,0 +1,464 @@
+// Backup archives and restore: a consistent snapshot while another connection writes, the
+// checks an archive must pass, a restore that is all or nothing, and the command line.
+#include "TestDb.h"
+
+#include "platform/AppError.h"
+#include "platform/AppPaths.h"
+#include "platform/Database.h"
+#include "services/Backup.h"
+#include "services/BackupArchive.h"
+#include "services/Rights.h"
+#include "store/Schema.h"
+#include "store/Session.h"
+
+#include <QCryptographicHash>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+QVariant scalar(const QString& sql)
+{
+    Query q(sql);
+    q.exec();
+    return q.next() ? q.value(0) : QVariant();
+}
+
+// Every row of every table except the log (backup and restore write their own lines there).
+QByteArray fingerprint()
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const Schema::Table& table : Schema::Tables()) {
+        if (table.name == QLatin1String("xlogs"))
+            continue;
+        Query q(QStringLiteral("select * from %1 order by %2").arg(table.name, table.key.isEmpty() ? QStringLiteral("rowid") : table.key.join(u',')));
+        q.exec();
+        hash.addData(table.name.toUtf8());
+        while (q.next())
+            for (int i = 0; i < q.raw().record().count(); ++i)
+                hash.addData(q.value(i).toString().toUtf8() + '|');
+    }
+    return hash.result().toHex();
+}
+
+QStringList archivesIn(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.baz")}, QDir::Files, QDir::Name);
+}
+
+void addDepart(const QString& bmno, const QString& bmname)
+{
+    Query q(QStringLiteral("insert into depart (bmno, bmname) values (:no, :name)"));
+    q.bind(QStringLiteral(":no"), bmno).bind(QStringLiteral(":name"), bmname).exec();
+}
+
+// Piece-work record k with its two shares: amounts k + 2k = 3k, so whole records sum to 3·n(n+1)/2.
+bool writeRecord(QSqlDatabase& db, int k)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("begin immediate")))
+        return false;
+    bool ok = q.exec(QStringLiteral("insert into jjdata (pid, je) values (%1, %2)").arg(k).arg(3 * k))
+        && q.exec(QStringLiteral("insert into jjdata_ps (pid, psno, je) values (%1, 'A', %1)").arg(k))
+        && q.exec(QStringLiteral("insert into jjdata_ps (pid, psno, je) values (%1, 'B', %2)").arg(k).arg(2 * k));
+    ok = ok && q.exec(QStringLiteral("commit"));
+    if (!ok)
+        q.exec(QStringLiteral("rollback"));
+    return ok;
+}
+
+void checkWholeRecords(int atLeast)
+{
+    const int n = scalar(QStringLiteral("select count(*) from jjdata")).toInt();
+    QVERIFY2(n >= atLeast, qPrintable(QString::number(n)));
+    QCOMPARE(scalar(QStringLiteral("select max(pid) from jjdata")).toInt(), n);
+    QCOMPARE(scalar(QStringLiteral("select count(*) from jjdata_ps")).toInt(), 2 * n);
+    const qint64 whole = 3LL * n * (n + 1) / 2;
+    QCOMPARE(scalar(QStringLiteral("select sum(je) from jjdata")).toLongLong(), whole);
+    QCOMPARE(scalar(QStringLiteral("select sum(je) from jjdata_ps")).toLongLong(), whole);
+}
+
+// The database of an archive changed on its way into a new archive.
+QString rewrittenArchive(const QString& archive, const QString& folder, const QString& name,
+                         const std::function<void(const QString& dbFile)>& change)
+{
+    const QString db = folder + QLatin1Char('/') + name + QStringLiteral(".db");
+    UnzipOneFile(archive, QStringLiteral("tqsl.db"), db);
+    change(db);
+    const QString out = folder + QLatin1Char('/') + name + QStringLiteral(".baz");
+    ZipOneFile(out, QStringLiteral("tqsl.db"), db);
+    return out;
+}
+
+void execOn(const QString& dbFile, const QStringList& statements)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("edit"));
+        db.setDatabaseName(dbFile);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        for (const QString& s : statements)
+            QVERIFY2(q.exec(s), qPrintable(s + QStringLiteral(": ") + q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("edit"));
+}
+
+} // namespace
+
+class TestBackup : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void archiveIsAZipNamedByTimeInTheChosenFolder();
+    void snapshotWhileAnotherConnectionWrites();
+    void restoreBringsBackTheDataAndKeepsWhatWasThere();
+    void refusedArchivesLeaveTheDatabaseUntouched_data();
+    void refusedArchivesLeaveTheDatabaseUntouched();
+    void aRestoreFailingHalfwayLeavesTheDatabaseUntouched();
+    void operatorsNeedTheRight();
+    void commandLine();
+    void interruptedSetupNeverLeavesAHalfFile();
+
+private:
+    std::unique_ptr<TestDb> db_;
+    QString folder_;
+};
+
+void TestBackup::init()
+{
+    db_ = std::make_unique<TestDb>();
+    folder_ = db_->dir() + QStringLiteral("/备份 文件夹");
+    addDepart(QStringLiteral("01"), QStringLiteral("车间"));
+    addDepart(QStringLiteral("02"), QStringLiteral("办公室"));
+}
+
+void TestBackup::cleanup() { db_.reset(); }
+
+void TestBackup::archiveIsAZipNamedByTimeInTheChosenFolder()
+{
+    QCOMPARE(QDir::cleanPath(BackupFolder()), QDir::cleanPath(db_->dir() + QStringLiteral("/data/backup")));
+    RememberBackupFolder(folder_);
+    QCOMPARE(BackupFolder(), folder_);
+
+    const QString first = BackupDatabase(BackupFolder());
+    const QString second = BackupDatabase(BackupFolder());
+    QCOMPARE(QFileInfo(first).absolutePath(), folder_);
+    static const QRegularExpression named(QStringLiteral("^zt001\\d{8}_\\d{6}\\.baz$"));
+    QVERIFY(named.match(QFileInfo(first).fileName()).hasMatch());
+    QVERIFY2(first != second, "two backups in one second keep both");
+    QCOMPARE(archivesIn(folder_).size(), 2);
+    QCOMPARE(QDir(folder_).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);   // no work files left
+    // A zip any unzip tool reads: the PK signature and one entry.
+    QFile f(first);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.read(4), QByteArray("PK\x03\x04", 4));
+    const BackupFileInfo info = CheckBackupFile(first);
+    QVERIFY(info.size > 0);
+    QVERIFY(qAbs(info.taken.secsTo(QDateTime::currentDateTime())) < 60);
+    QVERIFY(scalar(QStringLiteral("select mm from xlogs order by rowid desc limit 1")).toString().contains(QStringLiteral("数据备份")));
+}
+
+void TestBackup::snapshotWhileAnotherConnectionWrites()
+{
+    std::atomic<int> written = 0;
+    std::atomic<bool> stop = false;
+    std::atomic<bool> failed = false;
+    const QString path = db_->dbPath();
+    std::thread writer([&] {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
+            db.setDatabaseName(path);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+            if (!db.open())
+                failed = true;
+            for (int k = 1; !stop && !failed; ++k) {
+                if (!writeRecord(db, k))
+                    failed = true;
+                else
+                    written = k;
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+    });
+    while (written < 50 && !failed)
+        QThread::msleep(5);
+    const int before = written;
+    QString busy;
+    try {
+        busy = BackupDatabase(folder_);
+    } catch (...) {
+        stop = true;
+        writer.join();
+        throw;
+    }
+    const int during = written;
+    stop = true;
+    writer.join();
+    QVERIFY(!failed);
+    QVERIFY2(during > before, "the writer went on while the snapshot was taken");
+
+    // Quiet now: a second archive must give back exactly what is there.
+    checkWholeRecords(during);
+    const QByteArray quietPrint = fingerprint();
+    const QString quiet = BackupDatabase(folder_);
+
+    RestoreDatabase(busy, folder_);
+    checkWholeRecords(before);   // whole records only, a consistent moment between start and end
+    QVERIFY(scalar(QStringLiteral("select count(*) from jjdata")).toInt() <= during);
+    RestoreDatabase(quiet, folder_);
+    QCOMPARE(fingerprint(), quietPrint);
+    QCOMPARE(scalar(QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
+}
+
+void TestBackup::restoreBringsBackTheDataAndKeepsWhatWasThere()
+{
+    // An autonumbered formula deleted before the backup: its number is never given out again.
+    Query(QStringLiteral("insert into gzgs (xmcode, gs) values ('f01', '1'), ('f02', '2')")).exec();
+    Query(QStringLiteral("delete from gzgs where xmcode = 'f02'")).exec();
+    const QByteArray atBackup = fingerprint();
+    const QString archive = BackupDatabase(folder_);
+
+    addDepart(QStringLiteral("03"), QStringLiteral("新部门"));
+    Query(QStringLiteral("update depart set bmname = '改名' where bmno = '01'")).exec();
+    const QByteArray changed = fingerprint();
+
+    const QString before = RestoreDatabase(archive, folder_);
+    QCOMPARE(fingerprint(), atBackup);
+    QCOMPARE(scalar(QStringLiteral("pragma user_version")).toInt(), Schema::kVersion);
+    QCOMPARE(scalar(QStringLiteral("pragma journal_mode")).toString(), QStringLiteral("wal"));
+    const QString logged = scalar(QStringLiteral("select mm from xlogs order by rowid desc limit 1")).toString();
+    QVERIFY2(logged.contains(QStringLiteral("数据恢复")) && logged.contains(QDir::toNativeSeparators(before)), qPrintable(logged));
+    Query(QStringLiteral("insert into gzgs (xmcode, gs) values ('f03', '3')")).exec();
+    QCOMPARE(scalar(QStringLiteral("select xh from gzgs where xmcode = 'f03'")).toInt(), 3);
+    Query(QStringLiteral("delete from gzgs where xmcode = 'f03'")).exec();
+
+    // The archive taken before the restore holds the data as it was just before.
+    RestoreDatabase(before, folder_);
+    QCOMPARE(fingerprint(), changed);
+}
+
+void TestBackup::refusedArchivesLeaveTheDatabaseUntouched_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing file") << "missing" << "备份文件不存在";
+    QTest::newRow("text file") << "text" << "不是有效的备份文件";
+    QTest::newRow("truncated archive") << "truncated" << "备份文件";
+    QTest::newRow("zip of something else") << "otherzip" << "不是本系统的备份文件";
+    QTest::newRow("damaged database inside") << "damaged" << "";
+    QTest::newRow("another program's database") << "foreign" << "不是本系统的备份文件";
+    QTest::newRow("newer version") << "newer" << "高于本程序支持的版本";
+}
+
+void TestBackup::refusedArchivesLeaveTheDatabaseUntouched()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    const QString good = BackupDatabase(folder_);
+    const QString work = db_->dir() + QStringLiteral("/work");
+    QVERIFY(QDir().mkpath(work));
+    QString archive = work + QStringLiteral("/x.baz");
+    if (kind == QLatin1String("text")) {
+        QFile f(archive);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a zip at all\n");
+    } else if (kind == QLatin1String("truncated")) {
+        QFile in(good);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QFile out(archive);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(in.read(in.size() / 2));
+    } else if (kind == QLatin1String("otherzip")) {
+        QFile note(work + QStringLiteral("/note.txt"));
+        QVERIFY(note.open(QIODevice::WriteOnly));
+        note.write("hello");
+        note.close();
+        ZipOneFile(archive, QStringLiteral("note.txt"), note.fileName());
+    } else if (kind == QLatin1String("damaged")) {
+        archive = rewrittenArchive(good, work, kind, [](const QString& db) {
+            QFile f(db);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.size() > 4 * 4096);
+            // Every b-tree page from the second on loses its header.
+            for (qint64 page = 1; page * 4096 < f.size(); ++page) {
+                f.seek(page * 4096);
+                f.write(QByteArray(12, '\x5a'));
+            }
+        });
+    } else if (kind == QLatin1String("foreign")) {
+        archive = rewrittenArchive(good, work, kind, [](const QString& db) {
+            QFile::remove(db);
+            execOn(db, {QStringLiteral("create table t (a)"), QStringLiteral("insert into t values (1)")});
+        });
+    } else if (kind == QLatin1String("newer")) {
+        archive = rewrittenArchive(good, work, kind, [](const QString& db) {
+            execOn(db, {QStringLiteral("pragma user_version = %1").arg(Schema::kVersion + 1)});
+        });
+    }
+    if (QTest::currentTestFailed())
+        return;
+    const QByteArray print = fingerprint();
+    const QStringList archives = archivesIn(folder_);
+    try {
+        RestoreDatabase(archive, folder_);
+        QFAIL("the archive was taken");
+    } catch (const AppError& e) {
+        QVERIFY2(e.text().contains(message), qPrintable(e.text()));
+    }
+    QCOMPARE(fingerprint(), print);
+    QCOMPARE(archivesIn(folder_), archives);   // refused before anything was done
+    QVERIFY_THROWS_EXCEPTION(AppError, CheckBackupFile(archive));
+}
+
+void TestBackup::aRestoreFailingHalfwayLeavesTheDatabaseUntouched()
+{
+    // Two rows under one wage item code: the table is refilled late, after most others.
+    const QString good = BackupDatabase(folder_);
+    const QString work = db_->dir() + QStringLiteral("/work");
+    QVERIFY(QDir().mkpath(work));
+    const QString bad = rewrittenArchive(good, work, QStringLiteral("dup"), [](const QString& db) {
+        execOn(db, {QStringLiteral("alter table gzxm rename to gzxm_old"), QStringLiteral("create table gzxm as select * from gzxm_old"),
+                    QStringLiteral("drop table gzxm_old"), QStringLiteral("insert into gzxm (xmcode, xmname) values ('f99', 'a'), ('f99', 'b')")});
+    });
+    addDepart(QStringLiteral("09"), QStringLiteral("后来的"));
+    const QByteArray print = fingerprint();
+    QVERIFY_THROWS_EXCEPTION(AppError, RestoreDatabase(bad, folder_));
+    QCOMPARE(fingerprint(), print);
+    QCOMPARE(scalar(QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
+    QCOMPARE(scalar(QStringLiteral("select count(*) from pragma_database_list where name = 'bazsrc'")).toInt(), 0);   // nothing left attached
+}
+
+void TestBackup::operatorsNeedTheRight()
+{
+    Query(QStringLiteral("insert into operator (operno, opername, pwd) values ('002', '张三', '')")).exec();
+    const QString archive = BackupDatabase(folder_);
+    CurrentOperNo = QStringLiteral("002");
+    QVERIFY_THROWS_EXCEPTION(Refusal, BackupDatabase(folder_));
+    QVERIFY_THROWS_EXCEPTION(Refusal, RestoreDatabase(archive, folder_));
+    QCOMPARE(archivesIn(folder_).size(), 1);
+    GrantMenu(QStringLiteral("002"), kMenuBackup);
+    BackupDatabase(folder_);
+    QCOMPARE(archivesIn(folder_).size(), 2);
+}
+
+namespace {
+
+struct Run {
+    int code = -1;
+    QString out, err;
+};
+
+Run runProgram(const QString& exe, const QStringList& args)
+{
+    QProcess p;
+    p.start(exe, args);
+    Run r;
+    if (!p.waitForFinished(120000))
+        return r;
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    r.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+}
+
+QString copyProgram(const QString& folder)
+{
+    const QString built = qEnvironmentVariable("TQSL_BIN_DIR") + QStringLiteral("/tqsl");
+    if (!QFile::exists(built))
+        return {};
+    QDir().mkpath(folder);
+    const QString exe = folder + QStringLiteral("/tqsl");
+    return QFile::copy(built, exe) ? exe : QString();
+}
+
+} // namespace
+
+void TestBackup::commandLine()
+{
+    db_.reset();   // the program works on its own database beside its copy
+    QTemporaryDir root;
+    const QString exe = copyProgram(root.path() + QStringLiteral("/程序"));
+    if (exe.isEmpty())
+        QSKIP("the program is not built beside the tests");
+    const QString data = root.path() + QStringLiteral("/程序/data");
+    QCOMPARE(runProgram(exe, {QStringLiteral("--create-database")}).code, 0);
+
+    const Run backup = runProgram(exe, {QStringLiteral("--backup")});
+    QCOMPARE(backup.code, 0);
+    QCOMPARE(archivesIn(data + QStringLiteral("/backup")).size(), 1);
+    QVERIFY2(backup.out.contains(QStringLiteral("zt001")), qPrintable(backup.out));
+
+    const QString chosen = root.path() + QStringLiteral("/定时 备份");
+    QCOMPARE(runProgram(exe, {QStringLiteral("--backup"), chosen}).code, 0);
+    const QStringList archives = archivesIn(chosen);
+    QCOMPARE(archives.size(), 1);
+
+    // Change the database, then take it back to the archive: no question, the current data saved first.
+    SetAppDirOverride(root.path() + QStringLiteral("/程序"));
+    Db::Open(data + QStringLiteral("/tqsl.db"));
+    addDepart(QStringLiteral("77"), QStringLiteral("命令行之后"));
+    Db::Close();
+    const Run restore = runProgram(exe, {QStringLiteral("--restore"), chosen + QLatin1Char('/') + archives.first()});
+    QCOMPARE(restore.code, 0);
+    QVERIFY(restore.err.isEmpty());
+    QCOMPARE(archivesIn(data + QStringLiteral("/backup")).size(), 2);
+    Db::Open(data + QStringLiteral("/tqsl.db"));
+    QCOMPARE(scalar(QStringLiteral("select count(*) from depart where bmno = '77'")).toInt(), 0);
+    QCOMPARE(scalar(QStringLiteral("select opername from xlogs order by rowid desc limit 1")).toString(), QStringLiteral("命令行"));
+    addDepart(QStringLiteral("78"), QStringLiteral("保留"));
+    Db::Close();
+
+    for (const QStringList& args : {QStringList{QStringLiteral("--restore")},
+                                    QStringList{QStringLiteral("--restore"), root.path() + QStringLiteral("/none.baz")},
+                                    QStringList{QStringLiteral("--backup"), QStringLiteral("/proc/no-such-place")}}) {
+        const Run refused = runProgram(exe, args);
+        QVERIFY2(refused.code == 1, qPrintable(args.join(u' ')));
+        QVERIFY2(!refused.err.trimmed().isEmpty(), qPrintable(args.join(u' ')));
+    }
+    Db::Open(data + QStringLiteral("/tqsl.db"));
+    QCOMPARE(scalar(QStringLiteral("select count(*) from depart where bmno = '78'")).toInt(), 1);
+    Db::Close();
+    SetAppDirOverride(QString());
+}
+
+void TestBackup::interruptedSetupNeverLeavesAHalfFile()
+{
+    db_.reset();
+    QTemporaryDir root;
+    const QString folder = root.path() + QStringLiteral("/程序");
+    const QString exe = copyProgram(folder);
+    if (exe.isEmpty())
+        QSKIP("the program is not built beside the tests");
+    const QString path = folder + QStringLiteral("/data/tqsl.db");
+    // Killed at growing moments: the name either does not exist or names a whole database.
+    for (int delay = 0; delay <= 400 && !QFile::exists(path); delay += 40) {
+        QProcess p;
+        p.start(exe, {QStringLiteral("--create-database")});
+        QVERIFY(p.waitForStarted());
+        QThread::msleep(delay);
+        p.kill();
+        p.waitForFinished();
+        if (QFile::exists(path)) {
+            Db::Open(path);
+            QCOMPARE(scalar(QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
+            Schema::CheckVersion();
+            QVERIFY(scalar(QStringLiteral("select count(*) from menus")).toInt() > 0);
+            Db::Close();
+        }
+    }
+    if (!QFile::exists(path))
+        QCOMPARE(runProgram(exe, {QStringLiteral("--create-database")}).code, 0);
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(runProgram(exe, {QStringLiteral("--create-database")}).code, 1);
+}
+
+QTEST_GUILESS_MAIN(TestBackup)
+#include "tst_backup.moc"
