@@ -87,7 +87,7 @@ void TImportForm::btnExportClick()
 
 void TImportForm::btnImportClick()
 {
-    const QString path = AskOpenFileName(QString(), AppDir(),
+    const QString path = AskOpenFileName(QString(), DocumentDir(),
                                          QStringLiteral("Excel Files(*.xls *.xlsx);;Excel 97(*.xls);;Excel 2007(*.xlsx)"));
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;

@@ -66,6 +66,16 @@ QString DataDir()
     return CurrentDataHome() == DataHome::UserFolders ? standardDir(QStandardPaths::AppDataLocation) : exeDir();
 }
 
+QString DocumentDir()
+{
+    if (!overrideDir().isEmpty())
+        return withSlash(overrideDir());
+    if (CurrentDataHome() == DataHome::BesideProgram)
+        return exeDir();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return withSlash(documents.isEmpty() ? QDir::homePath() : documents);
+}
+
 QString ConfigDir()
 {
     if (!overrideDir().isEmpty())

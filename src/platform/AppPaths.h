@@ -16,6 +16,9 @@ QString AppFile(const QString& relativePath);     // AppDir() + relativePath
 // The folder holding data/tqsl.db and the one holding config.ini; both end with '/'.
 QString DataDir();
 QString ConfigDir();
+// Where open and save dialogs start: the program's folder for a build or a portable copy, the
+// user's documents for an installed program (its own folder is not the user's to write).
+QString DocumentDir();
 
 enum class DataHome { BesideProgram, UserFolders };
 // The rule above for an executable in exeDir; DataDir and ConfigDir apply it to the running one.

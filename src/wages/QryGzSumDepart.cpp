@@ -175,7 +175,7 @@ void TfrmQryGzSumDepart::btnSaveChartClick()
 {
     if (chart_->IsEmpty())
         return;
-    QString path = AskSaveFileName(QStringLiteral("保存图表"), AppDir(), QStringLiteral("PNG 图片(*.png)"));
+    QString path = AskSaveFileName(QStringLiteral("保存图表"), DocumentDir(), QStringLiteral("PNG 图片(*.png)"));
     if (path.isEmpty())
         return;
     if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))

@@ -55,7 +55,7 @@ void ExportGridToXls(DBGrid* grid)
     if (!grid || !grid->isOpen())
         return;
     QString filter;
-    QString path = AskSaveFileName(QString(), AppDir(), kXlsFilter + QStringLiteral(";;") + kXlsxFilter, &filter);
+    QString path = AskSaveFileName(QString(), DocumentDir(), kXlsFilter + QStringLiteral(";;") + kXlsxFilter, &filter);
     if (path.isEmpty())
         return;
     const bool xlsx = filter == kXlsxFilter;
