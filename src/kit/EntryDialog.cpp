@@ -1,6 +1,8 @@
 #include "kit/EntryDialog.h"
 
 #include "platform/ClientDataSet.h"
+#include "platform/widgets/Messages.h"
+#include "store/DBFun.h"
 
 #include <QAbstractSpinBox>
 #include <QCheckBox>
@@ -92,4 +94,33 @@ void TEntryDialog::clearForNext()
     }
     if (first)
         first->setFocus();
+}
+
+bool TEntryDialog::Refuse(const QString& text, QWidget* focus)
+{
+    ShowInfo(text);
+    focus->setFocus();
+    return false;
+}
+
+bool TEntryDialog::CheckCode(QLineEdit* edit, const QString& oldCode, const CodeRules& rules)
+{
+    const QString code = edit->text().trimmed();
+    // Codes compare without letter case in the database: a change of case alone takes no other code.
+    const bool renamed = !IsAddMode() && code.compare(oldCode, Qt::CaseInsensitive) != 0;
+    bool taken = false;
+    if ((IsAddMode() || renamed) && !Guard([&] { taken = RecordExists(rules.table, rules.column, code); }))
+        return false;
+    if (taken)
+        return Refuse(rules.takenText, edit);
+    if (!IsAddMode() && code != oldCode) {
+        bool inUse = false;
+        if (!Guard([&] { inUse = rules.inUse(oldCode); }))
+            return false;
+        if (inUse) {
+            edit->setText(oldCode);
+            return Refuse(QStringLiteral("正在使用，不允许修改编码！"), edit);
+        }
+    }
+    return true;
 }

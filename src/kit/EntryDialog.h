@@ -21,11 +21,15 @@
 #include "shell/ModalBase.h"
 
 #include <QList>
+#include <QString>
+
+#include <functional>
 
 #include <map>
 
 class ClientDataSet;
 class QCheckBox;
+class QLineEdit;
 
 class TEntryDialog : public TfrmModalBase {
     Q_OBJECT
@@ -56,6 +60,19 @@ protected:
 
     // Entry checks in the order of the fields; each failing one shows its message and returns false.
     virtual bool CheckEntry() { return true; }
+
+    // A refused entry: text shown as a notice, the focus put on the field; false, for `return Refuse(...)`.
+    bool Refuse(const QString& text, QWidget* focus);
+    // The code checks of a catalogue record, after its required fields. A code another record holds
+    // (adding, or renamed other than in letter case) is refused with takenText; renaming a record
+    // that is in use puts the old code back and is refused. A lookup that fails stops the save.
+    struct CodeRules {
+        QString table;
+        QString column;
+        QString takenText;
+        std::function<bool(const QString& code)> inUse;
+    };
+    bool CheckCode(QLineEdit* edit, const QString& oldCode, const CodeRules& rules);
     // Stores the record on screen through its service; throws on failure.
     virtual void StoreEntry() = 0;
     // Mirrors the stored record in the list's dataset; throws on failure.

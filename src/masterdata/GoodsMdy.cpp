@@ -110,42 +110,17 @@ void TfrmGoodsMdy::fill(const TGood& goods)
 
 void TfrmGoodsMdy::edtNameEdited(const QString& name) { edtHlpcode->setText(MakeHlpCode(name)); }
 
-bool TfrmGoodsMdy::refuse(const QString& text, QWidget* focus)
-{
-    ShowInfo(text);
-    focus->setFocus();
-    return false;
-}
-
 bool TfrmGoodsMdy::CheckEntry()
 {
     const QString code = edtNo->text().trimmed();
     if (code.isEmpty())
-        return refuse(QStringLiteral("编码不能为空"), edtNo);
+        return Refuse(QStringLiteral("编码不能为空"), edtNo);
     if (edtName->text().trimmed().isEmpty())
-        return refuse(QStringLiteral("名称不能为空"), edtName);
+        return Refuse(QStringLiteral("名称不能为空"), edtName);
     if (edtType->code().isEmpty())
-        return refuse(QStringLiteral("类别不能为空"), edtType);
+        return Refuse(QStringLiteral("类别不能为空"), edtType);
 
-    // A lookup that fails stops the save: nothing is stored on a guess.
-    const bool renamed = !IsAddMode() && code.compare(oldSpno_, Qt::CaseInsensitive) != 0;
-    bool taken = false;
-    if ((IsAddMode() || renamed)
-        && !Guard([&] { taken = RecordExists(QStringLiteral("goods"), QStringLiteral("spno"), code); }))
-        return false;
-    if (taken)
-        return refuse(QStringLiteral("产品编码已存在，不能重复"), edtNo);
-
-    if (!IsAddMode() && code != oldSpno_) {
-        bool inUse = false;
-        if (!Guard([&] { inUse = GoodsInUse(oldSpno_); }))
-            return false;
-        if (inUse) {
-            edtNo->setText(oldSpno_);
-            return refuse(QStringLiteral("正在使用，不允许修改编码！"), edtNo);
-        }
-    }
-    return true;
+    return CheckCode(edtNo, oldSpno_, {QStringLiteral("goods"), QStringLiteral("spno"), QStringLiteral("产品编码已存在，不能重复"), GoodsInUse});
 }
 
 TGood TfrmGoodsMdy::entry() const

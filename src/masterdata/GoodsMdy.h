@@ -36,7 +36,6 @@ protected:
 private:
     void fill(const TGood& goods);
     TGood entry() const;
-    bool refuse(const QString& text, QWidget* focus);
 
     QString oldSpno_;   // change mode: the code the product had when the dialog opened
     TGood stored_;      // as stored, for the list

@@ -166,42 +166,18 @@ void TfrmGxMdy::fill(const TGx& gx)
 
 void TfrmGxMdy::edtNameEdited(const QString& name) { edtHlpcode->setText(MakeHlpCode(name)); }
 
-bool TfrmGxMdy::refuse(const QString& text, QWidget* focus)
-{
-    ShowInfo(text);
-    focus->setFocus();
-    return false;
-}
-
 bool TfrmGxMdy::CheckEntry()
 {
     const QString code = edtNo->text().trimmed();
     if (code.isEmpty())
-        return refuse(QStringLiteral("编码不能为空"), edtNo);
+        return Refuse(QStringLiteral("编码不能为空"), edtNo);
     if (edtName->text().trimmed().isEmpty())
-        return refuse(QStringLiteral("名称不能为空"), edtName);
+        return Refuse(QStringLiteral("名称不能为空"), edtName);
     // The category's code, not the field's text.
     if (edtType->code().isEmpty())
-        return refuse(QStringLiteral("所属类别不能为空"), edtType);
+        return Refuse(QStringLiteral("所属类别不能为空"), edtType);
 
-    // A lookup that fails stops the save: nothing is stored on a guess.
-    const bool renamed = !IsAddMode() && code.compare(oldGxno_, Qt::CaseInsensitive) != 0;
-    bool taken = false;
-    if ((IsAddMode() || renamed) && !Guard([&] { taken = RecordExists(QStringLiteral("jjgx"), QStringLiteral("gxno"), code); }))
-        return false;
-    if (taken)
-        return refuse(QStringLiteral("工序编码已存在，不能重复"), edtNo);
-
-    if (!IsAddMode() && code != oldGxno_) {
-        bool inUse = false;
-        if (!Guard([&] { inUse = GxInUse(oldGxno_); }))
-            return false;
-        if (inUse) {
-            edtNo->setText(oldGxno_);
-            return refuse(QStringLiteral("正在使用，不允许修改编码！"), edtNo);
-        }
-    }
-    return true;
+    return CheckCode(edtNo, oldGxno_, {QStringLiteral("jjgx"), QStringLiteral("gxno"), QStringLiteral("工序编码已存在，不能重复"), GxInUse});
 }
 
 TGx TfrmGxMdy::entry() const

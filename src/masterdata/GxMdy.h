@@ -37,7 +37,6 @@ protected:
 private:
     void fill(const TGx& gx);
     TGx entry() const;
-    bool refuse(const QString& text, QWidget* focus);
 
     QString oldGxno_;   // change mode: the code the step had when the dialog opened
     TGx stored_;        // as stored, for the list

@@ -183,43 +183,18 @@ bool TfrmPersonMdy::eventFilter(QObject* watched, QEvent* event)
     return TEntryDialog::eventFilter(watched, event);
 }
 
-bool TfrmPersonMdy::refuse(const QString& text, QWidget* focus)
-{
-    ShowInfo(text);
-    focus->setFocus();
-    return false;
-}
-
 bool TfrmPersonMdy::CheckEntry()
 {
     const QString code = edtNo->text().trimmed();
     if (code.isEmpty())
-        return refuse(QStringLiteral("编码不能为空"), edtNo);
+        return Refuse(QStringLiteral("编码不能为空"), edtNo);
     if (edtName->text().trimmed().isEmpty())
-        return refuse(QStringLiteral("姓名不能为空"), edtName);
+        return Refuse(QStringLiteral("姓名不能为空"), edtName);
     // The department's code, not the field's text: a text without "[code]" is no department.
     if (edtBm->code().isEmpty())
-        return refuse(QStringLiteral("部门不能为空"), edtBm);
+        return Refuse(QStringLiteral("部门不能为空"), edtBm);
 
-    // A lookup that fails stops the save: nothing is stored on a guess.
-    const bool renamed = !IsAddMode() && code.compare(oldPsno_, Qt::CaseInsensitive) != 0;
-    bool taken = false;
-    if ((IsAddMode() || renamed)
-        && !Guard([&] { taken = RecordExists(QStringLiteral("person"), QStringLiteral("psno"), code); }))
-        return false;
-    if (taken)
-        return refuse(QStringLiteral("员工编码已存在，不能重复"), edtNo);
-
-    if (!IsAddMode() && code != oldPsno_) {
-        bool inUse = false;
-        if (!Guard([&] { inUse = PersonInUse(oldPsno_); }))
-            return false;
-        if (inUse) {
-            edtNo->setText(oldPsno_);
-            return refuse(QStringLiteral("正在使用，不允许修改编码！"), edtNo);
-        }
-    }
-    return true;
+    return CheckCode(edtNo, oldPsno_, {QStringLiteral("person"), QStringLiteral("psno"), QStringLiteral("员工编码已存在，不能重复"), PersonInUse});
 }
 
 TPerson TfrmPersonMdy::entry() const

@@ -41,7 +41,6 @@ protected:
 private:
     void fill(const TPerson& person);
     TPerson entry() const;
-    bool refuse(const QString& text, QWidget* focus);
 
     QString oldPsno_;   // change mode: the code the employee had when the dialog opened
     TPerson stored_;    // as stored, for the list
