@@ -1,5 +1,6 @@
 #include "admin/SelOper.h"
 
+#include "kit/FormKit.h"
 #include "kit/Guard.h"
 #include "services/Operators.h"
 
@@ -42,19 +43,12 @@ TfrmSelOper::TfrmSelOper(QWidget* owner) : TfrmModalBase(owner)
     auto* groupLayout = new QVBoxLayout(group);
     groupLayout->addWidget(tv);
 
-    btnOk = new QPushButton(QStringLiteral("选中(Enter)"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("取消(Esc)"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
+    const PickerButtons buttons = MakePickerButtons(this);
+    btnOk = buttons.ok;
+    btnCancel = buttons.cancel;
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 
     connect(btnOk, &QPushButton::clicked, this, &TfrmSelOper::btnOkClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);

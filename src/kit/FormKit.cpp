@@ -3,11 +3,35 @@
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QToolBar>
 #include <QToolButton>
+
+QToolBar* MakeToolBar(QWidget* parent)
+{
+    auto* bar = new QToolBar(parent);
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setIconSize(QSize(20, 20));
+    return bar;
+}
+
+PickerButtons MakePickerButtons(QWidget* dialog)
+{
+    PickerButtons b;
+    b.ok = new QPushButton(QStringLiteral("选中(Enter)"), dialog);
+    b.ok->setObjectName(QStringLiteral("btnOk"));
+    b.ok->setDefault(true);
+    b.cancel = new QPushButton(QStringLiteral("取消(Esc)"), dialog);
+    b.cancel->setObjectName(QStringLiteral("btnCancel"));
+    b.row = new QHBoxLayout;
+    b.row->addStretch();
+    b.row->addWidget(b.ok);
+    b.row->addWidget(b.cancel);
+    return b;
+}
 
 QToolButton* MakeToolButton(QToolBar* bar, const QString& name, const QString& caption, QStyle::StandardPixmap icon,
                             QAction* before)

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QAction;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -20,6 +21,17 @@ class QWidget;
 // of the bar's action `before`.
 QToolButton* MakeToolButton(QToolBar* bar, const QString& name, const QString& caption, QStyle::StandardPixmap icon,
                             QAction* before = nullptr);
+
+// The tool bar of a form: named "ToolBar1", 20-pixel icons; the caller adds it to its layout.
+QToolBar* MakeToolBar(QWidget* parent);
+
+// "选中(Enter)" (the default button) and "取消(Esc)" of a picker, in a row that keeps them right.
+struct PickerButtons {
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+    QHBoxLayout* row = nullptr;
+};
+PickerButtons MakePickerButtons(QWidget* dialog);
 
 // A push button that Enter in a neighbouring field does not press by accident (no auto-default).
 QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* parent);

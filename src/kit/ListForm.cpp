@@ -22,9 +22,7 @@ TListForm::TListForm(QWidget* owner, const QString& objectName, const QString& c
     setObjectName(objectName);
     setWindowTitle(caption);
 
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setIconSize(QSize(20, 20));
+    ToolBar1 = MakeToolBar(this);
     btnRefresh = MakeToolButton(ToolBar1, QStringLiteral("btnRefresh"), QStringLiteral("刷新"), QStyle::SP_BrowserReload);
     btnAppend = MakeToolButton(ToolBar1, QStringLiteral("btnAppend"), QStringLiteral("添加"), QStyle::SP_FileIcon);
     btnMdy = MakeToolButton(ToolBar1, QStringLiteral("btnMdy"), QStringLiteral("修改"), QStyle::SP_FileDialogDetailedView);

@@ -40,9 +40,7 @@ TTreeEditor::TTreeEditor(TreeEditorKind kind, QWidget* owner) : TfrmInBase(owner
 
 void TTreeEditor::buildLayout()
 {
-    auto* bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("ToolBar1"));
-    bar->setIconSize(QSize(20, 20));
+    auto* bar = MakeToolBar(this);
     btnAppend = MakeToolButton(bar, QStringLiteral("btnAppend"), QStringLiteral("添加"), QStyle::SP_FileIcon);
     btnMdy = MakeToolButton(bar, QStringLiteral("btnMdy"), QStringLiteral("修改"), QStyle::SP_FileDialogDetailedView);
     btnDel = MakeToolButton(bar, QStringLiteral("btnDel"), QStringLiteral("删除"), QStyle::SP_TrashIcon);

@@ -1,6 +1,7 @@
 #include "kit/TreePicker.h"
 
 #include "kit/CodeTree.h"
+#include "kit/FormKit.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,19 +25,13 @@ TTreePicker::TTreePicker(TreePickerKind kind, QWidget* owner) : TfrmModalBase(ow
     auto* groupLayout = new QVBoxLayout(group);
     groupLayout->addWidget(tv);
 
-    btnOk = new QPushButton(QStringLiteral("选中(Enter)"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("取消(Esc)"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
+    const PickerButtons buttons = MakePickerButtons(this);
+    btnOk = buttons.ok;
+    btnCancel = buttons.cancel;
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 
     connect(btnOk, &QPushButton::clicked, this, &TTreePicker::btnOkClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);

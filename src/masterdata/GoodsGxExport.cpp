@@ -17,9 +17,7 @@ TfrmGoodsGxExport::TfrmGoodsGxExport(QWidget* owner) : TfrmInBase(owner)
     setObjectName(QStringLiteral("frmGoodsGxExport"));
     setWindowTitle(QStringLiteral("商品工序导出"));
 
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setIconSize(QSize(20, 20));
+    ToolBar1 = MakeToolBar(this);
     btnExport = MakeToolButton(ToolBar1, QStringLiteral("btnExport"), QStringLiteral("导出"), QStyle::SP_DialogSaveButton);
 
     auto* group = new QGroupBox(QStringLiteral("商品工序列表"), this);

@@ -33,9 +33,7 @@ TImportForm::TImportForm(QWidget* owner, ImportKind kind, const QString& name, c
     setObjectName(name);
     setWindowTitle(caption);
 
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setIconSize(QSize(20, 20));
+    ToolBar1 = MakeToolBar(this);
     btnExport = MakeToolButton(ToolBar1, QStringLiteral("btnExport"), QStringLiteral("导出模板"), QStyle::SP_DialogSaveButton);
     btnImport = MakeToolButton(ToolBar1, QStringLiteral("btnImport"), QStringLiteral("导入"), QStyle::SP_DialogOpenButton);
     btnSave = MakeToolButton(ToolBar1, QStringLiteral("btnSave"), QStringLiteral("保存"), QStyle::SP_DialogApplyButton);

@@ -62,9 +62,7 @@ TfrmItem::~TfrmItem()
 
 void TfrmItem::buildLayout()
 {
-    auto* bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("ToolBar1"));
-    bar->setIconSize(QSize(20, 20));
+    auto* bar = MakeToolBar(this);
     btnRefresh = MakeToolButton(bar, QStringLiteral("btnRefresh"), QStringLiteral("刷新"), QStyle::SP_BrowserReload);
     btnAppend = MakeToolButton(bar, QStringLiteral("btnAppend"), QStringLiteral("添加"), QStyle::SP_FileIcon);
     btnMdy = MakeToolButton(bar, QStringLiteral("btnMdy"), QStringLiteral("修改"), QStyle::SP_FileDialogDetailedView);
