@@ -299,3 +299,26 @@ void TListForm::CloseDetail()
     if (cdsDetail)
         cdsDetail->close();
 }
+
+void TListForm::CopyAdd()
+{
+    const int row = grid->currentRow();
+    if (row < 0)
+        return;
+    copySource_ = row;
+    EditRow(-1);
+    copySource_ = -1;
+}
+
+bool TListForm::LeafCategoryChosen(const QString& noCategoryText) const
+{
+    if (SelectedCategory().isEmpty()) {
+        ShowInfo(noCategoryText);
+        return false;
+    }
+    if (SelectedCategoryHasChildren()) {
+        ShowInfo(QStringLiteral("请选择子类别"));
+        return false;
+    }
+    return true;
+}

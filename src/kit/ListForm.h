@@ -59,6 +59,9 @@ public:
 
     // Runs the editor over the row (-1: add) and puts the list in step afterwards.
     void EditRow(int row);
+    // "复制添加": the editor runs in add mode, starting from a copy of the current row; nothing
+    // without one. RunEditor(-1) finds that row in CopySource().
+    void CopyAdd();
 
     // ---- category tree
     QString SelectedCategory() const;
@@ -84,6 +87,12 @@ protected:
     virtual void CurrentRowChanged(int row) { (void)row; }
     // A node of the category tree was selected: refreshes unless overridden.
     virtual void CategorySelected() { btnRefreshClick(); }
+
+    // The row a "复制添加" starts from while its editor runs; -1 for a blank add.
+    int CopySource() const { return copySource_; }
+    // Members belong to a leaf category: false, after showing noCategoryText (root chosen) or
+    // "请选择子类别" (a category with sub-categories), when the tree's choice is not one.
+    bool LeafCategoryChosen(const QString& noCategoryText) const;
 
     void SetNoRowTexts(const QString& change, const QString& remove);
     void SetDeleteQuestion(const QString& question) { deleteQuestion_ = question; }
@@ -135,6 +144,7 @@ private:
     bool reloadAfterEditor_ = true;
     QString keyField_;
     bool detailFollowsRow_ = true;
+    int copySource_ = -1;
 
     QString codeno_;
     QString rootCaption_;

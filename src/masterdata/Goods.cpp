@@ -165,13 +165,13 @@ QString TfrmGoods::currentSpno() const
 
 void TfrmGoods::RunEditor(int row)
 {
-    if (row < 0 && copyFrom_ < 0) {
+    if (row < 0 && CopySource() < 0) {
         runBlankAdd();
         return;
     }
     TfrmGoodsMdy dialog(this);
     if (row < 0)
-        dialog.CopyFrom(cds, GoodRows().fromRow(*cds, copyFrom_));
+        dialog.CopyFrom(cds, GoodRows().fromRow(*cds, CopySource()));
     else
         dialog.Change(cds, GoodRows().fromRow(*cds, row));
     dialog.exec();
@@ -180,27 +180,11 @@ void TfrmGoods::RunEditor(int row)
 void TfrmGoods::runBlankAdd()
 {
     // Products belong to a leaf category.
-    if (SelectedCategory().isEmpty()) {
-        ShowInfo(QStringLiteral("请选择类别"));
+    if (!LeafCategoryChosen(QStringLiteral("请选择类别")))
         return;
-    }
-    if (SelectedCategoryHasChildren()) {
-        ShowInfo(QStringLiteral("请选择子类别"));
-        return;
-    }
     TfrmGoodsMdy dialog(this);
     dialog.AppendTo(cds, SelectedCategoryCaption());
     dialog.exec();
-}
-
-void TfrmGoods::btnAdd2Click()
-{
-    const int row = grid->currentRow();
-    if (row < 0)
-        return;
-    copyFrom_ = row;
-    EditRow(-1);
-    copyFrom_ = -1;
 }
 
 bool TfrmGoods::MayDelete(int row)

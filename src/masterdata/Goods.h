@@ -14,7 +14,7 @@ public:
     explicit TfrmGoods(QWidget* owner = nullptr);
 
     void btnRefreshClick();
-    void btnAdd2Click();
+    void btnAdd2Click() { CopyAdd(); }
     void btnStopClick();
     void btnImportClick();
     void btnExportClick();
@@ -50,7 +50,6 @@ private:
     QString currentSpno() const;
 
     Source source_ = Source::Tree;   // what produced the product list
-    int copyFrom_ = -1;              // "复制添加": the row the new product starts from
     QString routeSpno_;              // the product whose route is shown; empty while closed
 
     QToolButton* btnAdd = nullptr;

@@ -99,13 +99,13 @@ ResultSet TfrmGx::LoadRows() { return GetGxList(SelectedCategory(), -1); }
 
 void TfrmGx::RunEditor(int row)
 {
-    if (row < 0 && copyFrom_ < 0) {
+    if (row < 0 && CopySource() < 0) {
         runBlankAdd();
         return;
     }
     TfrmGxMdy dialog(this);
     if (row < 0)
-        dialog.CopyFrom(cds, GxRows().fromRow(*cds, copyFrom_));
+        dialog.CopyFrom(cds, GxRows().fromRow(*cds, CopySource()));
     else
         dialog.Change(cds, GxRows().fromRow(*cds, row));
     dialog.exec();
@@ -114,27 +114,11 @@ void TfrmGx::RunEditor(int row)
 void TfrmGx::runBlankAdd()
 {
     // Steps belong to a leaf category.
-    if (SelectedCategory().isEmpty()) {
-        ShowInfo(QStringLiteral("请选择类别"));
+    if (!LeafCategoryChosen(QStringLiteral("请选择类别")))
         return;
-    }
-    if (SelectedCategoryHasChildren()) {
-        ShowInfo(QStringLiteral("请选择子类别"));
-        return;
-    }
     TfrmGxMdy dialog(this);
     dialog.AppendTo(cds, SelectedCategoryCaption());
     dialog.exec();
-}
-
-void TfrmGx::btnAdd2Click()
-{
-    const int row = grid->currentRow();
-    if (row < 0)
-        return;
-    copyFrom_ = row;
-    EditRow(-1);
-    copyFrom_ = -1;
 }
 
 bool TfrmGx::MayDelete(int row)

@@ -13,7 +13,7 @@ public:
     explicit TfrmGx(QWidget* owner = nullptr);
 
     void btnAddClick() { btnAppendClick(); }
-    void btnAdd2Click();
+    void btnAdd2Click() { CopyAdd(); }
     void btnStopClick();
     void btnImportClick();
     void btnExportClick();
@@ -42,7 +42,6 @@ private:
     // Shows the workers again after a change and returns to the worker of psno.
     void reloadWorkers(const QString& psno = QString());
 
-    int copyFrom_ = -1;   // "复制添加": the row the new step starts from
     QString shownGxno_;
 
     QToolButton* btnAdd = nullptr;

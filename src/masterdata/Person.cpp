@@ -66,13 +66,13 @@ ResultSet TfrmPerson::LoadRows() { return GetPersonList(SelectedCategory(), -1);
 
 void TfrmPerson::RunEditor(int row)
 {
-    if (row < 0 && copyFrom_ < 0) {
+    if (row < 0 && CopySource() < 0) {
         runBlankAdd();
         return;
     }
     TfrmPersonMdy dialog(this);
     if (row < 0)
-        dialog.CopyFrom(cds, PersonRows().fromRow(*cds, copyFrom_));
+        dialog.CopyFrom(cds, PersonRows().fromRow(*cds, CopySource()));
     else
         dialog.Change(cds, PersonRows().fromRow(*cds, row));
     dialog.exec();
@@ -81,27 +81,11 @@ void TfrmPerson::RunEditor(int row)
 void TfrmPerson::runBlankAdd()
 {
     // Employees belong to a leaf department.
-    if (SelectedCategory().isEmpty()) {
-        ShowInfo(QStringLiteral("请选择部门"));
+    if (!LeafCategoryChosen(QStringLiteral("请选择部门")))
         return;
-    }
-    if (SelectedCategoryHasChildren()) {
-        ShowInfo(QStringLiteral("请选择子类别"));
-        return;
-    }
     TfrmPersonMdy dialog(this);
     dialog.AppendTo(cds, SelectedCategoryCaption());
     dialog.exec();
-}
-
-void TfrmPerson::btnAdd2Click()
-{
-    const int row = grid->currentRow();
-    if (row < 0)
-        return;
-    copyFrom_ = row;
-    EditRow(-1);
-    copyFrom_ = -1;
 }
 
 bool TfrmPerson::MayDelete(int row)

@@ -9,7 +9,7 @@ class TfrmPerson : public TListForm {
 public:
     explicit TfrmPerson(QWidget* owner = nullptr);
 
-    void btnAdd2Click();
+    void btnAdd2Click() { CopyAdd(); }
     void btnImportClick();
     void btnExportClick();
 
@@ -22,7 +22,6 @@ protected:
 private:
     void runBlankAdd();
 
-    int copyFrom_ = -1;   // "复制添加": the row the new employee starts from
 
     QToolButton* btnAdd = nullptr;
     QToolButton* btnAdd2 = nullptr;
