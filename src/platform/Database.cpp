@@ -10,8 +10,36 @@
 
 namespace Db {
 
+namespace {
+
+// The engine of the connection being opened or open; errors are read by its codes.
+Engine g_engine = Engine::Sqlite;
+ServerSettings g_server;
+
+// PostgreSQL reports SQLSTATE codes: the classes an office can act on get the office's words.
+QString serverErrorText(const QSqlError& error)
+{
+    const QString state = error.nativeErrorCode();
+    if (state == QLatin1String("40P01") || state == QLatin1String("55P03") || state == QLatin1String("40001"))
+        return QStringLiteral("数据库正被其他用户使用，请稍后再试");
+    if (state == QLatin1String("53100"))
+        return QStringLiteral("数据库服务器的磁盘空间已满，数据未能保存");
+    if (state == QLatin1String("25006"))
+        return QStringLiteral("数据库服务器是只读的，不能保存修改");
+    if (state == QLatin1String("42501"))
+        return QStringLiteral("数据库用户没有所需的权限(") + error.databaseText().trimmed() + QLatin1Char(')');
+    if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")))
+        return QStringLiteral("与数据库服务器的连接已断开，请检查网络后重新启动程序");
+    const QString db = error.databaseText().trimmed();
+    return db.isEmpty() ? error.driverText().trimmed() : db;
+}
+
+} // namespace
+
 QString ErrorText(const QSqlError& error)
 {
+    if (g_engine == Engine::Postgres)
+        return serverErrorText(error);
     // The database's own failures in the office's words; SQLite's English helps nobody there.
     bool numeric = false;
     const int code = error.nativeErrorCode().toInt(&numeric) & 0xff;
@@ -39,13 +67,26 @@ QString ErrorText(const QSqlError& error)
 
 namespace {
 
-QSqlDatabase addConnection()
+// Set by OpenReadOnly for the session it opens; every other open clears it.
+bool readOnly = false;
+
+QSqlDatabase addConnection(Engine engine)
 {
+    readOnly = false;
     if (QSqlDatabase::contains(kConnectionName)) {
         QSqlDatabase::database(kConnectionName, false).close();
         QSqlDatabase::removeDatabase(kConnectionName);
     }
-    return QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnectionName);
+    g_engine = engine;
+    return QSqlDatabase::addDatabase(engine == Engine::Postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"),
+                                     kConnectionName);
+}
+
+QString quotedIdentifier(const QString& name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
 // SQLite opens lazily: reading the catalogue is what tells a database from any other file.
@@ -58,7 +99,7 @@ void probe()
 
 void openWith(const QString& path, const QString& mode)
 {
-    QSqlDatabase db = addConnection();
+    QSqlDatabase db = addConnection(Engine::Sqlite);
     // A URI with an explicit mode keeps SQLite from creating a missing file behind our back.
     const QString uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
         + QStringLiteral("?mode=") + mode;
@@ -77,17 +118,34 @@ void openWith(const QString& path, const QString& mode)
     }
 }
 
-} // namespace
-
-void Open(const QString& path)
+void requireFile(const QFileInfo& info)
 {
-    const QFileInfo info(path);
     if (!info.exists())
         throw AppError(QStringLiteral("数据库文件不存在：") + QDir::toNativeSeparators(info.absoluteFilePath()));
     if (!info.isFile())
         throw AppError(QStringLiteral("不是数据库文件：") + QDir::toNativeSeparators(info.absoluteFilePath()));
+}
+
+} // namespace
+
+void Open(const QString& path)
+{
+    requireFile(QFileInfo(path));
     openWith(path, QStringLiteral("rw"));
 }
+
+void OpenReadOnly(const QString& path)
+{
+    requireFile(QFileInfo(path));
+    // A WAL database is read through its -shm file, which SQLite would create (read-only, for
+    // good) beside a read-only file and cannot create in a read-only folder. With neither journal
+    // file present nobody has the file open for writing and it holds everything: read it as it is.
+    const bool journalBeside = QFileInfo::exists(path + QStringLiteral("-wal")) || QFileInfo::exists(path + QStringLiteral("-shm"));
+    openWith(path, journalBeside ? QStringLiteral("ro") : QStringLiteral("ro&immutable=1"));
+    readOnly = true;
+}
+
+bool IsReadOnly() { return IsOpen() && readOnly; }
 
 void OpenNew(const QString& path)
 {
@@ -99,8 +157,78 @@ void OpenNew(const QString& path)
     openWith(path, QStringLiteral("rwc"));
 }
 
+ServerSettings ServerSettings::FromConnInfo(const QString& text)
+{
+    ServerSettings s;
+    for (const QString& part : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const qsizetype eq = part.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        const QString key = part.left(eq);
+        const QString value = part.mid(eq + 1);
+        if (key == QLatin1String("host"))
+            s.host = value;
+        else if (key == QLatin1String("port"))
+            s.port = value.toInt();
+        else if (key == QLatin1String("dbname"))
+            s.database = value;
+        else if (key == QLatin1String("user"))
+            s.user = value;
+        else if (key == QLatin1String("password"))
+            s.password = value;
+        else if (key == QLatin1String("schema"))
+            s.schema = value;
+    }
+    return s;
+}
+
+void OpenServer(const ServerSettings& settings)
+{
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+        throw AppError(QStringLiteral("缺少 PostgreSQL 数据库驱动(请安装 libqt6sql6-psql)"));
+    QSqlDatabase db = addConnection(Engine::Postgres);
+    g_server = settings;
+    db.setHostName(settings.host);
+    db.setPort(settings.port);
+    db.setDatabaseName(settings.database);
+    db.setUserName(settings.user);
+    if (!settings.password.isEmpty())
+        db.setPassword(settings.password);
+    db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=tqsl"));
+    if (!db.open()) {
+        const QString reason = db.lastError().databaseText().trimmed().isEmpty() ? db.lastError().driverText().trimmed()
+                                                                                 : db.lastError().databaseText().trimmed();
+        Close();
+        throw AppError(QStringLiteral("无法连接数据库服务器(") + reason + QLatin1Char(')'));
+    }
+}
+
+Engine CurrentEngine() { return IsOpen() ? g_engine : Engine::Sqlite; }
+
+namespace {
+
+void applyServerSettings()
+{
+    // A workstation that waits longer than this for another's save is told so instead of hanging.
+    Exec(QStringLiteral("set lock_timeout = '10s'"));
+    Exec(QStringLiteral("set client_min_messages = warning"));
+    if (!g_server.schema.isEmpty())
+        Exec(QStringLiteral("set search_path to ") + quotedIdentifier(g_server.schema) + QStringLiteral(", public"));
+}
+
+} // namespace
+
 void ApplySessionSettings()
 {
+    if (readOnly) {
+        Exec(QStringLiteral("pragma busy_timeout=5000"));
+        Exec(QStringLiteral("pragma cache_size=-65536"));
+        return;
+    }
+    if (CurrentEngine() == Engine::Postgres) {
+        applyServerSettings();
+        return;
+    }
     // Two workstations or a backup running beside the program need WAL; a folder where it cannot
     // work (some network shares) quietly falls back to another mode, so the answer is checked.
     QSqlQuery mode(Connection());
@@ -118,6 +246,9 @@ void ApplySessionSettings()
 
 void CheckIntegrity()
 {
+    // A server checks its own pages; there is no quick check to ask it for.
+    if (CurrentEngine() == Engine::Postgres)
+        return;
     QSqlQuery q(Connection());
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("pragma quick_check")))
@@ -131,6 +262,44 @@ void CheckIntegrity()
         throw AppError(QStringLiteral("数据库文件已损坏，请用“数据备份”中的“恢复”从备份恢复"));
 }
 
+int UserVersion()
+{
+    QSqlQuery q(Connection());
+    q.setForwardOnly(true);
+    if (CurrentEngine() == Engine::Postgres) {
+        // Asked first, so that a database without our table is no error inside a transaction.
+        if (!q.exec(QStringLiteral("select to_regclass('tqsl_version') is not null")))
+            throw AppError(ErrorText(q.lastError()));
+        if (!q.next() || !q.value(0).toBool())
+            return 0;
+        if (!q.exec(QStringLiteral("select max(version) from tqsl_version")))
+            throw AppError(ErrorText(q.lastError()));
+    } else if (!q.exec(QStringLiteral("pragma user_version"))) {
+        throw AppError(ErrorText(q.lastError()));
+    }
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+void SetUserVersion(int version)
+{
+    if (CurrentEngine() == Engine::Postgres) {
+        Exec(QStringLiteral("create table if not exists tqsl_version (version integer not null)"));
+        Exec(QStringLiteral("delete from tqsl_version"));
+        Exec(QStringLiteral("insert into tqsl_version (version) values (%1)").arg(version));
+        return;
+    }
+    Exec(QStringLiteral("pragma user_version=%1").arg(version));
+}
+
+QStringList BeginWriteStatements()
+{
+    if (CurrentEngine() == Engine::Postgres)
+        // One advisory lock for every write unit: saves from several workstations queue as they do
+        // on one file, and a number drawn as max()+1 cannot be drawn twice.
+        return {QStringLiteral("begin"), QStringLiteral("select pg_advisory_xact_lock(1953723756)")};
+    return {QStringLiteral("begin immediate")};
+}
+
 void Close()
 {
     if (!QSqlDatabase::contains(kConnectionName))
@@ -140,6 +309,7 @@ void Close()
         db.close();
     }
     QSqlDatabase::removeDatabase(kConnectionName);
+    readOnly = false;
 }
 
 bool IsOpen()

@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // The one database connection of the run. Services run their statements through Query on it.
@@ -10,19 +11,58 @@ namespace Db {
 
 inline constexpr const char* kConnectionName = "tqsl";
 
+// The file beside the program (one machine) or a PostgreSQL server (several workstations).
+enum class Engine { Sqlite, Postgres };
+
+struct ServerSettings {
+    QString host;
+    int port = 5432;
+    QString database;
+    QString user;
+    // Empty: libpq looks in the user's password file (~/.pgpass). Never written to config.ini.
+    QString password;
+    // Tests run each process in a schema of its own; empty for the database's default schema.
+    QString schema;
+
+    // "host=… port=… dbname=… user=… schema=…" (libpq's key=value form, plus schema).
+    static ServerSettings FromConnInfo(const QString& text);
+};
+
 // Opens an existing SQLite file read-write; never creates one. Throws AppError with a message
 // the user can read when the file is missing, unreadable or not a database.
 void Open(const QString& path);
 
+// Opens an existing file for reading only, for a file, folder or disk that cannot be written: no
+// statement can change it, and nothing is created beside it. Throws as Open does.
+void OpenReadOnly(const QString& path);
+// True while the session was opened by OpenReadOnly.
+bool IsReadOnly();
+
 // Creates a new, empty database file (the folder is made when missing). Throws when it exists.
 void OpenNew(const QString& path);
 
+// Connects to a PostgreSQL server. Throws AppError with the server's reason on failure.
+void OpenServer(const ServerSettings& settings);
+
+// The engine of the open connection (Sqlite when none is open).
+Engine CurrentEngine();
+inline bool IsServer() { return CurrentEngine() == Engine::Postgres; }
+
 // The settings every session runs with: WAL journal, full sync, busy timeout, no foreign keys.
-// Throws when the folder cannot hold a WAL journal.
+// Throws when the folder cannot hold a WAL journal; a read-only session writes no journal and keeps
+// the file's own mode.
 void ApplySessionSettings();
 
-// PRAGMA quick_check; throws a message that points to restore when the file is damaged.
+// SQLite: PRAGMA quick_check; throws a message that points to restore when the file is damaged.
 void CheckIntegrity();
+
+// The schema version stamped into the database (0 when none).
+int UserVersion();
+void SetUserVersion(int version);
+
+// The statement that starts a write unit: one writer at a time on either engine, so numbers drawn
+// as max()+1 inside it stay unique.
+QStringList BeginWriteStatements();
 
 void Close();
 bool IsOpen();

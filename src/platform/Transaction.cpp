@@ -11,9 +11,17 @@ QString savepoint(int level) { return QStringLiteral("sp%1").arg(level); }
 
 Transaction::Transaction() : level_(g_depth)
 {
-    if (level_ == 0)
-        Db::Exec(QStringLiteral("begin immediate"));
-    else
+    if (level_ == 0) {
+        const QStringList begin = Db::BeginWriteStatements();
+        Db::Exec(begin.front());
+        try {
+            for (qsizetype i = 1; i < begin.size(); ++i)
+                Db::Exec(begin[i]);
+        } catch (...) {
+            Db::Exec(QStringLiteral("rollback"));
+            throw;
+        }
+    } else
         Db::Exec(QStringLiteral("savepoint ") + savepoint(level_));
     ++g_depth;
 }

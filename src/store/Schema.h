@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Database.h"
+
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -8,7 +10,7 @@
 // read it from this declaration.
 namespace Schema {
 
-// Kept in PRAGMA user_version; a later version migrates an older file in place.
+// Kept in PRAGMA user_version (a one-row table on a server); a later version migrates an older file in place.
 inline constexpr int kVersion = 2;
 
 enum class ColumnKind { Text, Code, Long, Double, DateTime, AutoNumber };
@@ -38,6 +40,10 @@ void CreateAll();
 // Writes a new database file with everything the program needs and leaves it open as the
 // session connection. Refuses to overwrite an existing file.
 void CreateDatabaseFile(const QString& path);
+
+// Builds everything in an empty PostgreSQL database and leaves it open as the session connection.
+// Refuses a database that already holds tables.
+void CreateServerDatabase(const Db::ServerSettings& settings);
 
 // Checks that the open connection holds this program's database at a version it can use.
 void CheckVersion();

@@ -8,6 +8,7 @@
 #include "store/Schema.h"
 
 #include <QSet>
+#include <QSqlRecord>
 #include <QtTest>
 
 namespace {
@@ -15,11 +16,24 @@ namespace {
 QStringList columnsOf(const QString& table)
 {
     QStringList names;
-    Query q(QStringLiteral("select name from pragma_table_info(:t) order by cid"));
-    q.bind(QStringLiteral(":t"), table).exec();
-    while (q.next())
-        names << q.value(0).toString();
+    const QSqlRecord record = Db::Connection().record(table);
+    for (int i = 0; i < record.count(); ++i)
+        names << record.fieldName(i);
     return names;
+}
+
+int tableCount()
+{
+    if (Db::IsServer()) {
+        // The version is a table of its own there.
+        Query q(QStringLiteral("select count(*) from information_schema.tables where table_schema = current_schema() "
+                               "and table_name <> 'tqsl_version'"));
+        q.exec();
+        return q.next() ? q.value(0).toInt() : -1;
+    }
+    Query q(QStringLiteral("select count(*) from sqlite_master where type='table' and name not like 'sqlite%'"));
+    q.exec();
+    return q.next() ? q.value(0).toInt() : -1;
 }
 
 int count(const QString& sql)
@@ -92,8 +106,7 @@ void TestSchema::tablesAndColumns()
     TestDb db;
     QCOMPARE(columnsOf(table).join(QLatin1Char(' ')), columns);
     // Nothing beyond what is listed here.
-    QCOMPARE(count(QStringLiteral("select count(*) from sqlite_master where type='table' and name not like 'sqlite%'")),
-             28);
+    QCOMPARE(tableCount(), 28);
 }
 
 void TestSchema::keysRefuseDuplicates_data()
@@ -148,7 +161,7 @@ void TestSchema::keysRefuseDuplicates()
 void TestSchema::versionIsStamped()
 {
     TestDb db;
-    QCOMPARE(count(QStringLiteral("pragma user_version")), Schema::kVersion);
+    QCOMPARE(Db::UserVersion(), Schema::kVersion);
     // The formula key is assigned by the database and never reused.
     Db::Exec(QStringLiteral("insert into gzgs (xmcode, gs) values ('f01', '1')"));
     Db::Exec(QStringLiteral("insert into gzgs (xmcode, gs) values ('f01', '2')"));
@@ -272,8 +285,14 @@ void TestSchema::createRefusesExistingFile()
     TestDb db;
     Db::Exec(QStringLiteral("insert into params values ('KEEP','1')"));
     Db::Close();
-    QVERIFY_THROWS_EXCEPTION(AppError, Schema::CreateDatabaseFile(db.dbPath()));
-    Db::Open(db.dbPath());
+    if (TestOnServer()) {
+        QVERIFY_THROWS_EXCEPTION(AppError, Schema::CreateServerDatabase(TestServer()));
+        Db::OpenServer(TestServer());
+        Db::ApplySessionSettings();
+    } else {
+        QVERIFY_THROWS_EXCEPTION(AppError, Schema::CreateDatabaseFile(db.dbPath()));
+        Db::Open(db.dbPath());
+    }
     QCOMPARE(count(QStringLiteral("select count(*) from params where pcode = 'KEEP'")), 1);
 }
 

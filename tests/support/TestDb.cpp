@@ -7,12 +7,45 @@
 
 #include <QtTest>
 
+Db::ServerSettings TestServer()
+{
+    Db::ServerSettings s = Db::ServerSettings::FromConnInfo(qEnvironmentVariable("TQSL_TEST_PG"));
+    s.schema = QStringLiteral("tqsl_test_%1").arg(QCoreApplication::applicationPid());
+    return s;
+}
+
+namespace {
+
+// A schema of our own, emptied: the tests of two processes never see each other's rows.
+void freshServerSchema(const Db::ServerSettings& server)
+{
+    Db::ServerSettings admin = server;
+    admin.schema.clear();
+    Db::OpenServer(admin);
+    Db::ApplySessionSettings();
+    Db::Exec(QStringLiteral("drop schema if exists \"%1\" cascade").arg(server.schema));
+    Db::Exec(QStringLiteral("create schema \"%1\"").arg(server.schema));
+    Db::Close();
+}
+
+} // namespace
+
+bool TestOnServer() { return !qEnvironmentVariableIsEmpty("TQSL_TEST_PG"); }
+
 TestDb::TestDb()
 {
     if (!dir_.isValid())
         qFatal("cannot create a temporary folder");
     SetAppDirOverride(dir_.path());
-    Schema::CreateDatabaseFile(dbPath());
+    if (TestOnServer()) {
+        const Db::ServerSettings server = TestServer();
+        freshServerSchema(server);
+        Db::OpenServer(server);
+        Db::ApplySessionSettings();
+        Schema::CreateAll();
+    } else {
+        Schema::CreateDatabaseFile(dbPath());
+    }
     // Run as the administrator, who holds every right; a test about rights logs in as another.
     CurrentOperNo = kSuperOperNo;
     CurrentOperName = QStringLiteral("系统管理员");
@@ -22,6 +55,19 @@ TestDb::TestDb()
 TestDb::~TestDb()
 {
     Db::Close();
+    if (TestOnServer()) {
+        try {
+            Db::ServerSettings admin = TestServer();
+            const QString schema = admin.schema;
+            admin.schema.clear();
+            Db::OpenServer(admin);
+            Db::ApplySessionSettings();
+            Db::Exec(QStringLiteral("drop schema if exists \"%1\" cascade").arg(schema));
+            Db::Close();
+        } catch (const std::exception&) {
+            Db::Close();
+        }
+    }
     SetAppDirOverride(QString());
     CurrentOperNo.clear();
     CurrentOperName.clear();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Database.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
@@ -17,6 +19,18 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+// The store and service tests run a second time against a PostgreSQL server when TQSL_TEST_PG
+// holds its connection ("host=… port=… dbname=… user=…"); each TestDb then builds the schema in a
+// schema of its own, named after the process.
+bool TestOnServer();
+// The server and schema of this process's tests.
+Db::ServerSettings TestServer();
+#define SKIP_ON_SERVER(why) \
+    do { \
+        if (TestOnServer()) \
+            QSKIP(why); \
+    } while (false)
 
 // Rights rows for an operator other than "001", for tests that log in as him.
 void GrantMenu(const QString& operno, int menuid);
