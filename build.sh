@@ -8,10 +8,10 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n libqt6sql6-sqlite fonts-wqy-microhei
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n libqt6sql6-sqlite libqt6sql6-psql fonts-wqy-microhei
   libfreexl-dev liborcus-dev libzip-dev libxlsxwriter-dev libicu-dev libsodium-dev)
 TEST_PACKAGES=(libspreadsheet-writeexcel-perl libspreadsheet-parseexcel-perl python3-openpyxl poppler-utils
-  desktop-file-utils dpkg-dev file)
+  desktop-file-utils dpkg-dev file postgresql)
 # CPack's Debian generator finds the ELF files with file(1) before handing them to dpkg-shlibdeps.
 PACKAGE_PACKAGES=(dpkg-dev file)
 
@@ -39,7 +39,12 @@ case "${1:-}" in
     ;;
   test)
     install_packages "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-    cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTQSL_SANITIZE=ON -DTQSL_TESTS=ON
+    # A throw-away PostgreSQL cluster for the server run of the store and service tests.
+    pg_dir="$(mktemp -d /tmp/tqsl-pg.XXXXXX)"
+    trap 'tools/pg-test-server.sh stop "$pg_dir"' EXIT
+    server="$(tools/pg-test-server.sh start "$pg_dir" "$((20000 + RANDOM % 20000))")"
+    cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTQSL_SANITIZE=ON -DTQSL_TESTS=ON \
+      -DTQSL_TEST_SERVER="$server"
     cmake --build build-test -j "$(jobs)"
     export ASAN_OPTIONS=detect_leaks=0
     # Packs what the build just made; only the install step and the compression are new work.

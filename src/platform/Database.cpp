@@ -30,7 +30,12 @@ QString serverErrorText(const QSqlError& error)
         return QStringLiteral("数据库用户没有所需的权限(") + error.databaseText().trimmed() + QLatin1Char(')');
     if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")))
         return QStringLiteral("与数据库服务器的连接已断开，请检查网络后重新启动程序");
-    const QString db = error.databaseText().trimmed();
+    // The server's text is "ERROR:  message", then context lines and the code: the message is the part to show.
+    QString db = error.databaseText().trimmed();
+    db = db.section(QLatin1Char('\n'), 0, 0).trimmed();
+    for (const char* severity : {"ERROR:", "FATAL:", "PANIC:"})
+        if (db.startsWith(QLatin1String(severity)))
+            db = db.mid(qsizetype(qstrlen(severity))).trimmed();
     return db.isEmpty() ? error.driverText().trimmed() : db;
 }
 

@@ -1,5 +1,9 @@
 #include "platform/LikePattern.h"
 
+#include "platform/Database.h"
+
+QString CaseFreeLike() { return Db::IsServer() ? QStringLiteral("ilike") : QStringLiteral("like"); }
+
 QString EscapeLike(const QString& text)
 {
     QString out;

@@ -184,7 +184,7 @@ ResultSet GetDjdataList(const TQryRep& qry)
     if (!qry.djdate2.isEmpty())
         where.add(QStringLiteral("m.djdate <= :edt"), QStringLiteral(":edt"), DayEndText(RequireDate(qry.djdate2)));
     if (!qry.orderno.isEmpty())
-        where.add(QStringLiteral("m.orderno like :orderno") + QLatin1String(kLikeEscape), QStringLiteral(":orderno"),
+        where.add(QStringLiteral("m.orderno %1 :orderno").arg(CaseFreeLike()) + QLatin1String(kLikeEscape), QStringLiteral(":orderno"),
                   LikeContains(qry.orderno));
     if (!qry.spno.isEmpty())
         where.add(QStringLiteral("m.spno = :spno"), QStringLiteral(":spno"), qry.spno);
@@ -215,7 +215,7 @@ ResultSet SearchDjdata(const QString& text)
                                    " left join operator o on m.operno = o.operno"
                                    " where m.djtype = :djtype");
     if (!text.isEmpty())
-        sql += QStringLiteral(" and (m.orderno like :p1%1 or m.spno like :p2%1)").arg(QLatin1String(kLikeEscape));
+        sql += QStringLiteral(" and (m.orderno %2 :p1%1 or m.spno like :p2%1)").arg(QLatin1String(kLikeEscape), CaseFreeLike());
     sql += QStringLiteral(" order by m.djdate, m.pid");
     Query q(sql);
     q.bind(QStringLiteral(":djtype"), kDjtypeOrder);

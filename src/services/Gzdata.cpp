@@ -181,9 +181,16 @@ QString GetGzdataColumns(int year, int month)
 QString GetGzdataSumColumns(int year, int month)
 {
     QString columns;
+    const std::vector<GzdataColumn> real = GzdataItemColumns();
     for (const QString& code : GetGzdataItemCodes(year, month)) {
         const QString quoted = QuotedGzColumn(code);
-        columns += QStringLiteral(",sum(") + quoted + QStringLiteral(") as ") + quoted;
+        // A server refuses to sum text (the file's engine makes it 0): a text item has no total there.
+        const bool text = std::any_of(real.begin(), real.end(),
+                                      [&](const GzdataColumn& c) { return c.name == code && !c.numeric; });
+        if (text && Db::IsServer())
+            columns += QStringLiteral(",null as ") + quoted;
+        else
+            columns += QStringLiteral(",sum(") + quoted + QStringLiteral(") as ") + quoted;
     }
     return columns;
 }

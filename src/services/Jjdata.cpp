@@ -372,7 +372,7 @@ ResultSet GetJjdataList(const TQryRep& qry)
     if (!qry.jjtype.isEmpty() && qry.jjtype != QLatin1String("all"))
         where.add(QStringLiteral("j.jjtype = :jjtype"), QStringLiteral(":jjtype"), qry.jjtype);
     if (!qry.orderno.isEmpty())
-        where.add(QStringLiteral("j.orderno like :orderno") + QLatin1String(kLikeEscape), QStringLiteral(":orderno"),
+        where.add(QStringLiteral("j.orderno %1 :orderno").arg(CaseFreeLike()) + QLatin1String(kLikeEscape), QStringLiteral(":orderno"),
                   LikeContains(qry.orderno));
     if (!qry.spno.isEmpty())
         where.add(QStringLiteral("j.spno = :spno"), QStringLiteral(":spno"), qry.spno);

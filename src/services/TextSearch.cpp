@@ -10,7 +10,7 @@ QString ContainsAnyClause(std::initializer_list<const char*> columns)
     QStringList parts;
     int n = 0;
     for (const char* column : columns)
-        parts << QStringLiteral("%1 like :s%2").arg(QLatin1String(column)).arg(++n) + QLatin1String(kLikeEscape);
+        parts << QStringLiteral("%1 %2 :s%3").arg(QLatin1String(column), CaseFreeLike()).arg(++n) + QLatin1String(kLikeEscape);
     return QLatin1Char('(') + parts.join(QStringLiteral(" or ")) + QLatin1Char(')');
 }
 

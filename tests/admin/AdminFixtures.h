@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestDb.h"
 #include "platform/Database.h"
 #include "services/Operators.h"
 #include "store/Session.h"
@@ -46,6 +47,6 @@ inline void logInAs(const QString& operno, const QString& name)
     CurrentOperName = name;
 }
 
-inline QString lastLog() { return scalar(QStringLiteral("select mm from xlogs order by rowid desc limit 1")).toString(); }
+inline QString lastLog() { return scalar(QStringLiteral("select mm from xlogs order by ") + RowOrder() + QStringLiteral(" desc limit 1")).toString(); }
 
 } // namespace admin_test

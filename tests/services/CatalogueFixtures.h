@@ -2,6 +2,7 @@
 
 // Small helpers shared by the catalogue service tests.
 
+#include "TestDb.h"
 #include "platform/AppError.h"
 #include "platform/Database.h"
 #include "platform/ResultSet.h"
@@ -45,7 +46,7 @@ inline int logCount() { return count(QStringLiteral("select count(*) from xlogs"
 
 inline QString lastLog()
 {
-    return scalar(QStringLiteral("select mm from xlogs order by rowid desc limit 1")).toString();
+    return scalar(QStringLiteral("select mm from xlogs order by ") + RowOrder() + QStringLiteral(" desc limit 1")).toString();
 }
 
 } // namespace fixtures

@@ -39,7 +39,7 @@ int scalar(const QString& statement)
 
 QStringList logTexts()
 {
-    Query q(QStringLiteral("select mm from xlogs order by rowid"));
+    Query q(QStringLiteral("select mm from xlogs order by ") + RowOrder());
     q.exec();
     QStringList texts;
     while (q.next())
@@ -413,8 +413,8 @@ void TestDjdata::failedGenerationKeepsOldLines()
         addWork(QStringLiteral("DD201905300001"), QStringLiteral("00000002"), 3);
     // The database refuses the last route line, after the old lines are gone and two new ones are in.
     if (refuseThirdLine)
-        sql(QStringLiteral("create trigger refuse_third before insert on djdata_gx when new.xh = 3"
-                           " begin select raise(abort, '磁盘已满'); end"));
+        FailWrites(QStringLiteral("refuse_third"), QStringLiteral("before insert"), QStringLiteral("djdata_gx"),
+                   QStringLiteral("new.xh = 3"), QStringLiteral("磁盘已满"));
     const QStringList before = lines(pid);
     const int logs = logTexts().size();
     SetParam(QStringLiteral("FLEN"), flen);

@@ -29,7 +29,7 @@ int count(const QString& sql)
 
 QStringList logs()
 {
-    Query q(QStringLiteral("select mm from xlogs order by rowid"));
+    Query q(QStringLiteral("select mm from xlogs order by ") + RowOrder());
     q.exec();
     QStringList out;
     while (q.next())
@@ -104,8 +104,7 @@ void items()
 
 void failOn(const QString& name, const QString& timing, const QString& table, const QString& when)
 {
-    Db::Exec(QStringLiteral("create trigger %1 %2 on %3 when %4 begin select raise(abort, '写入失败'); end")
-                 .arg(name, timing, table, when));
+    FailWrites(name, timing, table, when, QStringLiteral("写入失败"));
 }
 
 QString failure(const std::function<void()>& action)
@@ -225,8 +224,11 @@ void TestGzdata::savingTouchesOnlyTheGivenEmployees()
     sheet.rows[0][1] = QStringLiteral("改过的部门");
 
     QCOMPARE(SaveGzdata(2019, 5, sheet), 2);
-    QCOMPARE(dump(QStringLiteral("select psno, f01, f02, f03, typeof(f02) from gzdata where xyear = 2019 and "
-                                 "xmonth = 5 order by psno")),
+    // A number stays a number (never text that reads like one), and an untouched row stays empty.
+    const QString f02Kind = Db::IsServer() ? QStringLiteral("case when f02 is null then 'null' else 'real' end")
+                                           : QStringLiteral("typeof(f02)");
+    QCOMPARE(dump(QStringLiteral("select psno, f01, f02, f03, %1 from gzdata where xyear = 2019 and "
+                                 "xmonth = 5 order by psno").arg(f02Kind)),
              (QStringList{"P01|77|0|旧|real", "P02|1000.5|12.5|夜班|real", "P03|-|-|-|null", "P05|0|0|-|real"}));
     QCOMPARE(dump(QStringLiteral("select count(*), sum(f01) from gzdata where xmonth = 6")), QStringList{"4|0"});
     QCOMPARE(dump(QStringLiteral("select bmname from depart where bmno = '01'")), QStringList{"生产部"});
@@ -294,7 +296,7 @@ void TestGzdata::deletingAndRecreatingAMonth()
     QVERIFY(failure([] { DeleteGzdataMonth(2019, 5); }).contains(QStringLiteral("写入失败")));
     QCOMPARE(count(QStringLiteral("select count(*) from gzdata where xmonth = 5")), 4);
     QCOMPARE(count(QStringLiteral("select f01 from gzdata where xmonth = 5 and psno = 'P02'")), 1200);
-    Db::Exec(QStringLiteral("drop trigger keep_snapshot"));
+    DropFailWrites(QStringLiteral("keep_snapshot"), QStringLiteral("gzxm_m"));
 
     DeleteGzdataMonth(2019, 5);
     QCOMPARE(count(QStringLiteral("select count(*) from gzdata where xmonth = 5")), 0);
@@ -319,8 +321,9 @@ void TestGzdata::copyingAMonth()
     items();
     GetGzdataList(2019, 4, true);
     AddGzxm(item(QStringLiteral("津贴"), 4));   // not in April's snapshot
-    Db::Exec(QStringLiteral("update gzdata set f01 = rowid * 10.5, f02 = rowid, f03 = '备' || psno, f04 = 5 "
-                            "where xmonth = 4"));
+    const QString n = QStringLiteral("(select count(*) from person p where p.psno <= gzdata.psno)");
+    Db::Exec(QStringLiteral("update gzdata set f01 = %1 * 10.5, f02 = %1, f03 = '备' || psno, f04 = 5 "
+                            "where xmonth = 4").arg(n));
     Db::Exec(QStringLiteral("update gzxm_m set shown = 1 where xmcode = 'f02'"));
     Db::Exec(QStringLiteral("update person set state = 1 where psno = 'Q1'"));   // left since
     QCOMPARE(count(QStringLiteral("select count(*) from gzdata where xmonth = 4")), 12);
@@ -369,11 +372,13 @@ void TestGzdata::columnTextsAreCheckedAndQuoted()
     GetGzdataList(2019, 5, true);
     QCOMPARE(GetGzdataItemCodes(2019, 5), (QStringList{"f03", "f01", "f02"}));
     QCOMPARE(GetGzdataColumns(2019, 5), QStringLiteral(",\"f03\",\"f01\",\"f02\""));
-    QCOMPARE(GetGzdataSumColumns(2019, 5), QStringLiteral(",sum(\"f03\") as \"f03\",sum(\"f01\") as \"f01\",sum(\"f02\") as \"f02\""));
+    QCOMPARE(GetGzdataSumColumns(2019, 5),
+             TestOnServer() ? QStringLiteral(",null as \"f03\",sum(\"f01\") as \"f01\",sum(\"f02\") as \"f02\"")
+                            : QStringLiteral(",sum(\"f03\") as \"f03\",sum(\"f01\") as \"f01\",sum(\"f02\") as \"f02\""));
     QCOMPARE(GetGzdataColumns(2019, 6), QString());
     // The texts are meant for queries; the sum of a column keeps the column's name.
     Query q(QStringLiteral("select count(*)") + GetGzdataSumColumns(2019, 5) + QStringLiteral(" from gzdata"));
-    QCOMPARE(FetchAll(q).columns, (QStringList{"count(*)", "f03", "f01", "f02"}));
+    QCOMPARE(FetchAll(q).columns.mid(1), (QStringList{"f03", "f01", "f02"}));
 
     // A snapshot row that names no real column, or anything but a code, never reaches SQL.
     Db::Exec(QStringLiteral("insert into gzxm_m (xyear, xmonth, xmcode) values (2019, 7, 'f88')"));
@@ -503,7 +508,7 @@ void TestGzdata::loadCalculateSave()
     QCOMPARE(column(month.data, QStringLiteral("f03")), (QStringList{"1339.67", "3013.34", "0"}));
     QCOMPARE(dump(kMonth5Totals), (QStringList{"P02|105.1|0", "P03|12.34|0"}));
     QCOMPARE(dump(QStringLiteral("select f03 from gzdata where xmonth = 5 and psno = 'P03'")), QStringList{"3012.34"});
-    Db::Exec(QStringLiteral("drop trigger stop_save"));
+    DropFailWrites(QStringLiteral("stop_save"), QStringLiteral("gzdata"));
 
     // Loading again reads what was saved; recreating the month brings the defaults back.
     QCOMPARE(column(LoadGzdataMonth(2019, 5).data, QStringLiteral("f03")), (QStringList{"1339.67", "3012.34", "0"}));
@@ -539,11 +544,10 @@ void TestGzdata::existingMonthIsReadWithoutTheWriteLock()
     // Another copy of the program is in the middle of a write.
     const QString name = QStringLiteral("other_copy");
     {
-        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        other.setDatabaseName(db.dbPath());
-        QVERIFY(other.open());
+        QSqlDatabase other = OpenOtherCopy(db, name);
+        QVERIFY(other.isOpen());
+        QVERIFY(BeginWriteOn(other));
         QSqlQuery lock(other);
-        QVERIFY(lock.exec(QStringLiteral("begin immediate")));
 
         const GzMonthSheet month = LoadGzdataMonth(2019, 5);
         QCOMPARE(column(month.data, QStringLiteral("f01")), (QStringList{"7", "0", "0"}));
@@ -586,7 +590,7 @@ void TestGzdata::regeneratingAMonth()
     QCOMPARE(dump(rows), rowsBefore);
     QCOMPARE(dump(snapshot), snapshotBefore);
     QCOMPARE(int(logs().size()), logged);
-    Db::Exec(QStringLiteral("drop trigger stop_p06"));
+    DropFailWrites(QStringLiteral("stop_p06"), QStringLiteral("gzdata"));
 
     // Today's items and employees in service, every value at its default; June is not touched.
     const GzMonthSheet month = RegenerateGzdataMonth(2019, 5);

@@ -6,6 +6,7 @@
 #include "services/Gzxm.h"
 #include "store/Session.h"
 
+#include <QSqlRecord>
 #include <QtTest>
 
 namespace {
@@ -19,7 +20,7 @@ int count(const QString& sql)
 
 QStringList logs()
 {
-    Query q(QStringLiteral("select mm from xlogs order by rowid"));
+    Query q(QStringLiteral("select mm from xlogs order by ") + RowOrder());
     q.exec();
     QStringList out;
     while (q.next())
@@ -30,6 +31,20 @@ QStringList logs()
 // Declared type of each gzdata column, "" for the key columns' types not asked for.
 QString declaredType(const QString& column)
 {
+    if (Db::IsServer()) {
+        // The server names the types in its own words.
+        Query q(QStringLiteral("select data_type, character_maximum_length from information_schema.columns "
+                               "where table_schema = current_schema() and table_name = 'gzdata' and column_name = :name"));
+        q.bind(QStringLiteral(":name"), column).exec();
+        if (!q.next())
+            return QStringLiteral("<none>");
+        const QString type = q.value(0).toString();
+        if (type == QLatin1String("double precision"))
+            return QStringLiteral("float");
+        if (type == QLatin1String("character varying"))
+            return QStringLiteral("varchar(%1)").arg(q.value(1).toInt());
+        return type;
+    }
     Query q(QStringLiteral("select type from pragma_table_info('gzdata') where name = :name"));
     q.bind(QStringLiteral(":name"), column).exec();
     return q.next() ? q.value(0).toString() : QStringLiteral("<none>");
@@ -37,11 +52,10 @@ QString declaredType(const QString& column)
 
 QStringList gzdataColumns()
 {
-    Query q(QStringLiteral("select name from pragma_table_info('gzdata') order by cid"));
-    q.exec();
+    const QSqlRecord record = Db::Connection().record(QStringLiteral("gzdata"));
     QStringList out;
-    while (q.next())
-        out << q.value(0).toString();
+    for (int i = 0; i < record.count(); ++i)
+        out << record.fieldName(i);
     return out;
 }
 
@@ -68,7 +82,8 @@ TGzgs formula(const QString& xmcode, const QString& gs, const QString& con = QSt
 // Makes every following log write fail, so that the last statement of a change fails.
 void breakTheLog()
 {
-    Db::Exec(QStringLiteral("create trigger no_log before insert on xlogs begin select raise(abort, '日志写入失败'); end"));
+    FailWrites(QStringLiteral("no_log"), QStringLiteral("before insert"), QStringLiteral("xlogs"), QString(),
+               QStringLiteral("日志写入失败"));
 }
 
 } // namespace

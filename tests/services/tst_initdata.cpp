@@ -153,12 +153,14 @@ void TestInitData::operatorsKeep001AndTheOneAtTheKeyboard()
     while (ops.next())
         left << ops.text(QStringLiteral("operno")) + QLatin1Char('=') + ops.text(QStringLiteral("pwd"));
     QCOMPARE(left, QStringList({"001=hash-of-001", "002="}));
-    Query rights(QStringLiteral("select (select group_concat(distinct operno) from rolelist), "
-                                "(select group_concat(distinct operno) from rolelist2)"));
-    rights.exec();
-    QVERIFY(rights.next());
-    QCOMPARE(rights.value(0).toString(), QStringLiteral("002"));
-    QCOMPARE(rights.value(1).toString(), QStringLiteral("002"));
+    for (const char* table : {"rolelist", "rolelist2"}) {
+        Query rights(QStringLiteral("select distinct operno from %1").arg(QLatin1String(table)));
+        rights.exec();
+        QStringList holders;
+        while (rights.next())
+            holders << rights.value(0).toString();
+        QCOMPARE(holders, QStringList{QStringLiteral("002")});
+    }
     // The emptied log keeps the one line that says who emptied it.
     Query log(QStringLiteral("select operno, mm from xlogs"));
     log.exec();

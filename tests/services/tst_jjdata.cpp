@@ -37,7 +37,7 @@ int scalar(const QString& statement)
 
 QStringList logTexts()
 {
-    Query q(QStringLiteral("select mm from xlogs order by rowid"));
+    Query q(QStringLiteral("select mm from xlogs order by ") + RowOrder());
     q.exec();
     QStringList texts;
     while (q.next())

@@ -229,6 +229,7 @@ void TestJjSummary::sampleMonthTotalsMatchRecords()
 // of the whole table or through another index that ignores the range.
 void TestJjSummary::dateRangeUsesDateIndex()
 {
+    SKIP_ON_SERVER("the plan is read from SQLite's own explain");
     for (const JjSumKind kind : {JjSumKind::Date, JjSumKind::Order, JjSumKind::OrderGx, JjSumKind::Goods,
                                  JjSumKind::GoodsGx, JjSumKind::Gx, JjSumKind::Depart, JjSumKind::Person}) {
         const JjSumStatement st = JjdataSumStatement(kind, jjsum::march());

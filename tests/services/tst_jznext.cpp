@@ -68,7 +68,8 @@ void months()
     }
     Db::Exec(QStringLiteral("update person set state = 1 where psno = 'P09'"));
     GetGzdataList(2019, 4, true);
-    Db::Exec(QStringLiteral("update gzdata set f01 = 1000.10 + rowid, f02 = 0.01 * rowid where xmonth = 4"));
+    const QString n = QStringLiteral("(select count(*) from person p where p.psno <= gzdata.psno)");
+    Db::Exec(QStringLiteral("update gzdata set f01 = 1000.10 + %1, f02 = 0.01 * %1 where xmonth = 4").arg(n));
     Db::Exec(QStringLiteral("update gzxm_m set shown = 1, xmname = '底薪' where xmonth = 4 and xmcode = 'f01'"));
     Db::Exec(QStringLiteral("update person set state = 1 where psno = 'P03'"));
     Db::Exec(QStringLiteral("insert into gzxm_m (xyear, xmonth, xmcode, xmname, xh) values (2019, 5, 'f01', '旧', 9)"));
@@ -103,7 +104,7 @@ void TestJzNext::carriesTheEmployeesInService()
     // A target before the source is just another month.
     QCOMPARE(CarryOverGzdataMonth(2019, 5, 2019, 1), 2);
     QCOMPARE(sheet(1), april.mid(0, 2));
-    Query log(QStringLiteral("select mm from xlogs order by rowid desc limit 1"));
+    Query log(QStringLiteral("select mm from xlogs order by ") + RowOrder() + QStringLiteral(" desc limit 1"));
     log.exec();
     QVERIFY(log.next());
     QCOMPARE(log.value(0).toString(), QStringLiteral("结转工资表 2019年5月 到 2019年1月"));
@@ -116,8 +117,8 @@ void TestJzNext::failureHalfwayLeavesTheTarget()
     const QStringList may = sheet(5);
     const QStringList maySnapshot = snapshot(5);
     // The second row of the copy fails, after the first went in.
-    Db::Exec(QStringLiteral("create trigger stop_p02 before insert on gzdata when new.xmonth = 5 and new.psno = 'P02' "
-                            "begin select raise(abort, '写入失败'); end"));
+    FailWrites(QStringLiteral("stop_p02"), QStringLiteral("before insert"), QStringLiteral("gzdata"),
+               QStringLiteral("new.xmonth = 5 and new.psno = 'P02'"), QStringLiteral("写入失败"));
 
     QVERIFY(failure([] { CarryOverGzdataMonth(2019, 4, 2019, 5); }).contains(QStringLiteral("写入失败")));
     QCOMPARE(sheet(5), may);

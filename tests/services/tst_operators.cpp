@@ -220,8 +220,8 @@ void TestOperators::savingRightsIsAllOrNothing()
     TestDb db;
     grant(QStringLiteral("002"), 2003);
     // A trigger makes the second grant fail half-way.
-    Db::Exec(QStringLiteral("create trigger no4005 before insert on rolelist when new.menuid = 4005 "
-                            "begin select raise(abort, '写入失败'); end"));
+    FailWrites(QStringLiteral("no4005"), QStringLiteral("before insert"), QStringLiteral("rolelist"),
+               QStringLiteral("new.menuid = 4005"), QStringLiteral("写入失败"));
     TMenuAry menus = GetMenuAry();
     for (TMenu& m : menus) {
         m.check = m.menuid == 2003;
@@ -330,7 +330,7 @@ void TestOperators::changesLogThemselvesAndRefusalsChangeNothing()
     }
     QCOMPARE(refusal, QString());
     QCOMPARE(countRows(QStringLiteral("select count(*) from xlogs")), 2);
-    Query q(QStringLiteral("select mm from xlogs order by rowid desc limit 1"));
+    Query q(QStringLiteral("select mm from xlogs order by ") + RowOrder() + QStringLiteral(" desc limit 1"));
     q.exec();
     QVERIFY(q.next());
     QCOMPARE(q.text(QStringLiteral("mm")), message);

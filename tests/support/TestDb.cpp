@@ -76,6 +76,63 @@ TestDb::~TestDb()
 
 QString TestDb::dbPath() const { return dir_.path() + QStringLiteral("/data/tqsl.db"); }
 
+QString RowOrder() { return Db::IsServer() ? QStringLiteral("ctid") : QStringLiteral("rowid"); }
+
+void FailWrites(const QString& name, const QString& timing, const QString& table, const QString& condition,
+                const QString& message)
+{
+    if (!Db::IsServer()) {
+        Db::Exec(QStringLiteral("create trigger %1 %2 on %3 %4 begin select raise(abort, '%5'); end")
+                     .arg(name, timing, table, condition.isEmpty() ? QString() : QStringLiteral("when ") + condition,
+                          message));
+        return;
+    }
+    const bool always = condition.isEmpty() || condition == QLatin1String("1");
+    Db::Exec(QStringLiteral("create function %1() returns trigger language plpgsql as $f$ begin "
+                            "if %2 then raise exception '%3'; end if; "
+                            "if tg_op = 'DELETE' then return old; end if; return new; end $f$")
+                 .arg(name, always ? QStringLiteral("true") : condition, message));
+    Db::Exec(QStringLiteral("create trigger %1 %2 on %3 for each row execute function %1()").arg(name, timing, table));
+}
+
+void DropFailWrites(const QString& name, const QString& table)
+{
+    if (!Db::IsServer()) {
+        Db::Exec(QStringLiteral("drop trigger ") + name);
+        return;
+    }
+    Db::Exec(QStringLiteral("drop trigger %1 on %2").arg(name, table));
+    Db::Exec(QStringLiteral("drop function %1()").arg(name));
+}
+
+QSqlDatabase OpenOtherCopy(const TestDb& db, const QString& connectionName)
+{
+    if (!TestOnServer()) {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        other.setDatabaseName(db.dbPath());
+        other.open();
+        return other;
+    }
+    const Db::ServerSettings s = TestServer();
+    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    other.setHostName(s.host);
+    other.setPort(s.port);
+    other.setDatabaseName(s.database);
+    other.setUserName(s.user);
+    if (other.open())
+        QSqlQuery(other).exec(QStringLiteral("set search_path to \"%1\", public").arg(s.schema));
+    return other;
+}
+
+bool BeginWriteOn(QSqlDatabase& other)
+{
+    QSqlQuery q(other);
+    for (const QString& statement : Db::BeginWriteStatements())
+        if (!q.exec(statement))
+            return false;
+    return true;
+}
+
 void GrantMenu(const QString& operno, int menuid)
 {
     Query q(QStringLiteral("insert into rolelist (operno, menuid) values (:operno, :menuid)"));

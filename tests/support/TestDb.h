@@ -2,6 +2,7 @@
 
 #include "platform/Database.h"
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -31,6 +32,23 @@ Db::ServerSettings TestServer();
         if (TestOnServer()) \
             QSKIP(why); \
     } while (false)
+
+// The column that orders a table's rows as they were inserted (for tables without a key of order).
+QString RowOrder();
+
+// Makes the database refuse a write with `message` ("before insert" or "before update" on `table`,
+// only rows where `condition` holds, written with new.<column>; empty for every row), the way a
+// full disk or a broken file would refuse it half-way through a save.
+void FailWrites(const QString& name, const QString& timing, const QString& table, const QString& condition,
+                const QString& message);
+
+void DropFailWrites(const QString& name, const QString& table);
+
+// A second connection to the test database, as another workstation or copy of the program would
+// hold; not opened when the open fails (see lastError()).
+QSqlDatabase OpenOtherCopy(const TestDb& db, const QString& connectionName);
+// Starts a write unit on it, as a save would: holds the write lock until rollback or commit.
+bool BeginWriteOn(QSqlDatabase& other);
 
 // Rights rows for an operator other than "001", for tests that log in as him.
 void GrantMenu(const QString& operno, int menuid);

@@ -290,7 +290,7 @@ void TestGzgsForms::addingAFormula()
     QCOMPARE(stored.size(), 2);
     const int xh = stored[1].section(QLatin1Char(' '), 0, 0).toInt();
     QVERIFY(xh > first);
-    Query log(QStringLiteral("select mm from xlogs order by rowid desc limit 1"));
+    Query log(QStringLiteral("select mm from xlogs order by ") + RowOrder() + QStringLiteral(" desc limit 1"));
     log.exec();
     QVERIFY(log.next());
     QCOMPARE(log.value(0).toString(), QStringLiteral("新增计算公式 f03 实发"));

@@ -83,7 +83,7 @@ void fillAndSave(TfrmGzxmMdy* d, const QString& name, int typeIndex, const QStri
 
 QStringList logTexts()
 {
-    Query q(QStringLiteral("select mm from xlogs order by rowid"));
+    Query q(QStringLiteral("select mm from xlogs order by ") + RowOrder());
     q.exec();
     QStringList out;
     while (q.next())
