@@ -208,11 +208,15 @@ int AddGzgs(const TGzgs& formula)
     RequireRight(kMenuGzgs);
     Transaction tx;
     const StoredItem item = checkFormula(formula);
+    // The number the database gave it, read back the same way on either engine.
     Query q(QStringLiteral("insert into gzgs (xmcode, gs, gsdesc, con, condesc) "
-                           "values (:xmcode, :gs, :gsdesc, :con, :condesc)"));
+                           "values (:xmcode, :gs, :gsdesc, :con, :condesc) returning xh"));
     bindFormula(q, item.xmcode, formula);
     q.exec();
-    const int xh = q.lastInsertId().toInt();
+    if (!q.next())
+        throw AppError(QStringLiteral("新增计算公式失败"));
+    const int xh = q.value(0).toInt();
+    q.raw().finish();
     WriteLog(QStringLiteral("新增计算公式 ") + item.xmcode + QLatin1Char(' ') + item.xmname);
     tx.commit();
     return xh;

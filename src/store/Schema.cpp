@@ -277,6 +277,8 @@ void CreateDatabaseFile(const QString& path)
 void CheckVersion()
 {
     const int version = storedVersion();
+    if (version == 0 && Db::IsServer())
+        throw AppError(QStringLiteral("服务器上还没有本系统的数据库，请先运行 tqsl --create-database --server"));
     if (version == 0)
         throw AppError(QStringLiteral("不是本系统的数据库文件"));
     if (version > kVersion)

@@ -10,7 +10,10 @@
 Db::ServerSettings TestServer()
 {
     Db::ServerSettings s = Db::ServerSettings::FromConnInfo(qEnvironmentVariable("TQSL_TEST_PG"));
-    s.schema = QStringLiteral("tqsl_test_%1").arg(QCoreApplication::applicationPid());
+    // A child process of a test works in its parent's schema.
+    s.schema = qEnvironmentVariableIsEmpty("TQSL_TEST_SCHEMA")
+        ? QStringLiteral("tqsl_test_%1").arg(QCoreApplication::applicationPid())
+        : qEnvironmentVariable("TQSL_TEST_SCHEMA");
     return s;
 }
 
@@ -29,6 +32,19 @@ void freshServerSchema(const Db::ServerSettings& server)
 }
 
 } // namespace
+
+void ResetServerSchema() { freshServerSchema(TestServer()); }
+
+void DropServerSchema()
+{
+    Db::ServerSettings admin = TestServer();
+    const QString schema = admin.schema;
+    admin.schema.clear();
+    Db::OpenServer(admin);
+    Db::ApplySessionSettings();
+    Db::Exec(QStringLiteral("drop schema if exists \"%1\" cascade").arg(schema));
+    Db::Close();
+}
 
 bool TestOnServer() { return !qEnvironmentVariableIsEmpty("TQSL_TEST_PG"); }
 
@@ -57,13 +73,7 @@ TestDb::~TestDb()
     Db::Close();
     if (TestOnServer()) {
         try {
-            Db::ServerSettings admin = TestServer();
-            const QString schema = admin.schema;
-            admin.schema.clear();
-            Db::OpenServer(admin);
-            Db::ApplySessionSettings();
-            Db::Exec(QStringLiteral("drop schema if exists \"%1\" cascade").arg(schema));
-            Db::Close();
+            DropServerSchema();
         } catch (const std::exception&) {
             Db::Close();
         }

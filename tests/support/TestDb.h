@@ -33,6 +33,11 @@ Db::ServerSettings TestServer();
             QSKIP(why); \
     } while (false)
 
+// An empty schema of this process's own on the test server (dropped first when it exists), and its
+// removal; for tests that fill a server database themselves.
+void ResetServerSchema();
+void DropServerSchema();
+
 // The column that orders a table's rows as they were inserted (for tables without a key of order).
 QString RowOrder();
 

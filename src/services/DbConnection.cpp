@@ -1,0 +1,142 @@
+#include "services/DbConnection.h"
+
+#include "platform/AppError.h"
+#include "platform/ConfigFile.h"
+#include "store/Schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+const QString kSystem = QStringLiteral("System");
+const QString kDatabase = QStringLiteral("Database");
+const QString kDefaultHost = QStringLiteral("127.0.0.1");
+constexpr int kDefaultPort = 5432;
+
+// A field of a .pgpass line: ':' and '\' are escaped with a backslash.
+QString pgPassField(const QString& value)
+{
+    QString out = value;
+    out.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    out.replace(QLatin1Char(':'), QStringLiteral("\\:"));
+    return out;
+}
+
+QString pgPassKey(const Db::ServerSettings& s)
+{
+    return pgPassField(s.host) + QLatin1Char(':') + QString::number(s.port) + QLatin1Char(':') + pgPassField(s.database)
+        + QLatin1Char(':') + pgPassField(s.user) + QLatin1Char(':');
+}
+
+} // namespace
+
+TDbConnSettings LoadDbConnSettings()
+{
+    TDbConnSettings s;
+    s.server = ReadConfigString(kDatabase, QStringLiteral("Engine"), QStringLiteral("local")) == QLatin1String("server");
+    s.serverSettings.host = ReadConfigString(kSystem, QStringLiteral("URL"), kDefaultHost);
+    s.serverSettings.port = ReadConfigInt(kSystem, QStringLiteral("Port"), kDefaultPort);
+    s.serverSettings.database = ReadConfigString(kDatabase, QStringLiteral("Name"), QStringLiteral("tqsl"));
+    s.serverSettings.user = ReadConfigString(kDatabase, QStringLiteral("User"), QStringLiteral("tqsl"));
+    return s;
+}
+
+void SaveDbConnSettings(const TDbConnSettings& settings)
+{
+    WriteConfigString(kDatabase, QStringLiteral("Engine"), settings.server ? QStringLiteral("server") : QStringLiteral("local"));
+    WriteConfigString(kSystem, QStringLiteral("URL"), settings.serverSettings.host);
+    WriteConfigInt(kSystem, QStringLiteral("Port"), settings.serverSettings.port);
+    WriteConfigString(kDatabase, QStringLiteral("Name"), settings.serverSettings.database);
+    WriteConfigString(kDatabase, QStringLiteral("User"), settings.serverSettings.user);
+}
+
+QString PgPassFilePath()
+{
+    const QString set = qEnvironmentVariable("PGPASSFILE");
+    return set.isEmpty() ? QDir::homePath() + QStringLiteral("/.pgpass") : set;
+}
+
+void SavePgPassword(const Db::ServerSettings& settings, const QString& password)
+{
+    const QString path = PgPassFilePath();
+    QStringList lines;
+    QFile old(path);
+    if (old.exists()) {
+        if (!old.open(QIODevice::ReadOnly))
+            throw AppError(QStringLiteral("无法读取密码文件 ") + QDir::toNativeSeparators(path));
+        lines = QString::fromUtf8(old.readAll()).split(QLatin1Char('\n'));
+        old.close();
+    }
+    const QString key = pgPassKey(settings);
+    lines.removeIf([&](const QString& line) { return line.startsWith(key) || line.isEmpty(); });
+    lines << key + pgPassField(password);
+    QSaveFile file(path);
+    // libpq ignores a password file that others can read.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw AppError(QStringLiteral("无法写入密码文件 ") + QDir::toNativeSeparators(path));
+    file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    if (!file.commit())
+        throw AppError(QStringLiteral("无法写入密码文件 ") + QDir::toNativeSeparators(path));
+}
+
+TServerProbe ProbeServer(const Db::ServerSettings& settings)
+{
+    const QString name = QStringLiteral("tqsl_probe");
+    TServerProbe probe;
+    QString failure;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(settings.host);
+        db.setPort(settings.port);
+        db.setDatabaseName(settings.database);
+        db.setUserName(settings.user);
+        if (!settings.password.isEmpty())
+            db.setPassword(settings.password);
+        db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=tqsl"));
+        if (!db.open()) {
+            failure = db.lastError().databaseText().trimmed();
+            if (failure.isEmpty())
+                failure = db.lastError().driverText().trimmed();
+        } else {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("select to_regclass('tqsl_version') is not null")) && q.next() && q.value(0).toBool()
+                && q.exec(QStringLiteral("select max(version) from tqsl_version")) && q.next())
+                probe.version = q.value(0).toInt();
+            else if (q.lastError().isValid())
+                failure = q.lastError().databaseText().trimmed();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!failure.isEmpty())
+        throw AppError(QStringLiteral("无法连接数据库服务器(") + failure + QLatin1Char(')'));
+    return probe;
+}
+
+namespace {
+QString& sessionPassword()
+{
+    static QString password;
+    return password;
+}
+} // namespace
+
+void SetSessionPassword(const QString& password) { sessionPassword() = password; }
+
+void OpenSessionDatabase(const QString& file)
+{
+    TDbConnSettings settings = LoadDbConnSettings();
+    settings.serverSettings.password = sessionPassword();
+    if (settings.server)
+        Db::OpenServer(settings.serverSettings);
+    else
+        Db::Open(file);
+    Schema::CheckVersion();
+    Db::ApplySessionSettings();
+    Db::CheckIntegrity();
+    Schema::Upgrade();
+}
