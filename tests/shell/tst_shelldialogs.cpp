@@ -9,6 +9,7 @@
 #include "shell/FormRegistry.h"
 #include "platform/AppPaths.h"
 #include "platform/ConfigFile.h"
+#include "services/DbConnection.h"
 #include "shell/RoConn.h"
 #include "shell/ShellForms.h"
 
@@ -18,6 +19,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestShellDialogs : public QObject {
@@ -28,6 +33,7 @@ private slots:
     void roConnShowsStoredOrDefaultSettings();
     void roConnOk_data();
     void roConnOk();
+    void roConnChoosesTheServer();
     void descShowsTheFileText();
     void descWithoutAFileShowsNothing_data();
     void descWithoutAFileShowsNothing();
@@ -65,9 +71,10 @@ void TestShellDialogs::roConnShowsStoredOrDefaultSettings_data()
     QTest::addColumn<QString>("storedPort");
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("port");
-    QTest::newRow("no config.ini") << "" << "" << "127.0.0.1" << "8098";
+    // The server is PostgreSQL: its port is the default.
+    QTest::newRow("no config.ini") << "" << "" << "127.0.0.1" << "5432";
     QTest::newRow("stored") << "192.168.1.20" << "9000" << "192.168.1.20" << "9000";
-    QTest::newRow("port not a number") << "srv" << "80x" << "srv" << "8098";
+    QTest::newRow("port not a number") << "srv" << "80x" << "srv" << "5432";
 }
 
 void TestShellDialogs::roConnShowsStoredOrDefaultSettings()
@@ -130,6 +137,56 @@ void TestShellDialogs::roConnOk()
         QCOMPARE(boxes.last().title, QStringLiteral("提示"));
         QCOMPARE(boxes.last().icon, MsgIcon::Information);
     }
+}
+
+void TestShellDialogs::roConnChoosesTheServer()
+{
+    TestDb db;
+    QTemporaryDir home;
+    qputenv("PGPASSFILE", home.filePath(QStringLiteral("pgpass")).toLocal8Bit());
+    MessageRecorder boxes;
+    {
+        TfrmRoConn form;
+        form.show();
+        QVERIFY(form.findChild<QRadioButton*>(QStringLiteral("rbLocal"))->isChecked());
+        QVERIFY(!form.findChild<QGroupBox*>(QStringLiteral("GroupBox1"))->isEnabled());
+        // With TQSL_SCREENS_DIR set, pictures of both modes go there.
+        const QString screens = qEnvironmentVariable("TQSL_SCREENS_DIR");
+        if (!screens.isEmpty())
+            form.grab().save(screens + QStringLiteral("/roconn-local.png"));
+        form.findChild<QRadioButton*>(QStringLiteral("rbServer"))->setChecked(true);
+        QVERIFY(form.findChild<QGroupBox*>(QStringLiteral("GroupBox1"))->isEnabled());
+        edit(form, "edtUrl")->setText(QStringLiteral("db.office"));
+        edit(form, "edtDatabase")->setText(QStringLiteral("wages"));
+        edit(form, "edtUser")->setText(QStringLiteral("clerk"));
+        edit(form, "edtPassword")->setText(QStringLiteral("s:cret"));
+        form.findChild<QCheckBox*>(QStringLiteral("chkSavePassword"))->setChecked(true);
+        if (!screens.isEmpty())
+            form.grab().save(screens + QStringLiteral("/roconn-server.png"));
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("btnOk")), Qt::LeftButton);
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+    }
+    QCOMPARE(boxes.count(), 0);
+    const TDbConnSettings s = LoadDbConnSettings();
+    QVERIFY(s.server);
+    QCOMPARE(s.serverSettings.host, QStringLiteral("db.office"));
+    QCOMPARE(s.serverSettings.port, 5432);
+    QCOMPARE(s.serverSettings.database, QStringLiteral("wages"));
+    QCOMPARE(s.serverSettings.user, QStringLiteral("clerk"));
+    // The password never reaches config.ini; it goes to the password file, readable by its owner only.
+    QFile config(db.dir() + QStringLiteral("/config.ini"));
+    QVERIFY(config.open(QIODevice::ReadOnly));
+    QVERIFY(!config.readAll().contains("s:cret"));
+    QFile pgpass(home.filePath(QStringLiteral("pgpass")));
+    QVERIFY(pgpass.open(QIODevice::ReadOnly));
+    QCOMPARE(pgpass.readAll(), QByteArray("db.office:5432:wages:clerk:s\\:cret\n"));
+    QCOMPARE(pgpass.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    // Saved again for the same server, the line is replaced, not repeated.
+    SavePgPassword(s.serverSettings, QStringLiteral("new"));
+    pgpass.close();
+    QVERIFY(pgpass.open(QIODevice::ReadOnly));
+    QCOMPARE(pgpass.readAll(), QByteArray("db.office:5432:wages:clerk:new\n"));
+    qunsetenv("PGPASSFILE");
 }
 
 void TestShellDialogs::descShowsTheFileText()
