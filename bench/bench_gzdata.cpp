@@ -2,9 +2,9 @@
 // 300,000 records in the month. Each phase as the wage sheet form runs it (load = generate the
 // month and rebuild its totals, calculate, save), and beside it the same database work written as
 // bare statements, the floor the services are measured against.
+// `bench_gzdata --server "host=… dbname=… user=…"` runs it on a PostgreSQL server.
+#include "BenchDatabase.h"
 #include "BenchTimer.h"
-
-#include "SampleWorkshop.h"
 
 #include "platform/Database.h"
 #include "platform/DateText.h"
@@ -17,7 +17,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <stdexcept>
@@ -52,6 +51,13 @@ void runSql(const QString& sql)
     run(q);
 }
 
+// A write unit as the engine takes it: BEGIN IMMEDIATE on the file, the write lock on a server.
+void beginWrite()
+{
+    for (const QString& statement : Db::BeginWriteStatements())
+        runSql(statement);
+}
+
 size_t readAll(QSqlQuery& q)
 {
     std::vector<QVariantList> rows;
@@ -84,7 +90,7 @@ void bindMonth(QSqlQuery& q)
 void bareLoad(const QString& sheetColumns)
 {
     const MonthRange range = MonthOf(kYear, kMonth);
-    runSql(QStringLiteral("begin immediate"));
+    beginWrite();
     QSqlQuery items = bare(QStringLiteral("insert into gzxm_m (xyear, xmonth, xmcode, xmname, ftype, fsize, xh) "
                                           "select :y, :m, xmcode, xmname, ftype, fsize, xh from gzxm"));
     bindMonth(items);
@@ -112,7 +118,7 @@ void bareLoad(const QString& sheetColumns)
         "from jjdata j where j.pstype = '301' and j.djdate >= :f1 and j.djdate < :t1 "
         "union all "
         "select d.psno, d.je, 0 from jjdata j inner join jjdata_ps d on d.pid = j.pid "
-        "where j.pstype = '302' and j.djdate >= :f2 and j.djdate < :t2) "
+        "where j.pstype = '302' and j.djdate >= :f2 and j.djdate < :t2) t "
         "group by psno"));
     bindMonth(totals);
     totals.bindValue(QStringLiteral(":f1"), range.from);
@@ -134,7 +140,7 @@ void bareSave(const ResultSet& sheet, const QStringList& codes)
     QStringList sets;
     for (const QString& code : codes)
         sets << QStringLiteral("\"%1\" = ?").arg(code);
-    runSql(QStringLiteral("begin immediate"));
+    beginWrite();
     QSqlQuery q = bare(QStringLiteral("update gzdata set ") + sets.join(QStringLiteral(", "))
                        + QStringLiteral(" where xyear = ? and xmonth = ? and psno = ?"));
     std::vector<int> source;
@@ -163,7 +169,6 @@ void clearMonth()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
     CurrentOperNo = QStringLiteral("001");
     CurrentOperName = QStringLiteral("系统管理员");
 
@@ -174,11 +179,7 @@ int main(int argc, char** argv)
     options.formulas = 10;
     options.year = kYear;
     options.month = kMonth;
-    QElapsedTimer seeding;
-    seeding.start();
-    const SampleSummary summary = CreateSampleWorkshop(dir.filePath(QStringLiteral("data/tqsl.db")), options);
-    std::printf("generated the sample workshop in %.1f s:\n%s\n\n", double(seeding.elapsed()) / 1000,
-                qUtf8Printable(SampleSummaryText(summary)));
+    const BenchDatabase database(argc, argv, options);
 
     // Services, as the wage sheet form calls them.
     GzMonthSheet loaded;

@@ -305,6 +305,12 @@ QStringList BeginWriteStatements()
     return {QStringLiteral("begin immediate")};
 }
 
+QString BeginReadStatement()
+{
+    return CurrentEngine() == Engine::Postgres ? QStringLiteral("begin isolation level repeatable read read only")
+                                               : QStringLiteral("begin");
+}
+
 void Close()
 {
     if (!QSqlDatabase::contains(kConnectionName))

@@ -63,6 +63,8 @@ void SetUserVersion(int version);
 // The statement that starts a write unit: one writer at a time on either engine, so numbers drawn
 // as max()+1 inside it stay unique.
 QStringList BeginWriteStatements();
+// A read unit: one consistent view of the data, no write lock.
+QString BeginReadStatement();
 
 void Close();
 bool IsOpen();

@@ -29,7 +29,7 @@ public:
     ReadUnit() : own_(!Transaction::active())
     {
         if (own_)
-            Db::Exec(QStringLiteral("begin"));
+            Db::Exec(Db::BeginReadStatement());
     }
     ~ReadUnit()
     {
@@ -53,6 +53,14 @@ bool monthHasRows(const char* table, int year, int month)
     Query q(QStringLiteral("select 1 from %1 where xyear = :xyear and xmonth = :xmonth limit 1").arg(QLatin1String(table)));
     bindMonth(q, year, month).exec();
     return q.next();
+}
+
+// Every write of a month's sheet counts; a save from a sheet read before it is refused.
+void countMonthChange(int year, int month)
+{
+    Query q(QStringLiteral("insert into gzdata_ver (xyear, xmonth, xver) values (:xyear, :xmonth, 1) "
+                           "on conflict (xyear, xmonth) do update set xver = gzdata_ver.xver + 1"));
+    bindMonth(q, year, month).exec();
 }
 
 int deleteMonth(const char* table, int year, int month)
@@ -152,8 +160,10 @@ bool GenerateGzdataMonth(int year, int month)
         bindMonth(q, year, month).exec();
         created += q.numRowsAffected();
     }
-    if (created > 0)
+    if (created > 0) {
+        countMonthChange(year, month);
         WriteLog(QStringLiteral("生成工资表 ") + GzMonthText(year, month));
+    }
     tx.commit();
     return created > 0;
 }
@@ -273,6 +283,7 @@ int SaveGzdata(int year, int month, const ResultSet& rows)
         }
         q.exec();
     }
+    countMonthChange(year, month);
     WriteLog(QStringLiteral("保存工资表 ") + GzMonthText(year, month));
     tx.commit();
     return rows.rowCount();
@@ -284,8 +295,10 @@ void DeleteGzdataMonth(int year, int month)
     RequireGzMonth(year, month);
     Transaction tx;
     const int removed = deleteMonth("gzdata", year, month) + deleteMonth("gzxm_m", year, month);
-    if (removed > 0)
+    if (removed > 0) {
+        countMonthChange(year, month);
         WriteLog(QStringLiteral("删除工资表 ") + GzMonthText(year, month));
+    }
     tx.commit();
 }
 
@@ -356,6 +369,7 @@ int CopyGzdataMonth(int sourceYear, int sourceMonth, int targetYear, int targetM
     if (monthHasRows("gzdata", targetYear, targetMonth))
         throw AppError(GzMonthText(targetYear, targetMonth) + QStringLiteral("已有工资数据，请先删除"));
     const int copied = copyMonth(sourceYear, sourceMonth, targetYear, targetMonth, false);
+    countMonthChange(targetYear, targetMonth);
     WriteLog(copyLogLine("复制工资表", sourceYear, sourceMonth, targetYear, targetMonth));
     tx.commit();
     return copied;
@@ -372,6 +386,7 @@ int CarryOverGzdataMonth(int sourceYear, int sourceMonth, int targetYear, int ta
     // would be summed into every later month.
     deleteMonth("gzdata", targetYear, targetMonth);
     const int copied = copyMonth(sourceYear, sourceMonth, targetYear, targetMonth, true);
+    countMonthChange(targetYear, targetMonth);
     WriteLog(copyLogLine("结转工资表", sourceYear, sourceMonth, targetYear, targetMonth));
     tx.commit();
     return copied;
@@ -385,6 +400,7 @@ GzMonthSheet readMonth(int year, int month)
     sheet.data = readSheet(year, month);
     sheet.items = GetGzxmMonthList(year, month);
     sheet.formulas = GetGzgsList();
+    sheet.version = GzdataMonthVersion(year, month);
     return sheet;
 }
 
@@ -417,17 +433,28 @@ GzMonthSheet RegenerateGzdataMonth(int year, int month)
     return sheet;
 }
 
+int GzdataMonthVersion(int year, int month)
+{
+    Query q(QStringLiteral("select xver from gzdata_ver where xyear = :xyear and xmonth = :xmonth"));
+    bindMonth(q, year, month).exec();
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
 std::vector<GzFailedCell> CalculateAndSaveGzdata(int year, int month, ResultSet& sheet, const ResultSet& formulas,
-                                                 const GzMessageFn& showError)
+                                                 const GzMessageFn& showError, int& version)
 {
     RequireRight(kMenuGzdata);
     RequireGzMonth(year, month);
     Transaction tx;
+    if (GzdataMonthVersion(year, month) != version)
+        throw Refusal(QStringLiteral("工资表已被其他用户修改，请重新调出"));
     // Records entered since the sheet was loaded are paid: the totals are those of this moment,
     // and no record can come in between them and the save.
     const ResultSet totals = CalcGzjj(year, month);
     std::vector<GzFailedCell> failed = CalculateGzdata(sheet, formulas, totals, showError);
     SaveGzdata(year, month, sheet);
+    const int saved = GzdataMonthVersion(year, month);
     tx.commit();
+    version = saved;
     return failed;
 }

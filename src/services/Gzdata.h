@@ -66,6 +66,7 @@ struct GzMonthSheet {
     ResultSet data;
     ResultSet items;
     ResultSet formulas;
+    int version = 0;   // the month's change counter when it was read
 };
 GzMonthSheet LoadGzdataMonth(int year, int month);
 
@@ -78,6 +79,11 @@ GzMonthSheet RegenerateGzdataMonth(int year, int month);
 // are now, the sheet is calculated in place with them and the given formulas (CalculateGzdata),
 // and saved (SaveGzdata). showError is called inside the transaction: collect, do not ask.
 // Returns the cells a failing formula left empty; they are saved empty. On a failure nothing is
-// saved, and the sheet keeps what was calculated.
+// saved, and the sheet keeps what was calculated. `version` is the month's change counter the sheet
+// was read at: a month saved meanwhile (another workstation, another copy) is refused with
+// "工资表已被其他用户修改，请重新调出"; after the save it holds the new counter.
 std::vector<GzFailedCell> CalculateAndSaveGzdata(int year, int month, ResultSet& sheet, const ResultSet& formulas,
-                                                 const GzMessageFn& showError);
+                                                 const GzMessageFn& showError, int& version);
+
+// The month's change counter: 0 for a month never written.
+int GzdataMonthVersion(int year, int month);

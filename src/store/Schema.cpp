@@ -116,6 +116,8 @@ std::vector<Table> buildTables()
                  {lng("xyear"), lng("xmonth"), code("psno"), dbl("jje"), dbl("sje")},
                  {"xyear", "xmonth", "psno"}});
     t.push_back({"xlogs", {date("dt"), code("operno"), text("opername"), text("mm")}, {}, {}, {{"dt"}}});
+    // A wage month's change counter: a save from a sheet loaded before another desk's save is refused.
+    t.push_back({"gzdata_ver", {lng("xyear"), lng("xmonth"), lng("xver")}, {"xyear", "xmonth"}});
     return t;
 }
 
@@ -188,6 +190,24 @@ QString createIndexSql(const Table& table, const QStringList& columns)
         .arg(indexName(table, columns, "ix"), table.name, columns.join(QStringLiteral(", ")));
 }
 
+QStringList createTableStatements(const Table& table)
+{
+    QStringList statements;
+    QStringList parts;
+    for (const Column& c : table.columns)
+        parts << columnSql(c, table.key.contains(c.name));
+    if (!table.key.isEmpty() && !hasAutoNumber(table))
+        parts << QStringLiteral("PRIMARY KEY (") + table.key.join(QStringLiteral(", ")) + QLatin1Char(')');
+    statements << QStringLiteral("CREATE TABLE ") + table.name + QStringLiteral(" (\n  ")
+            + parts.join(QStringLiteral(",\n  ")) + QStringLiteral("\n)");
+    for (const QStringList& unique : table.uniques)
+        statements << QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)")
+                          .arg(indexName(table, unique, "uq"), table.name, unique.join(QStringLiteral(", ")));
+    for (const QStringList& index : table.indexes)
+        statements << createIndexSql(table, index);
+    return statements;
+}
+
 // What turns a file of the version before into one of this version: the version each step
 // reaches, and its statements. A step writes only what the declaration above holds.
 struct UpgradeStep {
@@ -200,6 +220,7 @@ const std::vector<UpgradeStep>& upgradeSteps()
     static const std::vector<UpgradeStep> steps{
         // The "in use" check of an order finds its records by document number.
         {2, [] { return QStringList{createIndexSql(*FindTable(QStringLiteral("jjdata")), {QStringLiteral("dj_djno")})}; }},
+        {3, [] { return createTableStatements(*FindTable(QStringLiteral("gzdata_ver"))); }},
     };
     return steps;
 }
@@ -235,20 +256,8 @@ QStringList CreateStatements()
     QStringList statements;
     if (Db::CurrentEngine() == Db::Engine::Postgres)
         statements << serverPreamble();
-    for (const Table& table : Tables()) {
-        QStringList parts;
-        for (const Column& c : table.columns)
-            parts << columnSql(c, table.key.contains(c.name));
-        if (!table.key.isEmpty() && !hasAutoNumber(table))
-            parts << QStringLiteral("PRIMARY KEY (") + table.key.join(QStringLiteral(", ")) + QLatin1Char(')');
-        statements << QStringLiteral("CREATE TABLE ") + table.name + QStringLiteral(" (\n  ")
-                + parts.join(QStringLiteral(",\n  ")) + QStringLiteral("\n)");
-        for (const QStringList& unique : table.uniques)
-            statements << QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)")
-                              .arg(indexName(table, unique, "uq"), table.name, unique.join(QStringLiteral(", ")));
-        for (const QStringList& index : table.indexes)
-            statements << createIndexSql(table, index);
-    }
+    for (const Table& table : Tables())
+        statements << createTableStatements(table);
     return statements;
 }
 

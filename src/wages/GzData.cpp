@@ -109,7 +109,7 @@ void TfrmGzData::btnCalcClick()
                 notes << text;
         };
         try {
-            failed = CalculateAndSaveGzdata(year_, month_, sheet, gzgs_, collect);
+            failed = CalculateAndSaveGzdata(year_, month_, sheet, gzgs_, collect, version_);
         } catch (...) {
             takeCalculatedValues(sheet);   // the grid keeps what was calculated, so the user can retry
             throw;
@@ -194,6 +194,7 @@ void TfrmGzData::showMonth(int year, int month, GzMonthSheet sheet)
     month_ = month;
     gzxm_ = std::move(sheet.items);
     gzgs_ = std::move(sheet.formulas);
+    version_ = sheet.version;
     cdsData_.load(std::move(sheet.data));
     layOutColumns();
 }

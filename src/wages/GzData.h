@@ -52,4 +52,5 @@ private:
     ResultSet gzgs_;   // every formula, in xh order
     int year_ = 0;
     int month_ = 0;
+    int version_ = 0;   // the month's change counter when it was loaded
 };

@@ -159,6 +159,7 @@ private slots:
     void loadCalculateSave();
     void failedLoadGeneratesNothing();
     void existingMonthIsReadWithoutTheWriteLock();
+    void aMonthSavedElsewhereIsNotOverwritten();
     void regeneratingAMonth();
     void failingFormulasAreReported();
 };
@@ -459,7 +460,8 @@ void TestGzdata::monthsAreChecked()
         [] { RegenerateGzdataMonth(2019, 13); },
         [] {
             ResultSet sheet;
-            CalculateAndSaveGzdata(2019, 13, sheet, ResultSet(), {});
+            int version = 0;
+            CalculateAndSaveGzdata(2019, 13, sheet, ResultSet(), {}, version);
         },
     };
     for (const auto& action : actions)
@@ -493,7 +495,7 @@ void TestGzdata::loadCalculateSave()
     set(month.data, QStringLiteral("P02"), QStringLiteral("f01"), 1000);
     set(month.data, QStringLiteral("P02"), QStringLiteral("f02"), 234.567);
     set(month.data, QStringLiteral("P03"), QStringLiteral("f01"), 3000);
-    QVERIFY(CalculateAndSaveGzdata(2019, 5, month.data, month.formulas, {}).empty());
+    QVERIFY(CalculateAndSaveGzdata(2019, 5, month.data, month.formulas, {}, month.version).empty());
     QCOMPARE(column(month.data, QStringLiteral("f03")), (QStringList{"1339.67", "3012.34", "0"}));
     QCOMPARE(dump(QStringLiteral("select psno, f01, f02, f03 from gzdata where xyear = 2019 and xmonth = 5 order by psno")),
              (QStringList{"P01|0|0|0", "P02|1000|234.567|1339.67", "P03|3000|0|3012.34", "P05|0|0|0"}));
@@ -504,7 +506,10 @@ void TestGzdata::loadCalculateSave()
     // what was calculated.
     addRecord(4, "203", "301", "2019-05-22 00:00:00", "P03", 1);
     failOn(QStringLiteral("stop_save"), QStringLiteral("before update"), QStringLiteral("gzdata"), QStringLiteral("1"));
-    QVERIFY(failure([&] { CalculateAndSaveGzdata(2019, 5, month.data, month.formulas, {}); }).contains(QStringLiteral("写入失败")));
+    const int beforeFailure = month.version;
+    QVERIFY(failure([&] { CalculateAndSaveGzdata(2019, 5, month.data, month.formulas, {}, month.version); })
+                .contains(QStringLiteral("写入失败")));
+    QCOMPARE(month.version, beforeFailure);
     QCOMPARE(column(month.data, QStringLiteral("f03")), (QStringList{"1339.67", "3013.34", "0"}));
     QCOMPARE(dump(kMonth5Totals), (QStringList{"P02|105.1|0", "P03|12.34|0"}));
     QCOMPARE(dump(QStringLiteral("select f03 from gzdata where xmonth = 5 and psno = 'P03'")), QStringList{"3012.34"});
@@ -565,6 +570,38 @@ void TestGzdata::existingMonthIsReadWithoutTheWriteLock()
     QVERIFY(GzdataMonthExists(2019, 6));
 }
 
+void TestGzdata::aMonthSavedElsewhereIsNotOverwritten()
+{
+    TestDb db;
+    workshop();
+    items();
+    // Two desks load the same month.
+    GzMonthSheet mine = LoadGzdataMonth(2019, 5);
+    GzMonthSheet theirs = LoadGzdataMonth(2019, 5);
+    QCOMPARE(mine.version, theirs.version);
+    set(theirs.data, QStringLiteral("P02"), QStringLiteral("f01"), 500);
+    QVERIFY(CalculateAndSaveGzdata(2019, 5, theirs.data, theirs.formulas, {}, theirs.version).empty());
+    QVERIFY(theirs.version > mine.version);
+
+    // The other desk's save stays; this desk is told to load again.
+    set(mine.data, QStringLiteral("P02"), QStringLiteral("f01"), 1);
+    const int stale = mine.version;
+    QCOMPARE(failure([&] { CalculateAndSaveGzdata(2019, 5, mine.data, mine.formulas, {}, mine.version); }),
+             QStringLiteral("工资表已被其他用户修改，请重新调出"));
+    QCOMPARE(mine.version, stale);
+    QCOMPARE(dump(QStringLiteral("select f01 from gzdata where xmonth = 5 and psno = 'P02'")), QStringList{"500"});
+
+    // Loaded again, it saves; so does a desk after a regeneration, but not one from before it.
+    mine = LoadGzdataMonth(2019, 5);
+    set(mine.data, QStringLiteral("P02"), QStringLiteral("f01"), 7);
+    QVERIFY(CalculateAndSaveGzdata(2019, 5, mine.data, mine.formulas, {}, mine.version).empty());
+    QVERIFY(CalculateAndSaveGzdata(2019, 5, mine.data, mine.formulas, {}, mine.version).empty());
+    const GzMonthSheet regenerated = RegenerateGzdataMonth(2019, 5);
+    QVERIFY(regenerated.version > mine.version);
+    QCOMPARE(failure([&] { CalculateAndSaveGzdata(2019, 5, mine.data, mine.formulas, {}, mine.version); }),
+             QStringLiteral("工资表已被其他用户修改，请重新调出"));
+}
+
 void TestGzdata::regeneratingAMonth()
 {
     TestDb db;
@@ -622,7 +659,7 @@ void TestGzdata::failingFormulasAreReported()
         month.data.rows[size_t(r)][month.data.columnIndex(QStringLiteral("f04"))] = 99;
     }
 
-    const std::vector<GzFailedCell> failed = CalculateAndSaveGzdata(2019, 5, month.data, month.formulas, {});
+    const std::vector<GzFailedCell> failed = CalculateAndSaveGzdata(2019, 5, month.data, month.formulas, {}, month.version);
     // Row by row: P02 divides by zero and so its f04 fails too; every f04 names a missing item.
     QCOMPARE(int(failed.size()), 1 + 7);
     QCOMPARE(failed[0].row, 0);

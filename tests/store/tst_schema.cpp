@@ -97,6 +97,7 @@ void TestSchema::tablesAndColumns_data()
     QTest::newRow("gzdata") << "gzdata" << "xyear xmonth psno";
     QTest::newRow("gzjj") << "gzjj" << "xyear xmonth psno jje sje";
     QTest::newRow("xlogs") << "xlogs" << "dt operno opername mm";
+    QTest::newRow("gzdata_ver") << "gzdata_ver" << "xyear xmonth xver";
 }
 
 void TestSchema::tablesAndColumns()
@@ -106,7 +107,7 @@ void TestSchema::tablesAndColumns()
     TestDb db;
     QCOMPARE(columnsOf(table).join(QLatin1Char(' ')), columns);
     // Nothing beyond what is listed here.
-    QCOMPARE(tableCount(), 28);
+    QCOMPARE(tableCount(), 29);
 }
 
 void TestSchema::keysRefuseDuplicates_data()
