@@ -39,8 +39,12 @@ QString ErrorText(const QSqlError& error)
 
 namespace {
 
+// Set by OpenReadOnly for the session it opens; every other open clears it.
+bool readOnly = false;
+
 QSqlDatabase addConnection()
 {
+    readOnly = false;
     if (QSqlDatabase::contains(kConnectionName)) {
         QSqlDatabase::database(kConnectionName, false).close();
         QSqlDatabase::removeDatabase(kConnectionName);
@@ -77,17 +81,34 @@ void openWith(const QString& path, const QString& mode)
     }
 }
 
-} // namespace
-
-void Open(const QString& path)
+void requireFile(const QFileInfo& info)
 {
-    const QFileInfo info(path);
     if (!info.exists())
         throw AppError(QStringLiteral("数据库文件不存在：") + QDir::toNativeSeparators(info.absoluteFilePath()));
     if (!info.isFile())
         throw AppError(QStringLiteral("不是数据库文件：") + QDir::toNativeSeparators(info.absoluteFilePath()));
+}
+
+} // namespace
+
+void Open(const QString& path)
+{
+    requireFile(QFileInfo(path));
     openWith(path, QStringLiteral("rw"));
 }
+
+void OpenReadOnly(const QString& path)
+{
+    requireFile(QFileInfo(path));
+    // A WAL database is read through its -shm file, which SQLite would create (read-only, for
+    // good) beside a read-only file and cannot create in a read-only folder. With neither journal
+    // file present nobody has the file open for writing and it holds everything: read it as it is.
+    const bool journalBeside = QFileInfo::exists(path + QStringLiteral("-wal")) || QFileInfo::exists(path + QStringLiteral("-shm"));
+    openWith(path, journalBeside ? QStringLiteral("ro") : QStringLiteral("ro&immutable=1"));
+    readOnly = true;
+}
+
+bool IsReadOnly() { return IsOpen() && readOnly; }
 
 void OpenNew(const QString& path)
 {
@@ -101,6 +122,11 @@ void OpenNew(const QString& path)
 
 void ApplySessionSettings()
 {
+    if (readOnly) {
+        Exec(QStringLiteral("pragma busy_timeout=5000"));
+        Exec(QStringLiteral("pragma cache_size=-65536"));
+        return;
+    }
     // Two workstations or a backup running beside the program need WAL; a folder where it cannot
     // work (some network shares) quietly falls back to another mode, so the answer is checked.
     QSqlQuery mode(Connection());
@@ -140,6 +166,7 @@ void Close()
         db.close();
     }
     QSqlDatabase::removeDatabase(kConnectionName);
+    readOnly = false;
 }
 
 bool IsOpen()

@@ -14,11 +14,18 @@ inline constexpr const char* kConnectionName = "tqsl";
 // the user can read when the file is missing, unreadable or not a database.
 void Open(const QString& path);
 
+// Opens an existing file for reading only, for a file, folder or disk that cannot be written: no
+// statement can change it, and nothing is created beside it. Throws as Open does.
+void OpenReadOnly(const QString& path);
+// True while the session was opened by OpenReadOnly.
+bool IsReadOnly();
+
 // Creates a new, empty database file (the folder is made when missing). Throws when it exists.
 void OpenNew(const QString& path);
 
 // The settings every session runs with: WAL journal, full sync, busy timeout, no foreign keys.
-// Throws when the folder cannot hold a WAL journal.
+// Throws when the folder cannot hold a WAL journal; a read-only session writes no journal and keeps
+// the file's own mode.
 void ApplySessionSettings();
 
 // PRAGMA quick_check; throws a message that points to restore when the file is damaged.
