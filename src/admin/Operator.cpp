@@ -93,6 +93,16 @@ void TfrmOperator::cdsAfterScroll()
     const int state = row < 0 ? 0 : OperatorRows().fromRow(*cds, row).xstate;
     btnStop->setProperty(kStateTag, state);
     btnStop->setText(state != 0 ? QStringLiteral("启用") : QStringLiteral("停用"));
+
+    // The buttons say what the services would refuse before anyone tries: nobody deletes himself,
+    // and "001"'s password is his own. "001"'s row keeps its answer on a click.
+    const QString operno = currentOperNo();
+    const QString deleteRefusal = row < 0 ? QString() : OperatorDeleteRefusal(operno);
+    const QString pwdRefusal = row < 0 ? QString() : PasswordChangeRefusal(operno);
+    btnDel->setEnabled(deleteRefusal.isEmpty() || operno == kSuperOperNo);
+    btnDel->setToolTip(deleteRefusal);
+    btnPwd->setEnabled(pwdRefusal.isEmpty());
+    btnPwd->setToolTip(pwdRefusal);
 }
 
 bool TfrmOperator::mayChange()
@@ -123,8 +133,8 @@ void TfrmOperator::btnDelClick()
     if (row < 0)
         return;
     const QString operno = currentOperNo();
-    if (operno == kSuperOperNo) {
-        ShowInfo(QStringLiteral("此操作员不能被删除！"));
+    if (const QString refusal = OperatorDeleteRefusal(operno); !refusal.isEmpty()) {
+        ShowInfo(refusal);
         return;
     }
     if (!mayChange())
@@ -149,8 +159,11 @@ void TfrmOperator::btnPwdClick()
     if (grid->currentRow() < 0)
         return;
     const QString operno = currentOperNo();
-    // Also for "001": clearing is how a forgotten administrator password is recovered, and only
-    // an operator holding the right to this form may do it.
+    // "001" clears his own; a forgotten one is reset on the machine (tqsl --reset-password 001).
+    if (const QString refusal = PasswordChangeRefusal(operno); !refusal.isEmpty()) {
+        ShowInfo(refusal);
+        return;
+    }
     if (!mayChange())
         return;
     const MsgAnswer answer = Messages::Show(

@@ -7,7 +7,8 @@ class DBGrid;
 class QPushButton;
 
 // "操作员设置": the operators, created, deleted, disabled and enabled here, and the password an
-// operator forgot cleared. The list follows each change locally; "刷新" reloads it.
+// operator forgot cleared ("001"'s only by himself). The list follows each change locally; "刷新"
+// reloads it.
 class TfrmOperator : public TfrmModalBase {
     Q_OBJECT
 public:

@@ -3,12 +3,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <cmath>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
-// The evaluator of wage formulas and conditions. A text is parsed once into a tree and then
-// evaluated for as many rows as needed; the names and functions it uses are answered by handlers.
+// The evaluator of wage formulas and conditions. A text is parsed once and then evaluated for as
+// many rows as needed: with handlers that answer its names and functions at each use, or, faster,
+// compiled into an ExProgram whose names read slots of a row's values.
 //
 // Language: decimal numbers written with '.' ("12", "0.5", ".5", "3."), names (an ASCII letter or
 // '_' followed by letters, digits or '_'; compared with regard to case), function calls
@@ -32,7 +35,15 @@ public:
     enum class Kind { Number, Empty, Error };
 
     ExValue() = default;                          // empty
-    static ExValue number(double value);          // a value that is not finite becomes an error
+    static ExValue number(double value)           // a value that is not finite becomes an error
+    {
+        if (!std::isfinite(value))
+            return outOfRange();
+        ExValue v;
+        v.kind_ = Kind::Number;
+        v.number_ = value;
+        return v;
+    }
     static ExValue empty() { return ExValue(); }
     static ExValue error(const QString& message);
 
@@ -44,6 +55,8 @@ public:
     const QString& errorText() const { return error_; }
 
 private:
+    static ExValue outOfRange();
+
     Kind kind_ = Kind::Empty;
     double number_ = 0;
     QString error_;
@@ -63,6 +76,27 @@ struct ExCall {
     int position = 0;     // of the name
 };
 
+// The evaluator's instructions, shared by ExParser and ExProgram and used nowhere else. A text is
+// kept in postfix order: operands before their operator, arguments before their call. Evaluating
+// left to right and stopping at the first error is the order and the failure the language
+// defines, so one instruction list serves every way of supplying names.
+namespace ExCode {
+enum class Op : unsigned char {
+    Number, Empty, Name, Slot, Fail, Negate, Call,
+    Add, Sub, Mul, Div, Eq, Ne, Lt, Le, Gt, Ge   // the binary operators, in this order
+};
+// Where a binary operator finds its right operand: on the stack, or, in compiled code, in the
+// instruction itself (a slot or a number), which saves a push and a pop on each use of a name.
+enum class Operand : unsigned char { Stack, Slot, Number };
+struct Instr {
+    Op op = Op::Number;
+    Operand right = Operand::Stack;
+    int index = -1;      // name, slot, failure or call index
+    int count = 0;       // argument count of a call
+    double value = 0;
+};
+} // namespace ExCode
+
 class ExParser {
 public:
     // Asked for the value of names()[nameIndex]; nullopt when the name is unknown.
@@ -73,7 +107,7 @@ public:
     ExParser() = default;
     explicit ExParser(const QString& text) { parse(text); }
 
-    // Replaces the tree. False on a syntax error, described by error().
+    // Replaces the parsed form. False on a syntax error, described by error().
     bool parse(const QString& text);
 
     bool ok() const { return ok_; }
@@ -83,28 +117,68 @@ public:
     const std::vector<ExCall>& calls() const { return calls_; }
 
     // The value of the parsed text; the syntax error's message as an error value when it did not parse.
+    // The handlers are asked at each use of a name or call, left to right, until the first error.
     ExValue evaluate(const NameHandler& names, const FunctionHandler& functions) const;
 
 private:
-    enum class Op : unsigned char { Number, Name, Negate, Add, Sub, Mul, Div, Eq, Ne, Lt, Le, Gt, Ge, Call };
-    struct Node {
-        Op op = Op::Number;
-        int a = -1;          // left operand, operand, or first argument in args_
-        int b = -1;          // right operand, or argument count
-        int index = -1;      // name index or call index
-        double value = 0;
-    };
-    struct Evaluation;
-    ExValue eval(int node, const Evaluation& ctx) const;
+    friend class ExParserBuilder;
+    friend class ExProgram;
 
     QString text_;
     bool ok_ = false;
     ExParseError error_{QStringLiteral("表达式为空"), 0};
-    std::vector<Node> nodes_;
-    std::vector<int> args_;
-    int root_ = -1;
+    std::vector<ExCode::Instr> code_;
+    int stackSize_ = 0;   // operands on the stack at most
     QStringList names_;
     std::vector<ExCall> calls_;
+};
 
-    friend class ExParserBuilder;
+// What a name of a compiled formula stands for: a slot of the values given to each evaluation,
+// a fixed value (an error too), or nothing, which fails as "无法识别的名称 …" where it is used.
+class ExBinding {
+public:
+    static ExBinding slot(int index);
+    static ExBinding fixed(const ExValue& value);
+    static ExBinding unknown() { return ExBinding(); }
+
+private:
+    friend class ExProgram;
+    int slot_ = -1;
+    bool known_ = false;
+    ExValue value_;
+};
+
+// An evaluated argument of a call in a compiled formula: a number, or empty (number 0). An
+// argument that fails never reaches the call.
+struct ExArgument {
+    double number;
+    bool empty;
+};
+// A function bound to one call of a compiled formula; it gets the call's evaluated arguments.
+using ExFunction = std::function<ExValue(std::span<const ExArgument> args)>;
+
+// A parsed text with its names and functions resolved once, for evaluating the same formula on
+// many rows: an evaluation reads its values by slot and asks no handler, and builds no text
+// unless it fails. It gives exactly what ExParser::evaluate gives with handlers that answer the
+// same values. It does not refer to the parser it was made from.
+class ExProgram {
+public:
+    // Asked once for each distinct name.
+    using NameBinder = std::function<ExBinding(const QString& name)>;
+    // Asked once for each call; an empty function is a function that does not exist.
+    using FunctionBinder = std::function<ExFunction(const ExCall& call)>;
+
+    ExProgram();   // evaluates to "表达式为空"
+    ExProgram(const ExParser& parser, const NameBinder& names, const FunctionBinder& functions);
+
+    // Reads values[slot] for each slot a name was bound to; fewer values than that is a fault of the
+    // caller and throws std::out_of_range.
+    ExValue evaluate(std::span<const ExValue> values) const;
+
+private:
+    std::vector<ExCode::Instr> code_;
+    int stackSize_ = 0;
+    size_t slotCount_ = 0;
+    std::vector<ExValue> failures_;
+    std::vector<ExFunction> functions_;
 };

@@ -22,6 +22,9 @@ QString WorkbookNumberText(double value)
 {
     if (!std::isfinite(value))
         return QString();
+    // Whole numbers within 15 digits, most numbers on a sheet, are exact as they are.
+    if (std::trunc(value) == value && std::fabs(value) < 1e15)
+        return value == 0 ? QStringLiteral("0") : QString::number(qint64(value));
     // Excel keeps 15 significant digits; what lies beyond them is binary noise (0.1 + 0.2).
     const double shown = QString::number(value, 'g', 15).toDouble();
     if (shown == 0)

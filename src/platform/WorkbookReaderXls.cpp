@@ -89,6 +89,7 @@ enum : quint16 {
     kFormula = 0x0006,
     kEof = 0x000A,
     kContinue = 0x003C,
+    kDimension = 0x0200,
     kBoundSheet = 0x0085,
     kXf = 0x00E0,
     kString = 0x0207,
@@ -148,6 +149,28 @@ QString ErrorText(quint8 code)
 
 quint32 CellKey(quint32 row, quint32 column) { return row << 16 | column; }
 
+// FreeXL sizes a sheet's cell table by its DIMENSION record and trusts there is one: a second one
+// in a sheet, or one of a length neither Excel 95 nor 97 writes, has it free memory it does not own
+// (found by the fuzz run). Such a stream is refused before FreeXL sees it.
+void RequireSoundDimensions(const QByteArray& stream, const QString& name)
+{
+    Records records(stream, 0);
+    std::vector<int> dimensions;   // per BOF ... EOF substream, nested ones included
+    while (records.next()) {
+        if (records.type == kBof) {
+            dimensions.push_back(0);
+        } else if (records.type == kEof) {
+            if (!dimensions.empty())
+                dimensions.pop_back();
+        } else if (records.type == kDimension) {
+            const bool sound = !dimensions.empty() && ++dimensions.back() == 1
+                               && (records.data.size() == 10 || records.data.size() == 14);
+            if (!sound)
+                throw AppError(QStringLiteral("无法读取 Excel 97 工作簿%1：文件已损坏").arg(name));
+        }
+    }
+}
+
 // The cached result of each formula cell of the first sheet, by CellKey. A file that is not BIFF8
 // (Excel 95 and older) gives none; one whose structure cannot be followed is damaged.
 QHash<quint32, QString> ReadFormulaResults(const QString& path, const QString& name)
@@ -158,6 +181,7 @@ QHash<quint32, QString> ReadFormulaResults(const QString& path, const QString& n
     const auto stream = ReadCompoundStream(file.readAll(), {QStringLiteral("Workbook"), QStringLiteral("Book")});
     if (!stream)
         throw AppError(QStringLiteral("无法读取 Excel 97 工作簿%1：文件已损坏").arg(name));
+    RequireSoundDimensions(*stream, name);
 
     Records globals(*stream, 0);
     if (!globals.next() || globals.type != kBof || globals.data.size() < 2 || U16(globals.data, 0) != 0x0600)

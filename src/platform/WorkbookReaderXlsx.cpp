@@ -1,17 +1,21 @@
-// The .xlsx half of ReadWorkbook, through liborcus: our own import factory keeps the first
-// worksheet's cells, the shared strings and enough of the styles to tell a date from a number.
+// The .xlsx half of ReadWorkbook, through liborcus (on the package as OrcusReadableXlsx hands it
+// over): our own import factory keeps the first worksheet's cells, the shared strings and enough of
+// the styles to tell a date from a number.
 
 #include "platform/WorkbookReader.h"
 
 #include "platform/AppError.h"
+#include "platform/WorkbookReaderXlsxPackage.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QTemporaryDir>
 
 #include <orcus/orcus_xlsx.hpp>
 #include <orcus/spreadsheet/import_interface.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <exception>
 #include <stdexcept>
@@ -154,7 +158,12 @@ struct RawCell {
     size_t xf = 0;
 };
 
-using CellKey = std::pair<ss::row_t, ss::col_t>;
+// A sheet has at most this many rows and columns; a file may claim any.
+constexpr ss::row_t kMaxRows = 1048576;
+constexpr ss::col_t kMaxColumns = 16384;
+
+// The cells of one row in column order, as files list them (a file that does not is still read).
+using SheetRow = std::vector<std::pair<ss::col_t, RawCell>>;
 
 // Keeps the cells of one worksheet (the first); the others are read into nothing.
 class Sheet : public ss::iface::import_sheet, private ss::iface::import_formula {
@@ -205,11 +214,12 @@ public:
                     size_t xf_index) override
     {
         // Only cells that hold something need their format.
-        if (!keep_)
+        if (!keep_ || row_start < 0)
             return;
-        for (auto& [key, cell] : cells)
-            if (key.first >= row_start && key.first <= row_end && key.second >= col_start && key.second <= col_end)
-                cell.xf = xf_index;
+        for (size_t r = size_t(row_start); r < rows.size() && r <= size_t(qMax(row_end, 0)); ++r)
+            for (auto& [col, cell] : rows[r])
+                if (col >= col_start && col <= col_end)
+                    cell.xf = xf_index;
     }
     void fill_down_cells(ss::row_t, ss::col_t, ss::row_t) override {}
     ss::range_size_t get_sheet_size() const override { return {1048576, 16384}; }
@@ -249,7 +259,7 @@ public:
         result_ = RawCell();
     }
 
-    std::map<CellKey, RawCell> cells;
+    std::vector<SheetRow> rows;
 
 private:
     RawCell& at(ss::row_t row, ss::col_t col)
@@ -258,7 +268,22 @@ private:
             scratch_ = RawCell();
             return scratch_;
         }
-        return cells[{row, col}];
+        if (row < 0 || row >= kMaxRows || col < 0 || col >= kMaxColumns) {
+            scratch_ = RawCell();
+            return scratch_;
+        }
+        if (size_t(row) >= rows.size())
+            rows.resize(size_t(row) + 1);
+        SheetRow& cells = rows[size_t(row)];
+        if (cells.empty() || cells.back().first < col) {
+            cells.emplace_back(col, RawCell());
+            return cells.back().second;
+        }
+        const auto at = std::lower_bound(cells.begin(), cells.end(), col,
+                                         [](const auto& cell, ss::col_t c) { return cell.first < c; });
+        if (at != cells.end() && at->first == col)
+            return at->second;
+        return cells.insert(at, {col, RawCell()})->second;
     }
 
     const SharedStrings& strings_;
@@ -370,10 +395,12 @@ QString cellText(const RawCell& c, const Styles& styles)
 WorkbookSheet ReadXlsxWorkbook(const QString& path, const WorkbookProgress& progress)
 {
     const QString name = QFileInfo(path).fileName();
+    const QTemporaryDir temp;
+    const QString readable = OrcusReadableXlsx(path, temp.path());
     Factory factory;
     try {
         orcus::orcus_xlsx reader(&factory);
-        reader.read_file(QFile::encodeName(path).toStdString());
+        reader.read_file(QFile::encodeName(readable).toStdString());
     } catch (const std::exception& e) {
         throw AppError(QStringLiteral("无法读取 Excel 工作簿%1：文件已损坏或不是 .xlsx 工作簿(%2)")
                            .arg(name, QString::fromUtf8(e.what())));
@@ -382,28 +409,21 @@ WorkbookSheet ReadXlsxWorkbook(const QString& path, const WorkbookProgress& prog
     if (!first)
         throw AppError(QStringLiteral("工作簿%1中没有工作表").arg(name));
 
-    // A file may claim any row; a sheet has at most this many.
-    constexpr ss::row_t kMaxRows = 1048576;
-    constexpr ss::col_t kMaxColumns = 16384;
     WorkbookSheet sheet;
-    int rowCount = 0;
-    for (auto it = first->cells.rbegin(); it != first->cells.rend(); ++it)
-        if (it->first.first >= 0 && it->first.first < kMaxRows) {
-            rowCount = int(it->first.first) + 1;
-            break;
-        }
+    const int rowCount = int(first->rows.size());
     sheet.rows.resize(size_t(rowCount));
-    int done = 0;
-    for (const auto& [key, cell] : first->cells) {
-        if (progress && ++done % 2000 == 0 && !progress(int(key.first), rowCount))
+    for (int r = 0; r < rowCount; ++r) {
+        if (progress && r % 2000 == 1999 && !progress(r, rowCount))
             throw WorkbookReadStopped{};
-        const QString text = cellText(cell, factory.styles);
-        if (text.isEmpty() || key.first < 0 || key.first >= kMaxRows || key.second < 0 || key.second >= kMaxColumns)
-            continue;
-        QStringList& cells = sheet.rows[size_t(key.first)];
-        if (cells.size() <= key.second)
-            cells.resize(key.second + 1);
-        cells[key.second] = text;
+        QStringList& cells = sheet.rows[size_t(r)];
+        for (const auto& [col, cell] : first->rows[size_t(r)]) {
+            QString text = cellText(cell, factory.styles);
+            if (text.isEmpty())
+                continue;
+            if (cells.size() <= col)
+                cells.resize(col + 1);
+            cells[col] = std::move(text);
+        }
     }
     while (!sheet.rows.empty() && sheet.rows.back().isEmpty())
         sheet.rows.pop_back();

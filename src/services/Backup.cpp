@@ -10,6 +10,7 @@
 #include "store/OperationLog.h"
 #include "store/Schema.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,11 +18,14 @@
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <atomic>
+#include <cerrno>
 #include <memory>
+#include <signal.h>
 
 namespace {
 
@@ -29,6 +33,9 @@ const QString kEntry = QStringLiteral("tqsl.db");
 const QString kPrefix = QStringLiteral("zt001");
 const QString kNameTime = QStringLiteral("yyyyMMdd_HHmmss");
 const QString kAttached = QStringLiteral("bazsrc");
+const QString kDamagedSuffix = QStringLiteral("-damaged");
+// A work folder untouched this long belongs to a backup that will never finish.
+const qint64 kStaleWorkSeconds = 3600;
 
 QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
@@ -54,10 +61,51 @@ QString makeFolder(const QString& folder)
     return path;
 }
 
+// The work folder's name says which process on which machine made it: ".zt001-work-HOST-PID-…".
+QString thisHost()
+{
+    static const QRegularExpression other(QStringLiteral("[^A-Za-z0-9_]"));
+    return QSysInfo::machineHostName().replace(other, QStringLiteral("_"));
+}
+
+bool processAlive(qint64 pid) { return ::kill(pid_t(pid), 0) == 0 || errno == EPERM; }
+
+QDateTime lastTouched(const QString& folder)
+{
+    QDateTime latest = QFileInfo(folder).lastModified();
+    for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        latest = std::max(latest, entry.lastModified());
+        if (entry.isDir())
+            latest = std::max(latest, lastTouched(entry.absoluteFilePath()));
+    }
+    return latest;
+}
+
+// A backup or restore killed on its way leaves its work folder (a whole database copy) behind:
+// such folders are cleared when the next one starts. A folder is stale when its process on this
+// machine is gone, or when nobody touched it for an hour (another machine's, or one made before
+// the names said who made them).
+void clearStaleWorkFolders(const QString& folder)
+{
+    static const QRegularExpression owned(QStringLiteral("^\\.zt001-work-([A-Za-z0-9_]*)-(\\d+)-"));
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral(".zt001-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString path = dir.filePath(name);
+        const QRegularExpressionMatch m = owned.match(name);
+        const bool gone = m.hasMatch() && m.captured(1) == thisHost() && !processAlive(m.captured(2).toLongLong());
+        if (gone || lastTouched(path).secsTo(now) > kStaleWorkSeconds)
+            QDir(path).removeRecursively();
+    }
+}
+
 // Work files live in the backup folder, so the finished archive is renamed on the same disk.
 std::unique_ptr<QTemporaryDir> workFolder(const QString& folder)
 {
-    auto dir = std::make_unique<QTemporaryDir>(folder + QStringLiteral("/.") + kPrefix + QStringLiteral("-XXXXXX"));
+    clearStaleWorkFolders(folder);
+    auto dir = std::make_unique<QTemporaryDir>(QStringLiteral("%1/.%2-work-%3-%4-XXXXXX")
+                                                   .arg(folder, kPrefix, thisHost())
+                                                   .arg(QCoreApplication::applicationPid()));
     if (!dir->isValid())
         throw AppError(QStringLiteral("无法在备份文件夹中写入：") + native(folder));
     return dir;
@@ -132,10 +180,10 @@ QString extractChecked(const QString& archive, const QTemporaryDir& work)
 
 // Gives the archive the name of its time; a name already taken (two backups in one second)
 // moves on to the next second, so the names keep their pattern and nothing is overwritten.
-QString placeArchive(const QString& made, const QString& folder, const QDateTime& taken)
+QString placeArchive(const QString& made, const QString& folder, const QDateTime& taken, const QString& suffix = QString())
 {
     for (int second = 0; second < 3600; ++second) {
-        const QString target = folder + QLatin1Char('/') + kPrefix + taken.addSecs(second).toString(kNameTime)
+        const QString target = folder + QLatin1Char('/') + kPrefix + taken.addSecs(second).toString(kNameTime) + suffix
             + QStringLiteral(".baz");
         if (!QFileInfo::exists(target) && QFile::rename(made, target))
             return target;
@@ -160,6 +208,74 @@ QString takeBackup(const QString& folder)
     QTemporaryDir check(work->filePath(QStringLiteral("check-XXXXXX")));
     extractChecked(made, check);
     return placeArchive(made, target, taken);
+}
+
+// True when the open database fails its quick check: a list of faults, or a read that stops on a
+// damaged page. A database that is merely busy is not damaged.
+bool sessionDamaged()
+{
+    QSqlQuery q(Db::Connection());
+    q.setForwardOnly(true);
+    if (q.exec(QStringLiteral("pragma quick_check")) && q.next() && !q.lastError().isValid())
+        return q.value(0).toString() != QLatin1String("ok");
+    const int code = q.lastError().nativeErrorCode().toInt() & 0xff;
+    return code == 11 || code == 26;   // SQLITE_CORRUPT, SQLITE_NOTADB
+}
+
+// The safety copy of a database too damaged for a snapshot: the file and its journal as they are,
+// zipped under their own names as zt001yyyyMMdd_HHmmss-damaged.baz. It is for someone who wants to
+// rescue what can be read; it does not pass as a backup to restore.
+QString copyDamaged(const QString& folder)
+{
+    const QString target = makeFolder(folder);
+    const auto work = workFolder(target);
+    const QDateTime taken = QDateTime::currentDateTime();
+    const QString file = openDatabaseFile();
+    // A read transaction keeps the journal from starting over while the two files are copied.
+    bool reading = false;
+    try {
+        Db::Exec(QStringLiteral("begin"));
+        reading = true;
+        Db::Exec(QStringLiteral("select count(*) from sqlite_master"));
+    } catch (const AppError&) {
+        // Too damaged even for that: the files are copied as they are.
+    }
+    QList<std::pair<QString, QString>> entries;
+    for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
+        const QString source = file + suffix;
+        if (!QFileInfo::exists(source))
+            continue;
+        const QString copy = work->filePath(kEntry + suffix);
+        if (!QFile::copy(source, copy)) {
+            if (reading)
+                Db::Exec(QStringLiteral("rollback"));
+            throw AppError(QStringLiteral("无法复制 %1 到备份文件夹").arg(native(source)));
+        }
+        entries.append({kEntry + suffix, copy});
+    }
+    if (reading)
+        Db::Exec(QStringLiteral("rollback"));
+    const QString made = work->filePath(QStringLiteral("made.baz"));
+    ZipFiles(made, entries);
+    return placeArchive(made, target, taken, kDamagedSuffix);
+}
+
+struct SafetyCopy {
+    QString path;
+    bool damaged = false;
+};
+
+// The current database, saved before a restore replaces it: a checked backup, or the raw copy of
+// a database that cannot be read whole any more.
+SafetyCopy takeSafetyCopy(const QString& folder)
+{
+    try {
+        return {takeBackup(folder), false};
+    } catch (const AppError&) {
+        if (!sessionDamaged())
+            throw;
+    }
+    return {copyDamaged(folder), true};
 }
 
 QStringList mainTables()
@@ -230,11 +346,29 @@ QStringList addWageItemColumns()
 
 // The structure comes from this program's own declaration, never from the archive's schema
 // text; only rows of the declared tables and columns (and the wage item columns) are taken over.
-void refillFromAttached(const QString& logLine)
+// Dropping a table reads every page it owns, which a damaged table cannot give: the old tables
+// leave the schema instead, and a VACUUM after the commit gives their pages back.
+void unlinkAllTables()
+{
+    Query q(QStringLiteral("pragma main.schema_version"));
+    q.exec();
+    const qint64 version = q.next() ? q.value(0).toLongLong() : 0;
+    Db::Exec(QStringLiteral("pragma writable_schema=ON"));
+    Db::Exec(QStringLiteral("delete from main.sqlite_master"));
+    Db::Exec(QStringLiteral("pragma main.schema_version=%1").arg(version + 1));
+    Db::Exec(QStringLiteral("pragma writable_schema=OFF"));
+}
+
+enum class OldTables { Drop, Unlink };
+
+void refillFromAttached(const QString& logLine, OldTables old)
 {
     Transaction tx;
-    for (const QString& table : mainTables())
-        Db::Exec(QStringLiteral("drop table main.") + quoted(table));
+    if (old == OldTables::Unlink)
+        unlinkAllTables();
+    else
+        for (const QString& table : mainTables())
+            Db::Exec(QStringLiteral("drop table main.") + quoted(table));
     for (const QString& statement : Schema::CreateStatements())
         Db::Exec(statement);
     const QStringList itemColumns = attachedHas(QStringLiteral("gzdata")) ? addWageItemColumns() : QStringList();
@@ -302,7 +436,9 @@ QString BackupDatabase(const QString& folder, BackupBy by)
     if (by == BackupBy::Operator)
         RequireRight(kMenuBackup);
     const QString archive = takeBackup(folder);
-    WriteLog(QStringLiteral("数据备份：") + native(archive));
+    // A backup only reads: a read-only database is backed up too, without the log line.
+    if (!Db::IsReadOnly())
+        WriteLog(QStringLiteral("数据备份：") + native(archive));
     return archive;
 }
 
@@ -327,12 +463,23 @@ QString RestoreDatabase(const QString& archive, const QString& folder, BackupBy 
         RequireRight(kMenuBackup);
     if (Transaction::active())
         throw AppError(QStringLiteral("有未完成的保存，不能恢复"));
+    if (Db::IsReadOnly())
+        throw AppError(QStringLiteral("数据库文件或其所在文件夹是只读的，不能保存修改"));
     const auto work = workFolder(makeFolder(folder));
     const QString restored = extractChecked(archive, *work);
-    const QString before = takeBackup(folder);
+    const SafetyCopy before = takeSafetyCopy(folder);
     {
         Attached source(restored);
-        refillFromAttached(QStringLiteral("数据恢复：%1（恢复前的数据已备份到 %2）").arg(native(archive), native(before)));
+        const QString saved = before.damaged ? QStringLiteral("恢复前已损坏的数据库原样保存在 %1") : QStringLiteral("恢复前的数据已备份到 %1");
+        refillFromAttached(QStringLiteral("数据恢复：%1（%2）").arg(native(archive), saved.arg(native(before.path))),
+                           before.damaged ? OldTables::Unlink : OldTables::Drop);
     }
-    return before;
+    if (before.damaged) {
+        try {
+            Db::Exec(QStringLiteral("vacuum"));
+        } catch (const AppError& e) {
+            throw AppError(QStringLiteral("数据已恢复，但整理数据库文件失败(%1)，请在其他工作站退出程序后再恢复一次").arg(e.text()));
+        }
+    }
+    return before.path;
 }

@@ -18,7 +18,9 @@ enum class BackupBy { Operator, CommandLine };
 
 // Takes a consistent snapshot of the open database while the program and others keep working,
 // archives it in folder (made when missing), reads the archive back and checks its database,
-// and only then gives it its final name. Returns the archive's path.
+// and only then gives it its final name. Returns the archive's path. A backup only reads: a
+// read-only database is backed up as well (without the log line, which would be a write). Work
+// folders that killed backups left behind are cleared as a backup starts.
 QString BackupDatabase(const QString& folder, BackupBy by = BackupBy::Operator);
 
 struct BackupFileInfo {
@@ -32,5 +34,7 @@ BackupFileInfo CheckBackupFile(const QString& archive);
 // Replaces the content of the open database with the archive's: the archive is checked, the
 // current database is backed up to folder, then every table is rebuilt and refilled in one
 // transaction. On any failure the current database is as it was. Returns the path of the backup
-// taken before. The caller must not rely on anything read before (the run should start again).
+// taken before; for a database too damaged for a snapshot, of its raw copy (the file and its
+// journal as they are, zt001yyyyMMdd_HHmmss-damaged.baz), after which the restore goes on and the
+// file is compacted. A read-only database is refused. The caller must not rely on anything read before (the run should start again).
 QString RestoreDatabase(const QString& archive, const QString& folder, BackupBy by = BackupBy::Operator);

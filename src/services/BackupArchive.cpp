@@ -33,25 +33,32 @@ struct EntryCloser {
 
 } // namespace
 
-void ZipOneFile(const QString& zipPath, const QString& entryName, const QString& sourceFile)
+void ZipFiles(const QString& zipPath, const QList<std::pair<QString, QString>>& entries)
 {
     int code = 0;
     Archive archive(zip_open(QFile::encodeName(zipPath).constData(), ZIP_CREATE | ZIP_EXCL, &code));
     if (!archive)
         throw AppError(QStringLiteral("无法创建备份文件 %1(%2)").arg(native(zipPath), zipErrorText(code)));
-    zip_source_t* source = zip_source_file(archive.get(), QFile::encodeName(sourceFile).constData(), 0, -1);
-    if (!source)
-        throw AppError(QStringLiteral("无法读取 %1(%2)").arg(native(sourceFile), QString::fromUtf8(zip_strerror(archive.get()))));
-    const zip_int64_t index = zip_file_add(archive.get(), entryName.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
-    if (index < 0) {
-        zip_source_free(source);
-        throw AppError(QStringLiteral("无法写入备份文件(%1)").arg(QString::fromUtf8(zip_strerror(archive.get()))));
+    for (const auto& [entryName, sourceFile] : entries) {
+        zip_source_t* source = zip_source_file(archive.get(), QFile::encodeName(sourceFile).constData(), 0, -1);
+        if (!source)
+            throw AppError(QStringLiteral("无法读取 %1(%2)").arg(native(sourceFile), QString::fromUtf8(zip_strerror(archive.get()))));
+        const zip_int64_t index = zip_file_add(archive.get(), entryName.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(source);
+            throw AppError(QStringLiteral("无法写入备份文件(%1)").arg(QString::fromUtf8(zip_strerror(archive.get()))));
+        }
+        zip_set_file_compression(archive.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
     }
-    zip_set_file_compression(archive.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
     // zip_close writes the archive; on failure the archive stays ours to discard.
     if (zip_close(archive.get()) != 0)
         throw AppError(QStringLiteral("无法写入备份文件 %1(%2)").arg(native(zipPath), QString::fromUtf8(zip_strerror(archive.get()))));
     archive.release();
+}
+
+void ZipOneFile(const QString& zipPath, const QString& entryName, const QString& sourceFile)
+{
+    ZipFiles(zipPath, {{entryName, sourceFile}});
 }
 
 void UnzipOneFile(const QString& zipPath, const QString& entryName, const QString& targetFile)

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
+#include <span>
 
 namespace {
 
@@ -37,20 +37,6 @@ struct Amounts {
     double sje = 0;
 };
 
-// What the calculation is looking at while one row is evaluated.
-struct RowContext {
-    const QVariantList* row = nullptr;
-    Amounts amounts;
-};
-
-enum class Source { Column, JJe, SJe, MissingColumn, Unknown };
-
-struct Binding {
-    Source source = Source::Unknown;
-    int column = -1;
-    QString name;
-};
-
 ExValue cellValue(const QVariant& v)
 {
     try {
@@ -60,49 +46,98 @@ ExValue cellValue(const QVariant& v)
     }
 }
 
-// A parsed formula or condition with its names bound to the sheet once, not per row.
-struct Expression {
-    Expression() = default;
-    Expression(const Expression&) = delete;   // the name handler points into this object
-    Expression& operator=(const Expression&) = delete;
+// The values the compiled formulas read while one row is calculated: JJe, SJe, then each sheet
+// column some formula names. A column is converted once per row, and again when the calculation
+// writes it, so that the columns after it see the new value.
+class RowValues {
+public:
+    static constexpr int kJJeSlot = 0;
+    static constexpr int kSJeSlot = 1;
 
-    bool present = false;
-    ExParser parser;
-    std::vector<Binding> bindings;
-    ExParser::NameHandler names;
+    explicit RowValues(int columnCount) : slotOfColumn_(size_t(columnCount), -1), values_(2) {}
 
-    void prepare(const QString& text, const QStringList& columns, const RowContext* ctx)
+    int slotOf(int column)
     {
-        present = !text.trimmed().isEmpty();
-        if (!present)
-            return;
-        parser.parse(text);
-        for (const QString& name : parser.names()) {
-            Binding b;
-            b.name = name;
-            if (name.startsWith(QLatin1Char('f'))) {
-                b.column = int(columns.indexOf(name));
-                b.source = b.column >= 0 ? Source::Column : Source::MissingColumn;
-            } else if (name == kJJe) {
-                b.source = Source::JJe;
-            } else if (name == kSJe) {
-                b.source = Source::SJe;
-            }
-            bindings.push_back(b);
+        int& slot = slotOfColumn_[size_t(column)];
+        if (slot < 0) {
+            slot = int(values_.size());
+            values_.emplace_back();
+            columnOfSlot_.push_back(column);
         }
-        names = [this, ctx](int index) -> std::optional<ExValue> {
-            const Binding& b = bindings[size_t(index)];
-            switch (b.source) {
-            case Source::Column: return cellValue((*ctx->row)[b.column]);
-            case Source::JJe: return ExValue::number(ctx->amounts.jje);
-            case Source::SJe: return ExValue::number(ctx->amounts.sje);
-            case Source::MissingColumn: return ExValue::error(QStringLiteral("工资表中没有项目 ") + b.name);
-            case Source::Unknown: break;
-            }
-            return std::nullopt;
+        return slot;
+    }
+
+    void load(const QVariantList& row, const Amounts& amounts)
+    {
+        values_[kJJeSlot] = ExValue::number(amounts.jje);
+        values_[kSJeSlot] = ExValue::number(amounts.sje);
+        for (size_t i = 0; i < columnOfSlot_.size(); ++i)
+            values_[i + 2] = cellValue(row[columnOfSlot_[i]]);
+    }
+
+    void written(const QVariantList& row, int column)
+    {
+        const int slot = slotOfColumn_[size_t(column)];
+        if (slot >= 0)
+            values_[size_t(slot)] = cellValue(row[column]);
+    }
+
+    std::span<const ExValue> values() const { return values_; }
+
+private:
+    std::vector<int> slotOfColumn_;   // -1 when no formula names the column
+    std::vector<int> columnOfSlot_;   // of the slots after JJe and SJe
+    std::vector<ExValue> values_;
+};
+
+// Max and Min, bound once to each call of a formula.
+ExFunction wageFunction(const ExCall& call, const GzMessageFn& showError)
+{
+    const bool max = isMax(call.name);
+    if (!max && !isMin(call.name))
+        return {};
+    if (call.argCount < 2) {
+        return [max, &showError](std::span<const ExArgument>) {
+            if (showError)
+                showError(arityMessage(max));
+            return ExValue::empty();
         };
     }
+    return [max](std::span<const ExArgument> args) {
+        const double a = roundHalfEven(args[0].number);
+        const double b = roundHalfEven(args[1].number);
+        return ExValue::number(max ? std::max(a, b) : std::min(a, b));
+    };
+}
+
+// A formula or condition compiled against the sheet once per calculation; absent when blank.
+struct Expression {
+    bool present = false;
+    ExProgram program;
 };
+
+Expression compile(const QString& text, const QStringList& columns, RowValues& row, const GzMessageFn& showError)
+{
+    Expression e;
+    e.present = !text.trimmed().isEmpty();
+    if (!e.present)
+        return e;
+    const auto names = [&](const QString& name) {
+        if (name.startsWith(QLatin1Char('f'))) {
+            const int column = int(columns.indexOf(name));
+            if (column < 0)
+                return ExBinding::fixed(ExValue::error(QStringLiteral("工资表中没有项目 ") + name));
+            return ExBinding::slot(row.slotOf(column));
+        }
+        if (name == kJJe)
+            return ExBinding::slot(RowValues::kJJeSlot);
+        if (name == kSJe)
+            return ExBinding::slot(RowValues::kSJeSlot);
+        return ExBinding::unknown();
+    };
+    e.program = ExProgram(ExParser(text), names, [&](const ExCall& call) { return wageFunction(call, showError); });
+    return e;
+}
 
 struct ItemRule {
     int column = -1;
@@ -167,59 +202,45 @@ std::vector<GzFailedCell> CalculateGzdata(ResultSet& sheet, const ResultSet& for
     const int gsColumn = requireColumn(formulas, "gs", QStringLiteral("计算公式"));
     const int conColumn = requireColumn(formulas, "con", QStringLiteral("计算公式"));
 
-    RowContext ctx;
-    // Expressions hold handlers that point into themselves: they must not move once prepared.
-    std::vector<std::unique_ptr<ItemRule>> rules;
+    // Each formula is compiled once for the whole sheet and evaluated row by row.
+    RowValues values(sheet.columnCount());
+    std::vector<ItemRule> rules;
     for (int c = 0; c < sheet.columnCount(); ++c) {
         if (!IsGzItemCode(sheet.columns[c]))
             continue;
         const auto it = first.find(codeKey(sheet.columns[c]));
         if (it == first.end())
             continue;
-        auto rule = std::make_unique<ItemRule>();
-        rule->column = c;
-        rule->condition.prepare(formulas.value(*it, conColumn).toString(), sheet.columns, &ctx);
-        rule->formula.prepare(formulas.value(*it, gsColumn).toString(), sheet.columns, &ctx);
+        ItemRule rule;
+        rule.column = c;
+        rule.condition = compile(formulas.value(*it, conColumn).toString(), sheet.columns, values, showError);
+        rule.formula = compile(formulas.value(*it, gsColumn).toString(), sheet.columns, values, showError);
         rules.push_back(std::move(rule));
     }
     if (rules.empty())
         return failed;
 
-    const ExParser::FunctionHandler functions = [&showError](const QString& name, const std::vector<ExValue>& args)
-        -> std::optional<ExValue> {
-        const bool max = isMax(name);
-        if (!max && !isMin(name))
-            return std::nullopt;
-        if (args.size() < 2) {
-            if (showError)
-                showError(arityMessage(max));
-            return ExValue::empty();
-        }
-        const double a = roundHalfEven(args[0].number());
-        const double b = roundHalfEven(args[1].number());
-        return ExValue::number(max ? std::max(a, b) : std::min(a, b));
-    };
-
     const QVariant emptyCell(QMetaType::fromType<double>());
     for (size_t r = 0; r < sheet.rows.size(); ++r) {
         QVariantList& row = sheet.rows[r];
-        ctx.row = &row;
         const auto found = amounts.constFind(codeKey(row[psno].toString()));
-        ctx.amounts = found == amounts.constEnd() ? Amounts{} : *found;
-        for (const auto& rule : rules) {
+        values.load(row, found == amounts.constEnd() ? Amounts{} : *found);
+        for (const ItemRule& rule : rules) {
             bool holds = true;
-            if (rule->condition.present) {
-                const ExValue c = rule->condition.parser.evaluate(rule->condition.names, functions);
+            if (rule.condition.present) {
+                const ExValue c = rule.condition.program.evaluate(values.values());
                 holds = c.isNumber() && c.number() == 1;
             }
-            if (!rule->formula.present)
+            if (!rule.formula.present)
                 continue;
-            const ExValue v = rule->formula.parser.evaluate(rule->formula.names, functions);
+            const ExValue v = rule.formula.program.evaluate(values.values());
             if (v.isError()) {
-                row[rule->column] = emptyCell;
-                failed.push_back({int(r), sheet.columns[rule->column], v.errorText()});
+                row[rule.column] = emptyCell;
+                failed.push_back({int(r), sheet.columns[rule.column], v.errorText()});
+                values.written(row, rule.column);
             } else if (holds) {
-                row[rule->column] = RoundDecimals(v.number(), 2);
+                row[rule.column] = RoundDecimals(v.number(), 2);
+                values.written(row, rule.column);
             }
         }
     }

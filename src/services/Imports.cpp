@@ -103,8 +103,8 @@ QString ImportCodeKey(const QString& code)
     // The database folds ASCII letters only; so do we.
     QString key = code.trimmed();
     for (QChar& c : key)
-        if (c.unicode() < 0x80)
-            c = c.toLower();
+        if (c.unicode() >= u'A' && c.unicode() <= u'Z')
+            c = QChar(char16_t(c.unicode() + (u'a' - u'A')));
     return key;
 }
 
@@ -162,12 +162,11 @@ ResultSet ImportList::rows() const
     return rs;
 }
 
-QString ImportList::keyOf(const std::vector<QVariant>& row) const
+QString ImportList::keyOf(const std::vector<QVariant>& row, int keyIndex, int secondKeyIndex)
 {
-    const ImportDesc& desc = descOf(kind_);
-    QString key = ImportCodeKey(row[size_t(indexOf(desc, desc.keyField))].toString());
-    if (!desc.secondKeyField.isEmpty())
-        key += QChar(0x1F) + ImportCodeKey(row[size_t(indexOf(desc, desc.secondKeyField))].toString());
+    QString key = ImportCodeKey(row[size_t(keyIndex)].toString());
+    if (secondKeyIndex >= 0)
+        key += QChar(0x1F) + ImportCodeKey(row[size_t(secondKeyIndex)].toString());
     return key;
 }
 
@@ -182,10 +181,19 @@ ImportReadOutcome ImportList::appendSheet(const WorkbookSheet& sheet, const QStr
     const int secondaryCode = desc.secondaryCode.isEmpty() ? -1 : indexOf(desc, desc.secondaryCode);
     const int secondaryName = desc.secondaryName.isEmpty() ? -1 : indexOf(desc, desc.secondaryName);
     const int nameIndex = desc.nameField.isEmpty() ? -1 : indexOf(desc, desc.nameField);
+    const int hlpIndex = nameIndex >= 0 ? indexOf(desc, QStringLiteral("hlpcode")) : -1;
+    const int keyIndex = indexOf(desc, desc.keyField);
+    const int secondKeyIndex = desc.secondKeyField.isEmpty() ? -1 : indexOf(desc, desc.secondKeyField);
+    // Codes are read without the blanks around them; worked out once, not for every cell.
+    std::vector<char> trimmedColumn;
+    for (const ImportColumn& c : desc.columns)
+        trimmedColumn.push_back(c.field == desc.keyField || c.field == desc.secondKeyField || c.field == desc.primaryCode);
 
     // Built aside: a workbook that fails half way adds nothing.
     std::vector<std::vector<QVariant>> added;
     QSet<QString> addedKeys;
+    added.reserve(size_t(qMax(0, sheet.rowCount() - 1)));
+    addedKeys.reserve(qMax(0, sheet.rowCount() - 1));
     ImportReadOutcome outcome;
     int r = 2;
     for (; r <= sheet.rowCount(); ++r) {
@@ -194,14 +202,13 @@ ImportReadOutcome ImportList::appendSheet(const WorkbookSheet& sheet, const QStr
             break;
         std::vector<QVariant> row;
         row.reserve(desc.columns.size());
-        for (const ImportColumn& c : desc.columns) {
+        for (size_t i = 0; i < desc.columns.size(); ++i) {
+            const ImportColumn& c = desc.columns[i];
             const QString cell = sheet.cell(r, c.sheetColumn);
             switch (c.reading) {
             case R::Text:
             case R::Mnemonic:
-                row.emplace_back(c.field == desc.keyField || c.field == desc.secondKeyField || c.field == desc.primaryCode
-                                     ? cell.trimmed()
-                                     : cell);
+                row.emplace_back(trimmedColumn[i] ? cell.trimmed() : cell);
                 break;
             case R::Int:
             case R::Float:
@@ -212,7 +219,7 @@ ImportReadOutcome ImportList::appendSheet(const WorkbookSheet& sheet, const QStr
                 break;
             }
         }
-        const QString key = keyOf(row);
+        const QString key = keyOf(row, keyIndex, secondKeyIndex);
         if (keys_.contains(key) || addedKeys.contains(key)) {
             ++outcome.duplicates;
             continue;
@@ -227,11 +234,8 @@ ImportReadOutcome ImportList::appendSheet(const WorkbookSheet& sheet, const QStr
         lookUp(primary_, primaryCode, primaryName);
         if (secondaryCode >= 0)
             lookUp(secondary_, secondaryCode, secondaryName);
-        if (nameIndex >= 0) {
-            const int hlp = indexOf(desc, QStringLiteral("hlpcode"));
-            if (row[size_t(hlp)].toString().trimmed().isEmpty())
-                row[size_t(hlp)] = MakeHlpCode(row[size_t(nameIndex)].toString());
-        }
+        if (hlpIndex >= 0 && row[size_t(hlpIndex)].toString().trimmed().isEmpty())
+            row[size_t(hlpIndex)] = MakeHlpCode(row[size_t(nameIndex)].toString());
         addedKeys.insert(key);
         added.push_back(std::move(row));
     }
@@ -244,7 +248,10 @@ ImportReadOutcome ImportList::appendSheet(const WorkbookSheet& sheet, const QStr
     outcome.added = int(added.size());
     for (auto& row : added)
         rows_.push_back(std::move(row));
-    keys_.unite(addedKeys);
+    if (keys_.isEmpty())
+        keys_ = std::move(addedKeys);
+    else
+        keys_.unite(addedKeys);
     return outcome;
 }
 

@@ -72,7 +72,7 @@ private:
         QSet<QString> parents;           // codes with sub-entries (all of them, stopped ones too)
     };
 
-    QString keyOf(const std::vector<QVariant>& row) const;
+    static QString keyOf(const std::vector<QVariant>& row, int keyIndex, int secondKeyIndex);
 
     ImportKind kind_;
     Reference primary_;     // departments, categories, or products

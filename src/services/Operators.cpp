@@ -31,6 +31,12 @@ void storePasswordHash(const QString& operno, const QString& hash)
         throw AppError(QStringLiteral("操作员不存在"));
 }
 
+void refuseUnless(const QString& refusal)
+{
+    if (!refusal.isEmpty())
+        throw Refusal(refusal);
+}
+
 // True when any element's right as edited differs from the right as stored.
 template <typename Ary>
 bool anyChange(const Ary& ary)
@@ -121,8 +127,7 @@ void AddOperator(const TOperator& op)
 void DeleteOperator(const QString& operno)
 {
     RequireRight(kMenuOperator);
-    if (operno == kSuperOperNo)
-        throw Refusal(QStringLiteral("此操作员不能被删除！"));
+    refuseUnless(OperatorDeleteRefusal(operno));
     Transaction tx;
     if (OperatorInUse(operno))
         throw Refusal(QStringLiteral("正在使用，不允许删除！"));
@@ -150,11 +155,29 @@ bool OperatorInUse(const QString& operno)
     return anyRow(q);
 }
 
+QString OperatorDeleteRefusal(const QString& operno)
+{
+    if (operno == kSuperOperNo)
+        return QStringLiteral("此操作员不能被删除！");
+    // Codes match without regard to letter case.
+    if (!CurrentOperNo.isEmpty() && operno.compare(CurrentOperNo, Qt::CaseInsensitive) == 0)
+        return QStringLiteral("不能删除当前登录的操作员！");
+    return {};
+}
+
+QString PasswordChangeRefusal(const QString& operno)
+{
+    if (operno == kSuperOperNo && CurrentOperNo != kSuperOperNo)
+        return QStringLiteral("操作员 001 的密码只能由其本人修改或清空（忘记时在本机运行 tqsl --reset-password 001）");
+    return {};
+}
+
 void UpdateOperatorPwd(const QString& operno, const QString& newPassword)
 {
     const bool own = operno == CurrentOperNo && !operno.isEmpty();
     if (!own)
         RequireRight(kMenuOperator);
+    refuseUnless(PasswordChangeRefusal(operno));
     const QString hash = HashPassword(newPassword);
     Transaction tx;
     storePasswordHash(operno, hash);
@@ -165,12 +188,26 @@ void UpdateOperatorPwd(const QString& operno, const QString& newPassword)
 void ClearOperatorPwd(const QString& operno)
 {
     RequireRight(kMenuOperator);
+    refuseUnless(PasswordChangeRefusal(operno));
     const QString hash = HashPassword(QString());
     Transaction tx;
     storePasswordHash(operno, hash);
     WriteLog(QStringLiteral("清空密码 ") + operno);
     tx.commit();
 }
+
+void ResetOperatorPwd(const QString& operno)
+{
+    const QString hash = HashPassword(QString());
+    Transaction tx;
+    if (GetOperator(operno).operno.isEmpty())
+        throw Refusal(QStringLiteral("操作员编码不存在：") + operno);
+    storePasswordHash(operno, hash);
+    WriteLog(QStringLiteral("重置密码 ") + operno);
+    tx.commit();
+}
+
+bool HasEmptyPassword(const QString& operno) { return VerifyPassword(storedHash(operno), QString()); }
 
 void UpdateOperatorState(const QString& operno, int state)
 {

@@ -27,15 +27,27 @@ bool VerifyOperatorPassword(const QString& operno, const QString& password);
 // Adds the operator with the hash of op.pwd; the state stays NULL (enabled). Refuses an empty code
 // or name and a taken code or name ("编码或名称已存在！").
 void AddOperator(const TOperator& op);
-// Removes the operator with his menu and function rights. Refuses "001" and an operator who
-// entered or reviewed piece-work ("正在使用，不允许删除！").
+// Removes the operator with his menu and function rights. Refuses "001", the operator logged in
+// (nobody deletes himself) and an operator who entered or reviewed piece-work ("正在使用，不允许删除！").
 void DeleteOperator(const QString& operno);
 bool OperatorExists(const TOperator& op);          // code or name taken
 bool OperatorInUse(const QString& operno);         // entered or reviewed piece-work
-// Stores the hash of the new password; throws when the operator does not exist.
+// Stores the hash of the new password; throws when the operator does not exist. "001"'s password
+// is changed and cleared only by "001" himself: the operator who holds every right cannot be taken
+// over by one who holds the right to this form.
 void UpdateOperatorPwd(const QString& operno, const QString& newPassword);
-// Sets the empty password: how a forgotten one, "001"'s included, is recovered.
+// Sets the empty password: how a forgotten one is recovered by an operator holding the right to
+// the operator form.
 void ClearOperatorPwd(const QString& operno);
+// The command line's recovery of a forgotten password, "001"'s included: no right is asked, for
+// whoever can run the program on the machine can read the database file anyway.
+void ResetOperatorPwd(const QString& operno);
+// True while the operator's password is the empty one; false for an unknown operator.
+bool HasEmptyPassword(const QString& operno);
+// Why the logged-in operator may not delete operno, or clear or change operno's password; empty
+// when he may. The services above refuse with these texts; forms show them before anyone tries.
+QString OperatorDeleteRefusal(const QString& operno);
+QString PasswordChangeRefusal(const QString& operno);
 // 0 enabled, 1 disabled; "001" cannot be disabled. Throws when the operator does not exist.
 void UpdateOperatorState(const QString& operno, int state);
 

@@ -1,11 +1,13 @@
 #include "shell/Login.h"
 
 #include "platform/AppError.h"
+#include "platform/Database.h"
 #include "platform/widgets/Messages.h"
 #include "services/Operators.h"
 #include "services/SessionSettings.h"
 #include "shell/DialogArt.h"
 #include "shell/ExceptionDisplay.h"
+#include "shell/LoginPwd.h"
 #include "platform/ConfigFile.h"
 #include "store/OperationLog.h"
 #include "store/Session.h"
@@ -17,18 +19,23 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
 const QSize kDesignSize(460, 300);
 const int kHeaderHeight = 100;   // the title band of the picture; the controls sit below it
 const int kStateDisabled = 1;
+const int kMaxDelaySeconds = 30;
 
 const QString kStyle = QStringLiteral(
     "QLabel { color: #1F3A5F; }"
     "QLabel#Label2 { color: #5A7394; }"
+    "QLabel#lblWait { color: #B03A2E; }"
     "QLineEdit { border: 1px solid #9DB8D9; border-radius: 3px; padding: 2px 4px; background: white;"
     "            color: #102030; min-height: 20px; }"
     "QLineEdit:focus { border: 1px solid #2C64A8; }"
@@ -38,6 +45,7 @@ const QString kStyle = QStringLiteral(
     "              background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #4C8CD6, stop:1 #2B63A6); }"
     "QPushButton:hover { background: #4F93E0; }"
     "QPushButton:pressed { background: #24589A; }"
+    "QPushButton:disabled { color: #E6ECF3; border: 1px solid #9AAFC8; background: #A9BCD3; }"
     "QPushButton:focus { border: 1px solid #0B2A55; }"
     "QPushButton#btnCancel { color: #1F4E8C; border: 1px solid #8FB0D8;"
     "              background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #FFFFFF, stop:1 #E2ECF8); }"
@@ -81,11 +89,19 @@ TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     if (const QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());
     edtCode->setFocus();
+
+    clock_.start();
+    waitTimer_ = new QTimer(this);
+    waitTimer_->setInterval(250);
+    connect(waitTimer_, &QTimer::timeout, this, &TfrmLogin::updateWait);
+    connect(edtCode, &QLineEdit::textChanged, this, &TfrmLogin::updateWait);
 }
 
 TfrmLogin::~TfrmLogin()
 {
     // The children outlive this part of the object while they are destroyed; none may call back.
+    waitTimer_->stop();
+    disconnect(edtCode, nullptr, this, nullptr);
     edtCode->removeEventFilter(this);
     edtPwd->removeEventFilter(this);
     Image1->removeEventFilter(this);
@@ -112,6 +128,10 @@ void TfrmLogin::buildLayout()
     QFont hintFont = Label2->font();
     hintFont.setPixelSize(12);
     Label2->setFont(hintFont);
+    lblWait = new QLabel(Image1);
+    lblWait->setObjectName(QStringLiteral("lblWait"));
+    lblWait->setFont(hintFont);
+    lblWait->hide();
     btnOk = makeButton(QStringLiteral("btnOk"), QStringLiteral("登 录"), Image1);
     btnCancel = makeButton(QStringLiteral("btnCancel"), QStringLiteral("取 消"), Image1);
     // A click on Cancel must not pass through the code box's exit (which can show a box).
@@ -127,6 +147,7 @@ void TfrmLogin::buildLayout()
     fields->addWidget(Label1, 2, 0);
     fields->addWidget(edtName, 2, 1);
     fields->addWidget(Label2, 3, 1);
+    fields->addWidget(lblWait, 4, 1);
 
     auto* centred = new QHBoxLayout;
     centred->addStretch();
@@ -185,6 +206,14 @@ void TfrmLogin::paintBackground()
 
 void TfrmLogin::FormShow()
 {
+    // The hint tells the delivered state; once "001" has a password it would only help a guesser.
+    bool superPasswordEmpty = false;
+    try {
+        superPasswordEmpty = HasEmptyPassword(kSuperOperNo);
+    } catch (const std::exception&) {
+        // The lookup below reports a failing database.
+    }
+    Label2->setVisible(superPasswordEmpty);
     edtCode->setText(ReadConfigString(QStringLiteral("Login"), QStringLiteral("OperNo"), QString()));
     edtCodeExit();
     if (!edtCode->text().isEmpty())
@@ -225,12 +254,18 @@ bool TfrmLogin::edtCodeKeyPress(QKeyEvent* key)
 {
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
         return false;
-    focusNextChild();
+    // While the code waits, Enter stays put: the next control would be "取 消".
+    if (waitLeftMs() == 0 || edtCode->hasFocus())
+        focusNextChild();
     return true;
 }
 
 void TfrmLogin::btnOkClick()
 {
+    if (waitLeftMs() > 0) {
+        updateWait();
+        return;
+    }
     if (edtCode->text().isEmpty()) {
         clearFound();
         ShowMessage(QStringLiteral("请输入操作员编码"), QStringLiteral("提示"), MsgIcon::Error);
@@ -249,6 +284,7 @@ void TfrmLogin::btnOkClick()
         return;
     }
     if (!passwordMatches) {
+        slowDown();
         refuse(QStringLiteral("密码不正确"), QStringLiteral("密码不正确"));
         edtPwd->setFocus();
         edtPwd->selectAll();
@@ -268,7 +304,9 @@ void TfrmLogin::btnOkClick()
     try {
         CurrentOperNo = foundCode_;
         CurrentOperName = foundName_;
-        WriteLog(QStringLiteral("登录系统"));
+        // A read-only file can be looked at, not written: the login leaves no line there.
+        if (!Db::IsReadOnly())
+            WriteLog(QStringLiteral("登录系统"));
         LoadSessionSettings();
     } catch (const std::exception& e) {
         CurrentOperNo.clear();
@@ -276,14 +314,59 @@ void TfrmLogin::btnOkClick()
         HandleEscapedException(ErrorText(e));
         return;
     }
+    failures_.remove(foundCode_.toLower());
+    if (foundCode_ == kSuperOperNo && edtPwd->text().isEmpty() && !Db::IsReadOnly())
+        askForPassword();
     accept();
+}
+
+void TfrmLogin::askForPassword()
+{
+    TfrmLoginPwd dialog(this);
+    RunFormCreate(&dialog);
+    dialog.exec();
+}
+
+int TfrmLogin::LoginDelaySeconds(int failures)
+{
+    if (failures <= 0)
+        return 0;
+    return failures > 5 ? kMaxDelaySeconds : std::min(1 << (failures - 1), kMaxDelaySeconds);
+}
+
+void TfrmLogin::slowDown()
+{
+    Failures& f = failures_[foundCode_.toLower()];
+    ++f.count;
+    f.until = clock_.elapsed() + 1000LL * LoginDelaySeconds(f.count);
+    updateWait();
+}
+
+qint64 TfrmLogin::waitLeftMs() const
+{
+    const auto it = failures_.constFind(edtCode->text().toLower());
+    return it == failures_.cend() ? 0 : std::max<qint64>(0, it->until - clock_.elapsed());
+}
+
+void TfrmLogin::updateWait()
+{
+    const qint64 left = waitLeftMs();
+    btnOk->setEnabled(left == 0);
+    lblWait->setVisible(left > 0);
+    if (left > 0) {
+        lblWait->setText(QStringLiteral("密码不正确，请等 %1 秒后再登录").arg((left + 999) / 1000));
+        waitTimer_->start();
+    } else {
+        waitTimer_->stop();
+    }
 }
 
 void TfrmLogin::refuse(const QString& message, const QString& logReason)
 {
-    // The code as typed goes into the log, the password never.
+    // The code as typed goes into the log, the password never; a read-only file takes no line.
     try {
-        WriteLog(QStringLiteral("登录失败：操作员编码 ") + edtCode->text() + QStringLiteral("，") + logReason);
+        if (!Db::IsReadOnly())
+            WriteLog(QStringLiteral("登录失败：操作员编码 ") + edtCode->text() + QStringLiteral("，") + logReason);
     } catch (const std::exception& e) {
         HandleEscapedException(ErrorText(e));
     }

@@ -95,15 +95,35 @@ bool TdmMain::OfferNewDatabase()
     }
 }
 
+bool TdmMain::DatabaseWritable(const QString& path)
+{
+    const QFileInfo file(path);
+    return file.isWritable() && QFileInfo(file.absolutePath()).isWritable();
+}
+
+void TdmMain::OpenDatabaseFile(const QString& path, bool readOnly)
+{
+    if (readOnly)
+        Db::OpenReadOnly(path);
+    else
+        Db::Open(path);
+    Schema::CheckVersion();
+    Db::ApplySessionSettings();
+}
+
 bool TdmMain::ConnectDatabase()
 {
     try {
         Db::Close();
-        Db::Open(DatabasePath());
-        Schema::CheckVersion();
-        Db::ApplySessionSettings();
+        OpenDatabaseFile(DatabasePath(), !DatabaseWritable(DatabasePath()));
         Db::CheckIntegrity();
-        Schema::Upgrade();
+        try {
+            Schema::Upgrade();   // a current file needs no write, so a read-only one passes
+        } catch (const AppError& e) {
+            if (!Db::IsReadOnly())
+                throw;
+            throw AppError(QStringLiteral("数据库文件需要升级为本版本的格式，但不能写入：") + e.text());
+        }
         return true;
     } catch (const std::exception& e) {
         Db::Close();

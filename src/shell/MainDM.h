@@ -17,6 +17,13 @@ public:
     // only when complete; with sample set, filled with the sample workshop. Throws AppError.
     static void CreateDatabase(const QString& path, bool sample = false);
 
+    // True when the database file and its folder can be written.
+    static bool DatabaseWritable(const QString& path);
+    // Opens path as the session: read-write, or for reading only when the file or its folder cannot
+    // be written (an operator can then log in, look and export; every save is refused with the
+    // reason). Checks the version and applies the session settings. Throws AppError.
+    static void OpenDatabaseFile(const QString& path, bool readOnly);
+
     // Opens the database; on failure shows "连接数据库库失败(...)" titled "提示" and returns false.
     bool ConnectDatabase();
 

@@ -2,6 +2,7 @@
 
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
+#include "platform/Database.h"
 #include "platform/widgets/Messages.h"
 #include "platform/ResultSet.h"
 #include "services/Operators.h"
@@ -502,7 +503,8 @@ void TfrmMain::closeEvent(QCloseEvent* event)
         return;
     }
     try {
-        WriteLog(QStringLiteral("退出系统"));
+        if (!Db::IsReadOnly())   // a read-only file is looked at, not written
+            WriteLog(QStringLiteral("退出系统"));
     } catch (const std::exception& e) {
         ShowError(e);
     }

@@ -3,6 +3,7 @@
 #include "platform/AppError.h"
 #include "platform/Database.h"
 #include "services/Backup.h"
+#include "services/Operators.h"
 #include "shell/AllForms.h"
 #include "shell/Application.h"
 #include "shell/MainDM.h"
@@ -41,9 +42,8 @@ int fail(const QString& what, const std::exception& e)
 // The command line works on the machine, not as an operator; its log lines say so.
 void openForCommand()
 {
-    Db::Open(TdmMain::DatabasePath());
-    Schema::CheckVersion();
-    Db::ApplySessionSettings();
+    const QString path = TdmMain::DatabasePath();
+    TdmMain::OpenDatabaseFile(path, !TdmMain::DatabaseWritable(path));
     CurrentOperNo.clear();
     CurrentOperName = QStringLiteral("命令行");
 }
@@ -95,6 +95,22 @@ int RestoreCommand(const QString& archive)
     return 0;
 }
 
+int ResetPasswordCommand(const QString& operno)
+{
+    try {
+        if (operno.isEmpty())
+            throw AppError(QStringLiteral("请给出操作员编码"));
+        openForCommand();
+        ResetOperatorPwd(operno);
+        Db::Close();
+    } catch (const std::exception& e) {
+        Db::Close();
+        return fail(QStringLiteral("重置密码失败"), e);
+    }
+    std::printf("%s\n", qPrintable(QStringLiteral("操作员 %1 的密码已清空，请登录后设置新密码").arg(operno)));
+    return 0;
+}
+
 namespace {
 
 const char* const kUsage =
@@ -103,6 +119,7 @@ const char* const kUsage =
     "  --create-database     新建空数据库\n"
     "  --backup [文件夹]     备份数据库，不给文件夹时用上次选定的备份文件夹\n"
     "  --restore 备份文件    从备份恢复数据库，恢复前先备份当前的数据库\n"
+    "  --reset-password 编码 清空操作员的密码（忘记密码时在本机使用）\n"
     "  --version             显示版本\n"
     "  --help, -h            显示本说明\n";
 
@@ -139,7 +156,8 @@ int AnswerCommandLine(int argc, char** argv)
         }
         if (std::strcmp(arg, "--create-database") == 0)
             continue;
-        if (std::strcmp(arg, "--backup") == 0 || std::strcmp(arg, "--restore") == 0 || isQtOption(arg, &takesValue)) {
+        if (std::strcmp(arg, "--backup") == 0 || std::strcmp(arg, "--restore") == 0
+            || std::strcmp(arg, "--reset-password") == 0 || isQtOption(arg, &takesValue)) {
             if ((takesValue || arg[1] == '-') && valueFollows)
                 ++i;
             continue;

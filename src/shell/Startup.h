@@ -15,6 +15,11 @@ int CreateDatabaseCommand();
 int BackupCommand(const QString& folder);
 int RestoreCommand(const QString& archive);
 
+// Sets the empty password of the operator: how a forgotten password of "001" is recovered. Run on
+// the machine, where whoever can start it can read the database file anyway. 0 on success, 1 with
+// a message on stderr (unknown code, no database, a read-only file).
+int ResetPasswordCommand(const QString& operno);
+
 // Answers what needs no window before anything starts: --help and --version (0), an unknown
 // option (the usage on stderr, 2). -1 when the run goes on.
 int AnswerCommandLine(int argc, char** argv);

@@ -15,6 +15,7 @@
 #include "shell/FormRegistry.h"
 #include "admin/AdminForms.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -59,7 +60,8 @@ private slots:
     void appendOpensTheDialogAndReloads();
     void deleteRefusalsAndConfirmedDelete();
     void disableThenEnableWithoutMoving();
-    void clearPasswordNeedsTheRightAlsoFor001();
+    void clearPasswordNeedsTheRightAndOnly001ClearsHis();
+    void nobodyDeletesHimself();
     void ownPasswordChange_data();
     void ownPasswordChange();
     void ownPasswordChangeOfVanishedOperatorFails();
@@ -309,20 +311,23 @@ void TestOperatorForms::disableThenEnableWithoutMoving()
     QCOMPARE(stop->text(), QStringLiteral("停用"));
 }
 
-void TestOperatorForms::clearPasswordNeedsTheRightAlsoFor001()
+void TestOperatorForms::clearPasswordNeedsTheRightAndOnly001ClearsHis()
 {
     UpdateOperatorPwd(QStringLiteral("001"), QStringLiteral("forgotten"));
+    UpdateOperatorPwd(QStringLiteral("003"), QStringLiteral("forgotten"));
     TfrmOperator form;
     RunFormCreate(&form);
     DBGrid* grid = gridOf(form);
-    grid->setCurrentRow(rowOf(grid, QStringLiteral("001")));
+    QPushButton* btnPwd = button(form, "btnPwd");
 
     // Without the right to this form nothing is asked and nothing changes.
     logInAs(QStringLiteral("002"), QStringLiteral("张三"));
+    grid->setCurrentRow(rowOf(grid, QStringLiteral("003")));
+    QVERIFY(btnPwd->isEnabled());
     form.btnPwdClick();
     QCOMPARE(boxes_->count(), 1);
     QCOMPARE(boxes_->last().text, QStringLiteral("无操作权限"));
-    QVERIFY(VerifyOperatorPassword(QStringLiteral("001"), QStringLiteral("forgotten")));
+    QVERIFY(VerifyOperatorPassword(QStringLiteral("003"), QStringLiteral("forgotten")));
 
     // Answering No changes nothing either.
     grantMenu(QStringLiteral("002"), 5005);
@@ -333,15 +338,71 @@ void TestOperatorForms::clearPasswordNeedsTheRightAlsoFor001()
     QCOMPARE(boxes_->last().text, QStringLiteral("确认进行本操作吗？"));
     QCOMPARE(boxes_->last().title, QStringLiteral("提示"));
     QVERIFY(boxes_->last().icon == MsgIcon::Question);
-    QVERIFY(VerifyOperatorPassword(QStringLiteral("001"), QStringLiteral("forgotten")));
+    QVERIFY(VerifyOperatorPassword(QStringLiteral("003"), QStringLiteral("forgotten")));
 
-    // With the right, "001" is recovered: he logs in with an empty password.
+    // With the right, another operator's forgotten password is cleared.
     boxes_->clear();
     form.btnPwdClick();
     QCOMPARE(boxes_->count(), 2);
     QCOMPARE(boxes_->last().text, QStringLiteral("操作成功"));
+    QVERIFY(VerifyOperatorPassword(QStringLiteral("003"), QString()));
+    QCOMPARE(lastLog(), QStringLiteral("清空密码 003"));
+
+    // "001"'s password is not his, right or not: the button says so, and a click is refused.
+    const QString refusal = QStringLiteral("操作员 001 的密码只能由其本人修改或清空（忘记时在本机运行 tqsl --reset-password 001）");
+    grid->setCurrentRow(rowOf(grid, QStringLiteral("001")));
+    QVERIFY(!btnPwd->isEnabled());
+    QCOMPARE(btnPwd->toolTip(), refusal);
+    boxes_->clear();
+    form.btnPwdClick();
+    QCOMPARE(boxes_->count(), 1);
+    QCOMPARE(boxes_->last().text, refusal);
+    QVERIFY(VerifyOperatorPassword(QStringLiteral("001"), QStringLiteral("forgotten")));
+
+    // "001" clears his own.
+    logInAs(QStringLiteral("001"), QStringLiteral("系统管理员"));
+    grid->setCurrentRow(rowOf(grid, QStringLiteral("002")));
+    grid->setCurrentRow(rowOf(grid, QStringLiteral("001")));
+    QVERIFY(btnPwd->isEnabled());
+    boxes_->clear();
+    form.btnPwdClick();
+    QCOMPARE(boxes_->last().text, QStringLiteral("操作成功"));
     QVERIFY(VerifyOperatorPassword(QStringLiteral("001"), QString()));
     QCOMPARE(lastLog(), QStringLiteral("清空密码 001"));
+}
+
+void TestOperatorForms::nobodyDeletesHimself()
+{
+    grantMenu(QStringLiteral("002"), 5005);
+    logInAs(QStringLiteral("002"), QStringLiteral("张三"));
+    TfrmOperator form;
+    RunFormCreate(&form);
+    DBGrid* grid = gridOf(form);
+    QPushButton* btnDel = button(form, "btnDel");
+
+    grid->setCurrentRow(rowOf(grid, QStringLiteral("002")));
+    QVERIFY(!btnDel->isEnabled());
+    QCOMPARE(btnDel->toolTip(), QStringLiteral("不能删除当前登录的操作员！"));
+    if (const QString dir = qEnvironmentVariable("TQSL_SCREENS_DIR"); !dir.isEmpty()) {
+        form.show();
+        QDir().mkpath(dir);
+        QVERIFY(form.grab().save(dir + QStringLiteral("/operator-own-row.png")));
+    }
+    form.btnDelClick();
+    QCOMPARE(boxes_->count(), 1);
+    QCOMPARE(boxes_->last().text, QStringLiteral("不能删除当前登录的操作员！"));
+    QCOMPARE(count(QStringLiteral("select count(*) from operator where operno = '002'")), 1);
+    QCOMPARE(grid->dataSet()->rowCount(), 3);
+
+    // Another operator's row may be deleted; "001"'s keeps the answer of a click.
+    grid->setCurrentRow(rowOf(grid, QStringLiteral("003")));
+    QVERIFY(btnDel->isEnabled());
+    QVERIFY(btnDel->toolTip().isEmpty());
+    grid->setCurrentRow(rowOf(grid, QStringLiteral("001")));
+    QVERIFY(btnDel->isEnabled());
+    boxes_->clear();
+    form.btnDelClick();
+    QCOMPARE(boxes_->last().text, QStringLiteral("此操作员不能被删除！"));
 }
 
 void TestOperatorForms::ownPasswordChange_data()

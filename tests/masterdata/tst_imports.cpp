@@ -2,6 +2,7 @@
 // messages and nothing written, all-or-nothing reading of each workbook, the save's counts, and
 // the route export read back by the route import in both formats.
 #include "MessageRecorder.h"
+#include "ModalDriver.h"
 #include "TestDb.h"
 
 #include "masterdata/GoodsGxExport.h"
@@ -9,6 +10,7 @@
 #include "masterdata/GoodsImport.h"
 #include "masterdata/GxImport.h"
 #include "masterdata/PersonImport.h"
+#include "platform/AppPaths.h"
 #include "platform/ClientDataSet.h"
 #include "platform/Database.h"
 #include "platform/XlsWriter.h"
@@ -16,6 +18,7 @@
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/GridExport.h"
 
+#include <QPlainTextEdit>
 #include <QtTest>
 
 #include <memory>
@@ -105,6 +108,7 @@ private slots:
     void checksInOrder();
     void failingWorkbookTakesItsRowsBack();
     void saveCountsWrittenAndExisting();
+    void listAndDescriptionAsShown();
     void routeExportReadsBack_data();
     void routeExportReadsBack();
 
@@ -244,6 +248,55 @@ void TestImports::saveCountsWrittenAndExisting()
     QCOMPARE(q.text(QStringLiteral("hlpcode")), QStringLiteral("LS"));
     QCOMPARE(q.toInt(QStringLiteral("age")), 41);
     QCOMPARE(q.text(QStringLiteral("job")), QStringLiteral("组长"));
+}
+
+// The list as the user sees it after reading: names looked up, mnemonic codes made, the row of an
+// unknown department left without a name and named by the save; "说明" opens the form's own text.
+// With TQSL_SCREENS_DIR set, the form and the description go there as PNGs.
+void TestImports::listAndDescriptionAsShown()
+{
+    const QString desc = AppFile(QStringLiteral("desc/PersonImport.txt"));
+    QVERIFY(QDir().mkpath(QFileInfo(desc).path()));
+    QVERIFY(QFile::copy(qEnvironmentVariable("TQSL_SOURCE_DIR") + QStringLiteral("/resources/desc/PersonImport.txt"), desc));
+    MessageRecorder boxes;
+    auto form = makeForm(QStringLiteral("person"));
+    form->ImportFile(writeBook(dir_.filePath(QStringLiteral("staff.xlsx")),
+                               {QStringLiteral("员工编码"), QStringLiteral("员工姓名"), QStringLiteral("拼音简码"),
+                                QStringLiteral("部门编码"), QStringLiteral("部门名称"), QStringLiteral("性别"),
+                                QStringLiteral("年龄"), QStringLiteral("职务")},
+                               {{"P01", "张三", "", "0101", "", "男", 30, "车工"},
+                                {"P02", "欧阳秀英", "oyxy", "0101", "", "女", 41, "质检员"},
+                                {"P03", "王五", "", "99", "", "男", 28, ""},
+                                {"P04", "李四", "", "0101", "", "女", "", "组长"}}));
+    QCOMPARE(boxes.count(), 0);
+    ClientDataSet* list = listOf(form.get());
+    QCOMPARE(list->rowCount(), 4);
+    QCOMPARE(list->value(0, QStringLiteral("hlpcode")).toString(), QStringLiteral("ZS"));
+    QCOMPARE(list->value(1, QStringLiteral("hlpcode")).toString(), QStringLiteral("oyxy"));   // as given
+    QCOMPARE(list->value(1, QStringLiteral("bmname")).toString(), QStringLiteral("裁剪组"));
+    QCOMPARE(list->value(2, QStringLiteral("bmname")).toString(), QString());
+    QCOMPARE(list->value(3, QStringLiteral("age")).toInt(), 0);
+
+    const QString screens = qEnvironmentVariable("TQSL_SCREENS_DIR");
+    if (!screens.isEmpty()) {
+        QDir().mkpath(screens);
+        form->resize(860, 300);
+        form->show();
+        QTest::qWait(100);
+        QVERIFY(form->grab().save(screens + QStringLiteral("/TfrmPersonImport-list.png")));
+    }
+    form->btnSaveClick();
+    QCOMPARE(boxes.last().text, QStringLiteral("第3行部门错误"));
+
+    QString shown;
+    OnNextModal([&](QWidget* dialog) {
+        shown = dialog->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText();
+        if (!screens.isEmpty())
+            dialog->grab().save(screens + QStringLiteral("/TfrmDesc-PersonImport.png"));
+        dialog->close();
+    });
+    form->btnDescClick();
+    QVERIFY2(shown.startsWith(QStringLiteral("员工导入说明")), qPrintable(shown.left(40)));
 }
 
 void TestImports::routeExportReadsBack_data()

@@ -1,6 +1,7 @@
-// Damaged workbooks: small valid .xls and .xlsx files, mutated at random from a fixed seed, must
-// each either read or fail with AppError, never crash, hang or touch memory they do not own (run
-// under the sanitizers). A long run is one command away:
+// Damaged workbooks: small valid .xls and .xlsx files (ours and other writers'), mutated at random
+// from a fixed seed (zip entries that lie about their size among the damage), must each either
+// read or fail with AppError, never crash, hang or touch memory they do not own (run under the
+// sanitizers). A long run is one command away:
 //   TQSL_FUZZ_ROUNDS=100000 TQSL_FUZZ_SEED=7 tests/tst_workbookfuzz
 #include "platform/AppError.h"
 #include "platform/SpreadsheetTable.h"
@@ -77,12 +78,54 @@ bool writePerlXls(const QString& path)
     return perl.waitForFinished(60000) && perl.exitStatus() == QProcess::NormalExit && perl.exitCode() == 0;
 }
 
+// An .xlsx as openpyxl writes it (parts named absolutely, text inline), when Python has openpyxl;
+// the reader rewrites such a package before liborcus reads it.
+bool writeOpenpyxl(const QString& path)
+{
+    for (const QString& python : {QStandardPaths::findExecutable(QStringLiteral("python3")), QStringLiteral("/usr/bin/python3")}) {
+        if (python.isEmpty())
+            continue;
+        QProcess process;
+        process.start(python, {QStringLiteral("-c"),
+                               QStringLiteral("import sys, datetime, openpyxl\n"
+                                              "b = openpyxl.Workbook(); s = b.active\n"
+                                              "for r in range(1, 21):\n"
+                                              "    s.append(['%04d' % r, '\u5f20\u4e09%d' % r, r * 0.25, datetime.date(2024, 1, r), '=A1'])\n"
+                                              "b.create_sheet('Second')['A1'] = 'x'\n"
+                                              // the same bytes every run: fixed times in the zip and the properties
+                                              "import io, re, zipfile\n"
+                                              "data = io.BytesIO(); b.save(data)\n"
+                                              "with zipfile.ZipFile(data) as z, zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as out:\n"
+                                              "    for i in z.infolist():\n"
+                                              "        body = re.sub(rb'\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ', b'2024-01-01T00:00:00Z', z.read(i))\n"
+                                              "        out.writestr(zipfile.ZipInfo(i.filename, (2024, 1, 1, 0, 0, 0)), body, zipfile.ZIP_DEFLATED)\n"),
+                               path});
+        if (process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+            return true;
+    }
+    return false;
+}
+
+// Where a zip entry's sizes are kept: the local header's and the central directory's.
+QList<qsizetype> zipSizeFields(const QByteArray& bytes)
+{
+    QList<qsizetype> fields;
+    for (const auto& [signature, offsets] : {std::pair{QByteArray("PK\x03\x04"), std::array{18, 22}},
+                                             std::pair{QByteArray("PK\x01\x02"), std::array{20, 24}}})
+        for (qsizetype at = bytes.indexOf(signature); at >= 0; at = bytes.indexOf(signature, at + 4))
+            for (int offset : offsets)
+                if (at + offset + 4 <= bytes.size())
+                    fields << at + offset;
+    return fields;
+}
+
 QByteArray mutate(QByteArray bytes, QRandomGenerator& random)
 {
+    static const quint32 lies[] = {0xFFFFFFFF, 0x7FFFFFFF, 0xFFFFFFFE, 0x10000, 0};
     const int edits = 1 + int(random.bounded(4));
     for (int e = 0; e < edits && !bytes.isEmpty(); ++e) {
         const qsizetype at = qsizetype(random.bounded(quint32(bytes.size())));
-        switch (random.bounded(5)) {
+        switch (random.bounded(6)) {
         case 0:   // flipped bits
             bytes[at] = char(bytes[at] ^ char(1 + random.bounded(255)));
             break;
@@ -97,11 +140,13 @@ QByteArray mutate(QByteArray bytes, QRandomGenerator& random)
             break;
         }
         case 3:   // a size, count or offset that lies
-            if (at + 4 <= bytes.size()) {
-                static const quint32 lies[] = {0xFFFFFFFF, 0x7FFFFFFF, 0xFFFFFFFE, 0x10000, 0};
-                const quint32 lie = lies[random.bounded(quint32(std::size(lies)))];
-                qToLittleEndian(lie, bytes.data() + at);
-            }
+            if (at + 4 <= bytes.size())
+                qToLittleEndian(lies[random.bounded(quint32(std::size(lies)))], bytes.data() + at);
+            break;
+        case 4:   // a zip entry that lies about its size, packed or unpacked
+            if (const QList<qsizetype> fields = zipSizeFields(bytes); !fields.isEmpty())
+                qToLittleEndian(lies[random.bounded(quint32(std::size(lies)))],
+                                bytes.data() + fields[qsizetype(random.bounded(quint32(fields.size())))]);
             break;
         default:  // a stretch of zeros
             std::fill(bytes.begin() + at, bytes.begin() + qMin(bytes.size(), at + 1 + random.bounded(32)), '\0');
@@ -163,9 +208,12 @@ void TestWorkbookFuzz::mutatedWorkbooksReadOrFail()
     } else {
         const QString ours = dir.filePath(QStringLiteral("ours.xlsx"));
         const QString lib = dir.filePath(QStringLiteral("lib.xlsx"));
+        const QString openpyxl = dir.filePath(QStringLiteral("openpyxl.xlsx"));
         WriteXlsx(ours, table);
         writeLibXlsx(lib);
         seeds << fileBytes(ours) << fileBytes(lib);
+        if (writeOpenpyxl(openpyxl))
+            seeds << fileBytes(openpyxl);
     }
     for (const QByteArray& seed : seeds)
         QVERIFY(!seed.isEmpty());

@@ -1,7 +1,7 @@
 // The workbook reader: each kind of cell comes out as the text a person reads in it, from .xls
 // files written by Perl's Spreadsheet::WriteExcel and .xlsx files written by libxlsxwriter and by
-// Python's openpyxl (all independent of our writers), and from our own writers; damaged files give
-// a clear error.
+// Python's openpyxl (all independent of our writers), from packages laid out as other writers lay
+// them out, and from our own writers; damaged files give a clear error.
 #include "platform/AppError.h"
 #include "platform/SpreadsheetTable.h"
 #include "platform/WorkbookReader.h"
@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <xlsxwriter.h>
+#include <zip.h>
 
 namespace {
 
@@ -174,6 +175,68 @@ void writeLibXlsx(const QString& path)
     QCOMPARE(workbook_close(book), LXW_NO_ERROR);
 }
 
+// A package made by hand, laid out as `layout` says: "relative" (as Excel, LibreOffice and WPS
+// write), "absolute" (as openpyxl and the OpenXML SDK write: every target from the package root),
+// or "outside" (the worksheet in a folder beside xl/, named absolutely). `prefix` puts the worksheet
+// and shared strings in a prefixed namespace; `sharedStrings` is the <sst> part, none when empty.
+void writePackage(const QString& path, const QString& layout, const QByteArray& prefix, const QByteArray& sheetData,
+                  const QByteArray& sharedStrings)
+{
+    const bool absolute = layout != QLatin1String("relative");
+    const QByteArray sheetPart = layout == QLatin1String("outside") ? "sheets/first.xml" : "xl/worksheets/sheet1.xml";
+    const QByteArray base = absolute ? "/" : "";
+    const QByteArray p = prefix.isEmpty() ? QByteArray() : prefix + ':';
+    const QByteArray ns = prefix.isEmpty() ? QByteArray("xmlns") : "xmlns:" + prefix;
+    const QByteArray mainNs = "\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    QByteArray workbookRels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                              "<Relationship Id=\"rId1\" Type=\"" + rel + "worksheet\" Target=\""
+                              + (absolute ? "/" + sheetPart : sheetPart.mid(3)) + "\"/>"
+                              "<Relationship Id=\"rId2\" Type=\"" + rel + "worksheet\" Target=\"" + base
+                              + (absolute ? "xl/" : "") + "worksheets/sheet2.xml\"/>";
+    if (!sharedStrings.isEmpty())
+        workbookRels += "<Relationship Id=\"rId3\" Type=\"" + rel + "sharedStrings\" Target=\"" + base
+                        + (absolute ? "xl/" : "") + "sharedStrings.xml\"/>";
+    workbookRels += "</Relationships>";
+    const std::vector<std::pair<QByteArray, QByteArray>> parts = {
+        {"[Content_Types].xml",
+         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+         "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+         "<Override PartName=\"/xl/workbook.xml\" "
+         "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+         "<Override PartName=\"/" + sheetPart + "\" "
+         "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+         "<Override PartName=\"/xl/worksheets/sheet2.xml\" "
+         "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+         "<Override PartName=\"/xl/sharedStrings.xml\" "
+         "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/></Types>"},
+        {"_rels/.rels", "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                        "<Relationship Id=\"rId1\" Type=\"" + rel + "officeDocument\" Target=\"" + base
+                        + "xl/workbook.xml\"/></Relationships>"},
+        {"xl/workbook.xml", "<workbook xmlns=" + mainNs + " xmlns:r=\"" + rel.chopped(1) + "\"><sheets>"
+                            "<sheet name=\"First\" sheetId=\"1\" r:id=\"rId1\"/>"
+                            "<sheet name=\"Second\" sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels", workbookRels},
+        {sheetPart, "<" + p + "worksheet " + ns + "=" + mainNs + "><" + p + "sheetData>" + sheetData + "</" + p
+                        + "sheetData></" + p + "worksheet>"},
+        {"xl/worksheets/sheet2.xml", "<worksheet xmlns=" + mainNs + "><sheetData><row r=\"1\"><c r=\"A1\" "
+                                     "t=\"inlineStr\"><is><t>not read</t></is></c></row></sheetData></worksheet>"},
+        {"xl/sharedStrings.xml", sharedStrings},
+    };
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    QVERIFY(archive);
+    for (const auto& [name, data] : parts) {
+        if (data.isEmpty())
+            continue;
+        zip_source_t* source = zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
+        QVERIFY(source);
+        QVERIFY(zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8) >= 0);
+    }
+    QCOMPARE(zip_close(archive), 0);
+}
+
 QString readError(const QString& path)
 {
     try {
@@ -192,6 +255,8 @@ class TestWorkbookReader : public QObject {
 private slots:
     void cellKinds_data();
     void cellKinds();
+    void otherWritersPackages_data();
+    void otherWritersPackages();
     void ourWritersReadBack_data();
     void ourWritersReadBack();
     void numberTexts_data();
@@ -237,9 +302,6 @@ void TestWorkbookReader::cellKinds()
     } catch (const AppError& e) {
         QFAIL(qPrintable(e.text()));
     }
-    // openpyxl names the worksheet part by an absolute path ("/xl/worksheets/sheet1.xml") and
-    // writes text as inline strings; liborcus 0.17 follows neither, so the sheet reads as empty.
-    QEXPECT_FAIL("xlsx by openpyxl", "absolute part names and inline strings are not read yet", Abort);
     QCOMPARE(sheet.rowCount(), 3);   // the second worksheet is not read
     QCOMPARE(sheet.cell(1, 1), QStringLiteral("t0"));
     for (int c = 0; c < kCellCount; ++c) {
@@ -251,6 +313,87 @@ void TestWorkbookReader::cellKinds()
     QCOMPARE(sheet.cell(3, 1), QStringLiteral("row3"));
     QCOMPARE(sheet.cell(3, 2), QString());
     QCOMPARE(sheet.cell(6, 6), QString());
+}
+
+// What other writers put in a package that liborcus alone does not follow: absolute part names,
+// inline strings (openpyxl, streaming writers), ISO date cells, error values and text cells without
+// a formula. Row 1 of the first sheet is read; the second sheet never is.
+void TestWorkbookReader::otherWritersPackages_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QByteArray>("prefix");
+    QTest::addColumn<QByteArray>("sheetData");
+    QTest::addColumn<QByteArray>("sharedStrings");
+    QTest::addColumn<QStringList>("expected");
+    const QByteArray sst = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"2\">"
+                           "<si><t>zero</t></si><si><r><t>o</t></r><r><t>ne</t></r></si></sst>";
+    QTest::newRow("inline strings, absolute targets, no shared strings")
+        << QStringLiteral("absolute") << QByteArray()
+        << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>\xE5\xBC\xA0\xE4\xB8\x89</t></is></c>"
+                      "<c r=\"B1\" t=\"inlineStr\"><is><r><t>q\"'</t></r><r><rPr><b/></rPr>"
+                      "<t xml:space=\"preserve\"> &amp;&lt;%\\</t></r><rPh sb=\"0\" eb=\"1\"><t>hint</t></rPh></is></c>"
+                      "<c r=\"C1\" s=\"0\"><v>1001</v></c><c r=\"D1\" t=\"inlineStr\"><is><t>007</t></is></c>"
+                      "<c r=\"E1\" t=\"inlineStr\"/><c r=\"F1\" t=\"inlineStr\"><is><t>end</t></is></c></row>")
+        << QByteArray() << QStringList{QStringLiteral("张三"), QStringLiteral("q\"' &<%\\"), QStringLiteral("1001"),
+                                       QStringLiteral("007"), QString(), QStringLiteral("end")};
+    QTest::newRow("inline strings beside shared strings, cells placed by order")
+        << QStringLiteral("relative") << QByteArray()
+        << QByteArray("<row r=\"1\">\n  <c r=\"A1\" t=\"s\"><v>1</v></c>\n  <c t=\"inlineStr\"><is><t>new</t></is></c>\n"
+                      "  <c t=\"inlineStr\"><is><t></t></is></c>\n  <c t=\"s\"><v>0</v></c>\n</row>")
+        << sst << QStringList{QStringLiteral("one"), QStringLiteral("new"), QString(), QStringLiteral("zero")};
+    QTest::newRow("inline strings and an empty shared strings part")
+        << QStringLiteral("absolute") << QByteArray()
+        << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a</t></is></c></row>")
+        << QByteArray("<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"0\"/>")
+        << QStringList{QStringLiteral("a")};
+    QTest::newRow("ISO date cells")
+        << QStringLiteral("relative") << QByteArray()
+        << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"d\"><v>2024-03-05</v></c><c r=\"B1\" t=\"d\"><v>2024-03-05T08:30:00</v></c>"
+                      "<c r=\"C1\" t=\"d\"><v>2023-12-31T00:00:00Z</v></c><c r=\"D1\" t=\"d\"><v>T08:30:00</v></c>"
+                      "<c r=\"E1\" t=\"d\"><v>soon</v></c></row>")
+        << QByteArray() << QStringList{QStringLiteral("2024-03-05"), QStringLiteral("2024-03-05 08:30:00"),
+                                       QStringLiteral("2023-12-31"), QStringLiteral("08:30:00"), QStringLiteral("soon")};
+    QTest::newRow("error values and text without a formula")
+        << QStringLiteral("relative") << QByteArray()
+        << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c><c r=\"B1\" t=\"e\"><v>#N/A</v></c>"
+                      "<c r=\"C1\" t=\"str\"><v>007</v></c><c r=\"D1\" t=\"str\"><f>\"A\"&amp;\"B\"</f><v>AB</v></c>"
+                      "<c r=\"E1\"><f t=\"shared\" ref=\"E1:F1\" si=\"0\">1+1</f><v>2</v></c>"
+                      "<c r=\"F1\"><f t=\"shared\" si=\"0\"/><v>3</v></c></row>")
+        << sst << QStringList{QStringLiteral("#DIV/0!"), QStringLiteral("#N/A"), QStringLiteral("007"),
+                              QStringLiteral("AB"), QStringLiteral("2"), QStringLiteral("3")};
+    QTest::newRow("prefixed elements, absolute targets")
+        << QStringLiteral("absolute") << QByteArray("x")
+        << QByteArray("<x:row r=\"1\"><x:c r=\"A1\" t=\"s\"><x:v>0</x:v></x:c>"
+                      "<x:c r=\"B1\" t=\"inlineStr\"><x:is><x:t>inline</x:t></x:is></x:c></x:row>")
+        << QByteArray("<x:sst xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                      "<x:si><x:t>shared</x:t></x:si></x:sst>")
+        << QStringList{QStringLiteral("shared"), QStringLiteral("inline")};
+    QTest::newRow("worksheet outside the workbook's folder")
+        << QStringLiteral("outside") << QByteArray()
+        << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>far</t></is></c><c r=\"B1\"><v>2.5</v></c></row>")
+        << QByteArray() << QStringList{QStringLiteral("far"), QStringLiteral("2.5")};
+}
+
+void TestWorkbookReader::otherWritersPackages()
+{
+    QFETCH(QString, layout);
+    QFETCH(QByteArray, prefix);
+    QFETCH(QByteArray, sheetData);
+    QFETCH(QByteArray, sharedStrings);
+    QFETCH(QStringList, expected);
+    const QString path = dir_.filePath(QStringLiteral("package.xlsx"));
+    writePackage(path, layout, prefix, sheetData, sharedStrings);
+    WorkbookSheet sheet;
+    try {
+        sheet = ReadWorkbook(path);
+    } catch (const AppError& e) {
+        QFAIL(qPrintable(e.text()));
+    }
+    QCOMPARE(sheet.rowCount(), 1);
+    QStringList row = sheet.rows[0];
+    while (row.size() < expected.size())
+        row << QString();
+    QCOMPARE(row, expected);
 }
 
 void TestWorkbookReader::ourWritersReadBack_data()
@@ -308,6 +451,7 @@ void TestWorkbookReader::damagedFilesFailClearly_data()
     for (const char* format : {"xls", "xlsx"})
         for (const char* damage : {"truncated", "flipped", "empty"})
             QTest::addRow("%s %s", format, damage) << QString::fromLatin1(format) << QString::fromLatin1(damage);
+    QTest::newRow("xlsx entries claiming 4 GB") << QStringLiteral("xlsx") << QStringLiteral("lying");
     QTest::newRow("text file") << QStringLiteral("txt") << QStringLiteral("none");
     QTest::newRow("missing file") << QStringLiteral("xls") << QStringLiteral("missing");
 }
@@ -336,6 +480,10 @@ void TestWorkbookReader::damagedFilesFailClearly()
         else if (damage == QLatin1String("flipped"))
             for (qsizetype i = 16; i < bytes.size(); i += 7)
                 bytes[i] = char(bytes[i] ^ 0x5A);
+        else if (damage == QLatin1String("lying"))   // the central directory's unpacked sizes
+            for (qsizetype at = bytes.indexOf("PK\x01\x02"); at >= 0 && at + 28 <= bytes.size();
+                 at = bytes.indexOf("PK\x01\x02", at + 4))
+                qToLittleEndian(quint32(0xFFFFFFF0), bytes.data() + at + 24);
         else if (damage == QLatin1String("empty"))
             bytes.truncate(8);   // the signature only
         else

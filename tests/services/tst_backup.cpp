@@ -13,12 +13,15 @@
 
 #include <QCryptographicHash>
 #include <QProcess>
+#include <QSysInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QtTest>
 
 #include <atomic>
+#include <csignal>
+#include <sys/time.h>
 #include <thread>
 
 namespace {
@@ -35,7 +38,8 @@ QByteArray fingerprint()
 {
     QCryptographicHash hash(QCryptographicHash::Sha1);
     for (const Schema::Table& table : Schema::Tables()) {
-        if (table.name == QLatin1String("xlogs"))
+        // The summaries' totals are counted again from the records by a restore.
+        if (table.name == QLatin1String("xlogs") || table.name.startsWith(QLatin1String("jjsum_")))
             continue;
         Query q(QStringLiteral("select * from %1 order by %2").arg(table.name, table.key.isEmpty() ? QStringLiteral("rowid") : table.key.join(u',')));
         q.exec();
@@ -109,6 +113,46 @@ void execOn(const QString& dbFile, const QStringList& statements)
     QSqlDatabase::removeDatabase(QStringLiteral("edit"));
 }
 
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A table of many pages, then garbage over one page three quarters into the file.
+void damageTheDatabase(const QString& path)
+{
+    Db::Exec(QStringLiteral("create table filler (id integer primary key, t text)"));
+    Db::Exec(QStringLiteral("begin"));
+    for (int i = 0; i < 20000; ++i)
+        Query(QStringLiteral("insert into filler (id, t) values (:id, :t)"))
+            .bind(QStringLiteral(":id"), i)
+            .bind(QStringLiteral(":t"), QString(100, QLatin1Char('a' + i % 26)))
+            .exec();
+    Db::Exec(QStringLiteral("commit"));
+    Db::Exec(QStringLiteral("pragma wal_checkpoint(TRUNCATE)"));
+    Db::Close();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek((file.size() * 3 / 4) / 4096 * 4096));
+    QVERIFY(file.write(QByteArray(4096, char(0x5a))) == 4096);
+    file.close();
+    Db::Open(path);
+}
+
+// A work folder (with one file) last touched secondsAgo.
+void makeWorkFolder(const QString& path, int secondsAgo)
+{
+    QVERIFY(QDir().mkpath(path));
+    QFile f(path + QStringLiteral("/tqsl.db"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("half a snapshot");
+    f.close();
+    const struct timeval then[2] = {{time(nullptr) - secondsAgo, 0}, {time(nullptr) - secondsAgo, 0}};
+    for (const QString& p : {f.fileName(), path})
+        QCOMPARE(::utimes(QFile::encodeName(p).constData(), then), 0);
+}
+
 } // namespace
 
 class TestBackup : public QObject {
@@ -126,6 +170,9 @@ private slots:
     void operatorsNeedTheRight();
     void commandLine();
     void interruptedSetupNeverLeavesAHalfFile();
+    void staleWorkFoldersAreClearedWhenABackupStarts();
+    void readOnlyDatabaseIsBackedUpWithoutALogLineAndNotRestored();
+    void restoreOverADatabaseTooDamagedToSnapshot();
 
 private:
     std::unique_ptr<TestDb> db_;
@@ -458,6 +505,91 @@ void TestBackup::interruptedSetupNeverLeavesAHalfFile()
         QCOMPARE(runProgram(exe, {QStringLiteral("--create-database")}).code, 0);
     QVERIFY(QFile::exists(path));
     QCOMPARE(runProgram(exe, {QStringLiteral("--create-database")}).code, 1);
+}
+
+void TestBackup::staleWorkFoldersAreClearedWhenABackupStarts()
+{
+    static const QRegularExpression other(QStringLiteral("[^A-Za-z0-9_]"));
+    const QString host = QSysInfo::machineHostName().replace(other, QStringLiteral("_"));
+    qint64 deadPid = 4000000;
+    while (::kill(pid_t(deadPid), 0) == 0 || errno != ESRCH)
+        ++deadPid;
+    const QString mine = QString::number(QCoreApplication::applicationPid());
+    // name, last touched (seconds ago), cleared
+    const QList<std::tuple<QString, int, bool>> cases = {
+        {QStringLiteral(".zt001-work-%1-%2-aaaaaa").arg(host).arg(deadPid), 10, true},      // killed here just now
+        {QStringLiteral(".zt001-work-%1-%2-bbbbbb").arg(host, mine), 10, false},             // a running backup
+        {QStringLiteral(".zt001-work-%1-%2-cccccc").arg(host, mine), 7200, true},            // running for hours: hung
+        {QStringLiteral(".zt001-work-elsewhere-1-dddddd"), 60, false},                      // another machine's, recent
+        {QStringLiteral(".zt001-work-elsewhere-1-eeeeee"), 7200, true},                     // another machine's, old
+        {QStringLiteral(".zt001-Xy12Zq"), 7200, true},                                      // named before names said who
+        {QStringLiteral(".zt001-Xy12Zr"), 60, false},
+        {QStringLiteral("zt001-not-ours"), 7200, false},                                     // not a work folder
+    };
+    for (const auto& [name, age, cleared] : cases)
+        makeWorkFolder(folder_ + QLatin1Char('/') + name, age);
+    if (QTest::currentTestFailed())
+        return;
+    BackupDatabase(folder_);
+    for (const auto& [name, age, cleared] : cases)
+        QVERIFY2(QFileInfo::exists(folder_ + QLatin1Char('/') + name) != cleared, qPrintable(name));
+    QCOMPARE(archivesIn(folder_).size(), 1);
+}
+
+void TestBackup::readOnlyDatabaseIsBackedUpWithoutALogLineAndNotRestored()
+{
+    const QString earlier = BackupDatabase(folder_);
+    const int logLines = scalar(QStringLiteral("select count(*) from xlogs")).toInt();
+    const QByteArray print = fingerprint();
+    Db::Close();
+    Db::OpenReadOnly(db_->dbPath());
+
+    // A backup only reads: it is taken, checked and named as ever.
+    const QString archive = BackupDatabase(folder_);
+    QVERIFY(CheckBackupFile(archive).size > 0);
+    QCOMPARE(scalar(QStringLiteral("select count(*) from xlogs")).toInt(), logLines);
+    // A restore writes: refused before anything is done.
+    try {
+        RestoreDatabase(earlier, folder_);
+        QFAIL("a read-only database was restored");
+    } catch (const AppError& e) {
+        QCOMPARE(e.text(), QStringLiteral("数据库文件或其所在文件夹是只读的，不能保存修改"));
+    }
+    QCOMPARE(archivesIn(folder_).size(), 2);
+    QCOMPARE(fingerprint(), print);
+    QCOMPARE(QDir(db_->dir() + QStringLiteral("/data")).entryList(QDir::Files), QStringList{QStringLiteral("tqsl.db")});
+}
+
+void TestBackup::restoreOverADatabaseTooDamagedToSnapshot()
+{
+    const QByteArray atBackup = fingerprint();
+    const QString good = BackupDatabase(folder_);
+    damageTheDatabase(db_->dbPath());
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY_THROWS_EXCEPTION(AppError, BackupDatabase(folder_));   // no snapshot of a damaged file
+    const QByteArray damagedFile = fileBytes(db_->dbPath());
+
+    const QString saved = RestoreDatabase(good, folder_);
+    static const QRegularExpression named(QStringLiteral("^zt001\\d{8}_\\d{6}-damaged\\.baz$"));
+    QVERIFY2(named.match(QFileInfo(saved).fileName()).hasMatch(), qPrintable(saved));
+    // The damaged file as it was, for whoever wants to rescue from it; it never passes as a backup.
+    const QString unpacked = db_->dir() + QStringLiteral("/unpacked.db");
+    UnzipOneFile(saved, QStringLiteral("tqsl.db"), unpacked);
+    QCOMPARE(fileBytes(unpacked), damagedFile);
+    QVERIFY_THROWS_EXCEPTION(AppError, CheckBackupFile(saved));
+
+    // The data of the archive, in a whole file: the start's check passes again, nothing is left over.
+    QCOMPARE(fingerprint(), atBackup);
+    QCOMPARE(scalar(QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
+    Db::CheckIntegrity();
+    QCOMPARE(scalar(QStringLiteral("select count(*) from sqlite_master where name = 'filler'")).toInt(), 0);
+    QCOMPARE(scalar(QStringLiteral("pragma journal_mode")).toString(), QStringLiteral("wal"));
+    const QString logged = scalar(QStringLiteral("select mm from xlogs order by rowid desc limit 1")).toString();
+    QVERIFY2(logged.contains(QStringLiteral("恢复前已损坏的数据库原样保存在")) && logged.contains(QDir::toNativeSeparators(saved)),
+             qPrintable(logged));
+    // And backups work again.
+    QVERIFY(CheckBackupFile(BackupDatabase(folder_)).size > 0);
 }
 
 QTEST_GUILESS_MAIN(TestBackup)

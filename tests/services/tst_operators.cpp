@@ -293,6 +293,15 @@ void TestOperators::changesLogThemselvesAndRefusalsChangeNothing_data()
     QTest::newRow("clear a password") << "clear 002" << "清空密码 002" << false;
     QTest::newRow("another's password") << "password 002" << "修改密码 002" << false;
     QTest::newRow("own password") << "password 001" << "修改密码" << false;
+    // Logged in as "002", who holds the right to the operator form.
+    QTest::newRow("deleting himself") << "delete by 002 002" << "不能删除当前登录的操作员！" << true;
+    const QString only001 = QStringLiteral("操作员 001 的密码只能由其本人修改或清空（忘记时在本机运行 tqsl --reset-password 001）");
+    QTest::newRow("clearing 001's password") << "clear by 002 001" << only001 << true;
+    QTest::newRow("changing 001's password") << "password by 002 001" << only001 << true;
+    QTest::newRow("own password, not 001") << "password by 002 002" << "修改密码" << false;
+    // The command line, where nobody is logged in.
+    QTest::newRow("reset on the machine") << "reset by - 001" << "重置密码 001" << false;
+    QTest::newRow("reset of an unknown code") << "reset by - 009" << "操作员编码不存在：009" << true;
 }
 
 void TestOperators::changesLogThemselvesAndRefusalsChangeNothing()
@@ -304,6 +313,10 @@ void TestOperators::changesLogThemselvesAndRefusalsChangeNothing()
     addOperator(QStringLiteral("002"), QStringLiteral("张三"), QStringLiteral("secret-002"));
     if (action.contains(QLatin1String("reviewer")))
         Db::Exec(QStringLiteral("insert into jjdata (pid, check_operno) values (1, '002')"));
+    if (action.contains(QLatin1String(" by "))) {
+        grant(QStringLiteral("002"), 5005);
+        CurrentOperNo = action.section(QLatin1Char(' '), 2, 2) == QLatin1String("-") ? QString() : QStringLiteral("002");
+    }
     const QString before = operatorSnapshot();
     const QString operno = action.section(QLatin1Char(' '), -1);
     const QString secret = QStringLiteral("pw-") + operno;
@@ -318,6 +331,8 @@ void TestOperators::changesLogThemselvesAndRefusalsChangeNothing()
             UpdateOperatorState(operno, 1);
         else if (action.startsWith(QLatin1String("clear")))
             ClearOperatorPwd(operno);
+        else if (action.startsWith(QLatin1String("reset")))
+            ResetOperatorPwd(operno);
         else
             UpdateOperatorPwd(operno, secret);
     } catch (const Refusal& e) {
@@ -329,6 +344,8 @@ void TestOperators::changesLogThemselvesAndRefusalsChangeNothing()
         return;
     }
     QCOMPARE(refusal, QString());
+    if (action.startsWith(QLatin1String("reset")))
+        QVERIFY(HasEmptyPassword(operno) && !HasEmptyPassword(QStringLiteral("002")));
     QCOMPARE(countRows(QStringLiteral("select count(*) from xlogs")), 2);
     Query q(QStringLiteral("select mm from xlogs order by ") + RowOrder() + QStringLiteral(" desc limit 1"));
     q.exec();

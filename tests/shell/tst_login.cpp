@@ -1,15 +1,22 @@
 // The login dialog: the remembered code, the lookup on leaving the code box, the password check
-// against the stored hash, refusals, the log rows, cancelling, and moving the borderless dialog.
+// against the stored hash, refusals, the log rows, cancelling, moving the borderless dialog, the
+// hint and the password question of "001", slowed repeated failures, and a read-only database.
 #include "MessageRecorder.h"
+#include "ModalDriver.h"
 #include "TestDb.h"
 
+#include "platform/AppError.h"
 #include "platform/Database.h"
 #include "services/Operators.h"
 #include "shell/Application.h"
 #include "shell/Login.h"
+#include "shell/LoginPwd.h"
+#include "shell/MainDM.h"
 #include "platform/ConfigFile.h"
 #include "store/Session.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,6 +52,27 @@ void addOperator(const QString& code, const QString& name, const QString& passwo
     AddOperator(op);
 }
 
+// "001" sets his own password, as only he may.
+void setSuperPassword(const QString& password)
+{
+    CurrentOperNo = kSuperOperNo;
+    UpdateOperatorPwd(kSuperOperNo, password);
+    CurrentOperNo.clear();
+    Db::Exec(QStringLiteral("delete from xlogs"));
+}
+
+// With TQSL_SCREENS_DIR set, the widget as it looks goes there as a PNG to be looked at.
+void screen(QWidget* widget, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("TQSL_SCREENS_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    QVERIFY(widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+}
+
+QLineEdit* editIn(QWidget* w, const char* name) { return w->findChild<QLineEdit*>(QLatin1String(name)); }
+
 } // namespace
 
 class TestLogin : public QObject {
@@ -68,6 +96,13 @@ private slots:
     void databaseFailureDuringTheLookupKeepsTheDialogOpen();
     void draggingMovesAndSizes_data();
     void draggingMovesAndSizes();
+    void hintShowsOnlyWhile001HasTheEmptyPassword();
+    void superOperatorWithTheEmptyPasswordIsAskedToSetOne_data();
+    void superOperatorWithTheEmptyPasswordIsAskedToSetOne();
+    void delayGrowsAndStops_data();
+    void delayGrowsAndStops();
+    void repeatedFailuresOfOneCodeAreSlowed();
+    void readOnlyDatabaseLogsInWithoutWriting();
 
 private:
     bool showDialog(TfrmLogin& dlg);
@@ -235,7 +270,15 @@ void TestLogin::login()
     QTest::keyClick(edtPwd, Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), button(dlg, "btnOk"));
     QVERIFY(dlg.isVisible());
+    // "001" with the empty password is asked to set one; here he declines.
+    QString asked;
+    if (loggedIn == kSuperOperNo)
+        OnNextModal([&](QWidget* question) {
+            asked = question->windowTitle();
+            qobject_cast<QDialog*>(question)->reject();
+        });
     QTest::keyClick(button(dlg, "btnOk"), Qt::Key_Space);
+    QCOMPARE(asked, loggedIn == kSuperOperNo ? QStringLiteral("设置密码") : QString());
 
     const QList<LogRow> rows = logRows();
     QCOMPARE(rows.size(), 1);
@@ -344,6 +387,8 @@ void TestLogin::okLogsInOnlyTheCodeInTheBoxNow()
     QCOMPARE(QApplication::focusWidget(), edit(dlg, "edtPwd"));
     // Changed without leaving the box again; the password box is left empty.
     edtCode->setText(codeNow);
+    if (loggedIn == kSuperOperNo)
+        OnNextModal([](QWidget* question) { qobject_cast<QDialog*>(question)->reject(); });   // no password set now
     QTest::mouseClick(button(dlg, "btnOk"), Qt::LeftButton);
 
     QCOMPARE(CurrentOperNo, loggedIn);
@@ -454,6 +499,223 @@ void TestLogin::draggingMovesAndSizes()
     QVERIFY(!dlg.mask().contains(QPoint(dlg.width() - 1, 0)));
     QVERIFY(dlg.mask().contains(QPoint(dlg.width() - 20, 0)));
     QCOMPARE(boxes.count(), 0);
+}
+
+void TestLogin::hintShowsOnlyWhile001HasTheEmptyPassword()
+{
+    MessageRecorder boxes;
+    {
+        TfrmLogin dlg;
+        QVERIFY(showDialog(dlg));
+        QVERIFY(dlg.findChild<QLabel*>(QStringLiteral("Label2"))->isVisible());
+        screen(&dlg, QStringLiteral("login-hint"));
+    }
+    setSuperPassword(QStringLiteral("Geheim1"));
+    {
+        TfrmLogin dlg;
+        QVERIFY(showDialog(dlg));
+        QVERIFY(!dlg.findChild<QLabel*>(QStringLiteral("Label2"))->isVisible());
+        screen(&dlg, QStringLiteral("login-no-hint"));
+    }
+    // Cleared again (on the machine): the hint is back.
+    ResetOperatorPwd(kSuperOperNo);
+    TfrmLogin dlg;
+    QVERIFY(showDialog(dlg));
+    QVERIFY(dlg.findChild<QLabel*>(QStringLiteral("Label2"))->isVisible());
+    QCOMPARE(boxes.count(), 0);
+}
+
+void TestLogin::superOperatorWithTheEmptyPasswordIsAskedToSetOne_data()
+{
+    // The entries made in the question, "|" between the attempts; "decline" answers "以后再说".
+    QTest::addColumn<QString>("superPassword");   // "001"'s password before
+    QTest::addColumn<QString>("typed");           // at the login
+    QTest::addColumn<QStringList>("attempts");    // new, confirmation
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("after");           // "001"'s password after
+    QTest::newRow("declines") << "" << "" << QStringList{"decline"} << QStringList{} << "";
+    QTest::newRow("sets one") << "" << "" << QStringList{"N3u|N3u"} << QStringList{"密码修改成功"} << "N3u";
+    QTest::newRow("typing slip, then sets one")
+        << "" << "" << QStringList{"N3u|N3v", "N3u|N3u"} << QStringList{"两次输入的密码不一致", "密码修改成功"} << "N3u";
+    QTest::newRow("empty is no password, then declines")
+        << "" << "" << QStringList{"|", "decline"} << QStringList{"请输入新密码"} << "";
+    QTest::newRow("not asked once he has one") << "alt" << "alt" << QStringList{} << QStringList{} << "alt";
+}
+
+void TestLogin::superOperatorWithTheEmptyPasswordIsAskedToSetOne()
+{
+    QFETCH(QString, superPassword);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, attempts);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, after);
+    if (!superPassword.isEmpty())
+        setSuperPassword(superPassword);
+
+    MessageRecorder boxes;
+    TfrmLogin dlg;
+    QVERIFY(showDialog(dlg));
+    edit(dlg, "edtCode")->setText(QStringLiteral("001"));
+    edit(dlg, "edtPwd")->setText(typed);
+    QStringList titles;
+    bool pictured = false;
+    // Each attempt acts on the question; it stays open after a refusal.
+    std::function<void(int)> answer = [&](int i) {
+        OnNextModal([&, i](QWidget* w) {
+            auto* question = qobject_cast<TfrmLoginPwd*>(w);
+            QVERIFY(question);
+            titles << question->windowTitle();
+            if (!pictured) {
+                pictured = true;
+                screen(question, QStringLiteral("login-set-password"));
+            }
+            if (attempts[i] == QLatin1String("decline")) {
+                QTest::mouseClick(question->findChild<QPushButton*>(QStringLiteral("btnCancel")), Qt::LeftButton);
+                return;
+            }
+            editIn(question, "edtPwd")->setText(attempts[i].section(u'|', 0, 0));
+            editIn(question, "edtPwd1")->setText(attempts[i].section(u'|', 1, 1));
+            if (i + 1 < attempts.size())
+                answer(i + 1);
+            question->btnYesClick();
+        });
+    };
+    if (!attempts.isEmpty())
+        answer(0);
+    QTest::mouseClick(button(dlg, "btnOk"), Qt::LeftButton);
+
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(CurrentOperNo, kSuperOperNo);
+    QCOMPARE(titles.size(), attempts.size());
+    QStringList shown;
+    for (const MessageRequest& m : boxes.messages())
+        shown << m.text;
+    QCOMPARE(shown, messages);
+    QVERIFY(VerifyOperatorPassword(kSuperOperNo, after));
+    QCOMPARE(logRows().size(), after != superPassword ? 2 : 1);   // the login, and the change when made
+}
+
+void TestLogin::delayGrowsAndStops_data()
+{
+    QTest::addColumn<int>("failures");
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("none") << 0 << 0;
+    QTest::newRow("first") << 1 << 1;
+    QTest::newRow("second") << 2 << 2;
+    QTest::newRow("third") << 3 << 4;
+    QTest::newRow("fifth") << 5 << 16;
+    QTest::newRow("sixth is capped") << 6 << 30;
+    QTest::newRow("many stay capped") << 1000 << 30;
+}
+
+void TestLogin::delayGrowsAndStops()
+{
+    QFETCH(int, failures);
+    QFETCH(int, seconds);
+    QCOMPARE(TfrmLogin::LoginDelaySeconds(failures), seconds);
+}
+
+void TestLogin::repeatedFailuresOfOneCodeAreSlowed()
+{
+    MessageRecorder boxes;
+    TfrmLogin dlg;
+    QVERIFY(showDialog(dlg));
+    QLineEdit* edtCode = edit(dlg, "edtCode");
+    QLineEdit* edtPwd = edit(dlg, "edtPwd");
+    QPushButton* btnOk = button(dlg, "btnOk");
+    auto* lblWait = dlg.findChild<QLabel*>(QStringLiteral("lblWait"));
+    const auto tryLogin = [&](const QString& code, const QString& password) {
+        edtCode->setText(code);
+        edtPwd->setText(password);
+        dlg.btnOkClick();
+    };
+
+    QElapsedTimer clock;
+    clock.start();
+    tryLogin(QStringLiteral("002"), QStringLiteral("wrong"));
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY(!btnOk->isEnabled());
+    QVERIFY(lblWait->isVisible());
+    QCOMPARE(lblWait->text(), QStringLiteral("密码不正确，请等 1 秒后再登录"));
+    screen(&dlg, QStringLiteral("login-wait"));
+
+    // While it waits, OK does nothing for that code: no check, no box, no log line.
+    tryLogin(QStringLiteral("002"), QStringLiteral("Abc"));
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(logRows().size(), 1);
+    QVERIFY(dlg.isVisible());
+    // Enter in the password box stays there instead of moving on to "取 消".
+    edtPwd->setFocus();
+    QTest::keyClick(edtPwd, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), edtPwd);
+    // Another code is not slowed by it.
+    edtCode->setText(QStringLiteral("A01"));
+    QVERIFY(btnOk->isEnabled());
+    QVERIFY(!lblWait->isVisible());
+    edtCode->setText(QStringLiteral("002"));
+    QVERIFY(!btnOk->isEnabled());
+
+    // The window stays responsive and opens OK again when the wait is over.
+    QTRY_VERIFY_WITH_TIMEOUT(btnOk->isEnabled(), 3000);
+    QVERIFY(clock.elapsed() >= 900);
+    QVERIFY(!lblWait->isVisible());
+    tryLogin(QStringLiteral("002"), QStringLiteral("wrong"));
+    QCOMPARE(lblWait->text(), QStringLiteral("密码不正确，请等 2 秒后再登录"));
+    QTRY_VERIFY_WITH_TIMEOUT(btnOk->isEnabled(), 4000);
+    // The code typed in other letters is the same operator.
+    tryLogin(QStringLiteral("A01"), QStringLiteral("x"));
+    edtCode->setText(QStringLiteral("a01"));
+    QVERIFY(!btnOk->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(btnOk->isEnabled(), 3000);
+
+    // Success ends the count: a failure after it waits one second again.
+    tryLogin(QStringLiteral("002"), QStringLiteral("Abc"));
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    dlg.show();
+    tryLogin(QStringLiteral("002"), QStringLiteral("wrong"));
+    QCOMPARE(lblWait->text(), QStringLiteral("密码不正确，请等 1 秒后再登录"));
+}
+
+void TestLogin::readOnlyDatabaseLogsInWithoutWriting()
+{
+    setSuperPassword(QString());
+    const int logLines = int(logRows().size());
+    Db::Close();
+    const QStringList filesBefore = QDir(db_->dir() + QStringLiteral("/data")).entryList(QDir::Files);
+    TdmMain::OpenDatabaseFile(db_->dbPath(), true);
+    QVERIFY(Db::IsReadOnly());
+
+    MessageRecorder boxes;
+    {
+        // A wrong password is refused as ever, without a log line and without a second box.
+        TfrmLogin dlg;
+        QVERIFY(showDialog(dlg));
+        QVERIFY(dlg.findChild<QLabel*>(QStringLiteral("Label2"))->isVisible());
+        edit(dlg, "edtCode")->setText(QStringLiteral("002"));
+        edit(dlg, "edtPwd")->setText(QStringLiteral("abc"));
+        dlg.btnOkClick();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, QStringLiteral("密码不正确"));
+    }
+    // "001" with the empty password logs in without the question: nothing could be saved.
+    TfrmLogin dlg;
+    QVERIFY(showDialog(dlg));
+    edit(dlg, "edtCode")->setText(QStringLiteral("001"));
+    dlg.btnOkClick();
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(CurrentOperNo, kSuperOperNo);
+    QCOMPARE(boxes.count(), 1);
+
+    // Lists read; every write is refused with the reason; nothing was written or made beside the file.
+    QCOMPARE(GetOperatorList().rowCount(), 4);
+    QCOMPARE(logRows().size(), logLines);
+    try {
+        addOperator(QStringLiteral("009"), QStringLiteral("只读"), QString());
+        QFAIL("a read-only database took a new operator");
+    } catch (const AppError& e) {
+        QCOMPARE(e.text(), QStringLiteral("数据库文件或其所在文件夹是只读的，不能保存修改"));
+    }
+    QCOMPARE(QDir(db_->dir() + QStringLiteral("/data")).entryList(QDir::Files), filesBefore);
 }
 
 int main(int argc, char** argv)

@@ -734,16 +734,23 @@ void TestMainFrm::exitConfirmation_data()
 {
     QTest::addColumn<MsgAnswer>("answer");
     QTest::addColumn<int>("expandGroup");
-    QTest::newRow("No keeps the window") << MsgAnswer::No << 2;
-    QTest::newRow("No with all folded") << MsgAnswer::No << -1;
-    QTest::newRow("Yes ends the run") << MsgAnswer::Yes << 4;
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("No keeps the window") << MsgAnswer::No << 2 << false;
+    QTest::newRow("No with all folded") << MsgAnswer::No << -1 << false;
+    QTest::newRow("Yes ends the run") << MsgAnswer::Yes << 4 << false;
+    QTest::newRow("Yes on a read-only database, without a log line") << MsgAnswer::Yes << 4 << true;
 }
 
 void TestMainFrm::exitConfirmation()
 {
     QFETCH(MsgAnswer, answer);
     QFETCH(int, expandGroup);
+    QFETCH(bool, readOnly);
     writeConfig(QStringLiteral("[System]\nGroupIndex=0\n"));
+    if (readOnly) {
+        Db::Close();
+        Db::OpenReadOnly(db_->dbPath());
+    }
     auto main = makeMain();
     main->show();
     OpenFormInPage(QStringLiteral("TTestInForm"), QStringLiteral("测试页面"), 9001);
@@ -763,7 +770,7 @@ void TestMainFrm::exitConfirmation()
     const bool yes = answer == MsgAnswer::Yes;
     QCOMPARE(main->isVisible(), !yes);
     QCOMPARE(storedGroupIndex(), QString::number(expandGroup));
-    QCOMPARE(logRows(QStringLiteral("退出系统")), yes ? 1 : 0);
+    QCOMPARE(logRows(QStringLiteral("退出系统")), yes && !readOnly ? 1 : 0);
     main.reset();
     QCOMPARE(TTestInForm::asked, 0);   // pages go with the window without asking their forms
 }

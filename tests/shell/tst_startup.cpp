@@ -1,6 +1,6 @@
 // Start of a run: connecting to data/tqsl.db beside the executable, the failure box, the escaped
-// exception display, the setup command of the real executable, where the data lives, and the
-// answers of the command line.
+// exception display, the setup command of the real executable, where the data lives, the answers
+// of the command line, a read-only database, and the password reset on the machine.
 #include "MessageRecorder.h"
 #include "ModalDriver.h"
 #include "TestDb.h"
@@ -8,6 +8,7 @@
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
 #include "platform/Database.h"
+#include "services/Operators.h"
 #include "shell/Application.h"
 #include "shell/ExceptionDisplay.h"
 #include "shell/MainDM.h"
@@ -16,7 +17,53 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
+
+#include <unistd.h>
+
+namespace {
+
+struct Run {
+    int code = -1;
+    QString out, err;
+};
+
+// The built program, run with args; as asUser (through setpriv) when given.
+Run runProgram(const QString& exe, const QStringList& args, const QString& asUser = QString())
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!asUser.isEmpty())
+        env.insert(QStringLiteral("HOME"), QFileInfo(exe).absolutePath());
+    p.setProcessEnvironment(env);
+    if (asUser.isEmpty())
+        p.start(exe, args);
+    else
+        p.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=") + asUser, QStringLiteral("--regid=nogroup"),
+                                                        QStringLiteral("--clear-groups"), exe} + args);
+    Run r;
+    if (!p.waitForFinished(120000))
+        return r;
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    r.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+}
+
+// A copy of the built program with its own new database beside it; empty when not built.
+QString programWithDatabase(const QString& folder)
+{
+    const QString built = qEnvironmentVariable("TQSL_BIN_DIR") + QStringLiteral("/tqsl");
+    if (!QFile::exists(built) || !QDir().mkpath(folder) || !QFile::copy(built, folder + QStringLiteral("/tqsl")))
+        return {};
+    const QString exe = folder + QStringLiteral("/tqsl");
+    return runProgram(exe, {QStringLiteral("--create-database")}).code == 0 ? exe : QString();
+}
+
+bool chmodFails() { return ::geteuid() == 0; }
+
+} // namespace
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -34,6 +81,11 @@ private slots:
     void firstStartOffersADatabase();
     void commandLineAnswers_data();
     void commandLineAnswers();
+    void readOnlyDatabaseOpensForLooking_data();
+    void readOnlyDatabaseOpensForLooking();
+    void commandLineOnAReadOnlyDatabase_data();
+    void commandLineOnAReadOnlyDatabase();
+    void resetPasswordCommand();
 };
 
 void TestStartup::connectFailures_data()
@@ -325,6 +377,7 @@ void TestStartup::commandLineAnswers_data()
     QTest::newRow("Qt's option and its value pass") << QStringList{"-platform", "offscreen", "--bogus"} << 2 << ""
                                                     << "未知的选项：--bogus";
     QTest::newRow("help") << QStringList{"--help"} << 0 << usage << "";
+    QTest::newRow("help names the password reset") << QStringList{"--help"} << 0 << "--reset-password 编码" << "";
     QTest::newRow("short help") << QStringList{"-h"} << 0 << usage << "";
     QTest::newRow("version") << QStringList{"--version"} << 0 << "澄溪工资 11." << "";
 }
@@ -358,6 +411,137 @@ void TestStartup::commandLineAnswers()
         QVERIFY(stdoutText.isEmpty());
     // Nothing is created by an answer.
     QVERIFY(QDir(home.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
+void TestStartup::readOnlyDatabaseOpensForLooking_data()
+{
+    QTest::addColumn<bool>("folder");   // the folder read-only, else the file
+    QTest::addColumn<bool>("older");    // a file of the version before, which needs an upgrade
+    QTest::newRow("read-only file") << false << false;
+    QTest::newRow("read-only folder") << true << false;
+    QTest::newRow("read-only file of an older version") << false << true;
+}
+
+void TestStartup::readOnlyDatabaseOpensForLooking()
+{
+    QFETCH(bool, folder);
+    QFETCH(bool, older);
+    TestDb db;
+    if (older)
+        Db::Exec(QStringLiteral("pragma user_version=%1").arg(Schema::kVersion - 1));
+    Db::Close();
+    const QString data = QFileInfo(db.dbPath()).absolutePath();
+    const QString target = folder ? data : db.dbPath();
+    const QFile::Permissions before = QFile::permissions(target);
+    QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::ExeOwner));
+    const bool skip = chmodFails();
+    if (!skip) {
+        QVERIFY(!TdmMain::DatabaseWritable(db.dbPath()));
+        MessageRecorder boxes;
+        TdmMain dm;
+        QCOMPARE(dm.ConnectDatabase(), !older);
+        if (older) {
+            // Upgrading is a write: refused, saying why, instead of running on a file it would not fit.
+            QCOMPARE(boxes.count(), 1);
+            QVERIFY2(boxes.last().text.startsWith(QStringLiteral("连接数据库库失败(数据库文件需要升级为本版本的格式，但不能写入：")),
+                     qPrintable(boxes.last().text));
+        } else {
+            QCOMPARE(boxes.count(), 0);
+            QVERIFY(Db::IsReadOnly());
+            QCOMPARE(GetOperatorList().rowCount(), 1);
+        }
+        Db::Close();
+        QCOMPARE(QDir(data).entryList(QDir::Files), QStringList{QStringLiteral("tqsl.db")});
+    }
+    QFile::setPermissions(target, before);
+    if (skip)
+        QSKIP("root writes read-only files; commandLineOnAReadOnlyDatabase runs these as nobody");
+    if (older)
+        return;   // its version was set by hand; only the refusal above was the point
+    // Writable again: a normal session, nothing left behind that would keep it read-only.
+    TdmMain dm;
+    QVERIFY(dm.ConnectDatabase());
+    QVERIFY(!Db::IsReadOnly());
+    Db::Exec(QStringLiteral("insert into xlogs (dt, mm) values ('2026-01-01 00:00:00', 'x')"));
+}
+
+void TestStartup::commandLineOnAReadOnlyDatabase_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("read-only file") << false;
+    QTest::newRow("read-only folder") << true;
+}
+
+void TestStartup::commandLineOnAReadOnlyDatabase()
+{
+    QFETCH(bool, folder);
+    // Root writes whatever the permissions say: the program runs as nobody then.
+    const QString user = chmodFails() ? QStringLiteral("nobody") : QString();
+    if (!user.isEmpty() && QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        QSKIP("running as root without setpriv to run the program as another user");
+    QTemporaryDir root;
+    QVERIFY(QFile::setPermissions(root.path(), QFile::permissions(root.path()) | QFile::ExeOther | QFile::ReadOther));
+    const QString dir = root.path() + QStringLiteral("/程序");
+    const QString exe = programWithDatabase(dir);
+    if (exe.isEmpty())
+        QSKIP("the program is not built beside the tests");
+    const QString out = root.path() + QStringLiteral("/备份");
+    QVERIFY(QDir().mkpath(out));
+    if (!user.isEmpty()) {
+        const Run owned = runProgram(QStringLiteral("chown"), {QStringLiteral("-R"), user, dir, out});
+        Q_UNUSED(owned);
+        if (runProgram(exe, {QStringLiteral("--version")}, user).code != 0)
+            QSKIP("the program cannot run as nobody here (its libraries are not readable)");
+    }
+    const QString data = dir + QStringLiteral("/data");
+    QVERIFY(QFile::setPermissions(data + QStringLiteral("/tqsl.db"), QFile::ReadOwner | QFile::ReadOther));
+    if (folder)
+        QVERIFY(QFile::setPermissions(data, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+
+    // A backup only reads: it works, and leaves nothing beside the database.
+    const Run backup = runProgram(exe, {QStringLiteral("--backup"), out}, user);
+    QVERIFY2(backup.code == 0, qPrintable(backup.err));
+    QCOMPARE(QDir(out).entryList({QStringLiteral("*.baz")}, QDir::Files).size(), 1);
+    QCOMPARE(QDir(data).entryList(QDir::Files), QStringList{QStringLiteral("tqsl.db")});
+    // A write is refused with the reason.
+    const Run reset = runProgram(exe, {QStringLiteral("--reset-password"), QStringLiteral("001")}, user);
+    QCOMPARE(reset.code, 1);
+    QVERIFY2(reset.err.contains(QStringLiteral("数据库文件或其所在文件夹是只读的，不能保存修改")), qPrintable(reset.err));
+    QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void TestStartup::resetPasswordCommand()
+{
+    QTemporaryDir root;
+    const QString dir = root.path() + QStringLiteral("/程序");
+    const QString exe = programWithDatabase(dir);
+    if (exe.isEmpty())
+        QSKIP("the program is not built beside the tests");
+    const QString path = dir + QStringLiteral("/data/tqsl.db");
+    Db::Open(path);
+    CurrentOperNo = kSuperOperNo;
+    UpdateOperatorPwd(kSuperOperNo, QStringLiteral("vergessen"));
+    CurrentOperNo.clear();
+    Db::Close();
+
+    const Run reset = runProgram(exe, {QStringLiteral("--reset-password"), QStringLiteral("001")});
+    QCOMPARE(reset.code, 0);
+    QVERIFY2(reset.out.contains(QStringLiteral("001")), qPrintable(reset.out));
+    for (const QStringList& args : {QStringList{QStringLiteral("--reset-password"), QStringLiteral("999")},
+                                    QStringList{QStringLiteral("--reset-password")}}) {
+        const Run refused = runProgram(exe, args);
+        QCOMPARE(refused.code, 1);
+        QVERIFY2(refused.err.contains(args.size() == 2 ? QStringLiteral("操作员编码不存在：999") : QStringLiteral("请给出操作员编码")),
+                 qPrintable(refused.err));
+    }
+    Db::Open(path);
+    QVERIFY(HasEmptyPassword(kSuperOperNo));
+    Query q(QStringLiteral("select opername, mm from xlogs order by rowid desc limit 1"));
+    q.exec();
+    QVERIFY(q.next());
+    QCOMPARE(q.text(QStringLiteral("mm")), QStringLiteral("重置密码 001"));
+    QCOMPARE(q.text(QStringLiteral("opername")), QStringLiteral("命令行"));
+    Db::Close();
 }
 
 int main(int argc, char** argv)

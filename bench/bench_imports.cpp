@@ -1,0 +1,374 @@
+// Importing 10,000 employees from workbooks written by other programs: an .xls by Perl's
+// Spreadsheet::WriteExcel and an .xlsx by Python's openpyxl, each written by a script at the start
+// of the run. Timed: the import as the employee import form runs it (read the workbook, fill the
+// list, check and save it), beside a floor of the library alone reading the same cells (FreeXL;
+// liborcus with a factory that keeps bare cells, reading the package in a layout it follows) plus
+// bare inserts in one transaction.
+#include "BenchTimer.h"
+
+#include "SampleWorkshop.h"
+
+#include "platform/Database.h"
+#include "platform/WorkbookReader.h"
+#include "platform/WorkbookReaderXlsxPackage.h"
+#include "services/Imports.h"
+#include "store/Session.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <freexl.h>
+#include <orcus/orcus_xlsx.hpp>
+#include <orcus/spreadsheet/import_interface.hpp>
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+constexpr int kEmployees = 10000;
+constexpr int kRuns = 5;
+
+// Both scripts write the same sheet: the template's titles, then employee i with code B0000i, a
+// leaf department taken in turn, the age as a number and no mnemonic code (the import makes it).
+const char* const kPerl = R"PERL(
+use strict; use utf8; use Encode; use Spreadsheet::WriteExcel;
+my ($path, $count, @departs) = map { decode_utf8($_) } @ARGV;
+my @surnames = ('王', '李', '张', '刘', '陈', '杨', '黄', '赵', '周', '吴');
+my @given = ('小明', '建国', '秀英', '丽娟', '志强', '海燕', '国平', '桂兰');
+my $book = Spreadsheet::WriteExcel->new($path) or die "cannot write $path";
+my $s = $book->add_worksheet('员工');
+my @titles = ('员工编码', '员工姓名', '拼音简码', '部门编码', '部门名称', '性别', '年龄', '职务');
+$s->write_string(0, $_, $titles[$_]) for 0..$#titles;
+for my $i (0..$count - 1) {
+    my ($no, $name) = split /:/, $departs[$i % @departs], 2;
+    $s->write_string($i + 1, 0, sprintf('B%05d', $i + 1));
+    $s->write_string($i + 1, 1, $surnames[$i % 10] . $given[int($i / 10) % 8]);
+    $s->write_string($i + 1, 3, $no);
+    $s->write_string($i + 1, 4, $name);
+    $s->write_string($i + 1, 5, $i % 3 ? '女' : '男');
+    $s->write_number($i + 1, 6, 18 + $i % 40);
+    $s->write_string($i + 1, 7, '车工');
+}
+$book->close();
+)PERL";
+
+const char* const kPython = R"PY(
+import sys, openpyxl
+path, count, departs = sys.argv[1], int(sys.argv[2]), [d.split(':', 1) for d in sys.argv[3:]]
+surnames = ['王', '李', '张', '刘', '陈', '杨', '黄', '赵', '周', '吴']
+given = ['小明', '建国', '秀英', '丽娟', '志强', '海燕', '国平', '桂兰']
+book = openpyxl.Workbook()
+s = book.active
+s.title = '员工'
+s.append(['员工编码', '员工姓名', '拼音简码', '部门编码', '部门名称', '性别', '年龄', '职务'])
+for i in range(count):
+    no, name = departs[i % len(departs)]
+    s.append(['B%05d' % (i + 1), surnames[i % 10] + given[(i // 10) % 8], None, no, name,
+              '女' if i % 3 else '男', 18 + i % 40, '车工'])
+book.save(path)
+)PY";
+
+void runScript(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        throw std::runtime_error(program.toStdString() + " failed: " + process.readAllStandardError().toStdString());
+}
+
+QStringList leafDeparts()
+{
+    Query q(QStringLiteral("select bmno, bmname from depart d where coalesce(tstate, 0) = 0 and not exists "
+                           "(select 1 from depart c where c.pno = d.bmno) order by bmno"));
+    q.exec();
+    QStringList departs;
+    while (q.next())
+        departs << q.value(0).toString() + QLatin1Char(':') + q.value(1).toString();
+    return departs;
+}
+
+void clearImported()
+{
+    Db::Exec(QStringLiteral("delete from person where psno like 'B%'"));
+}
+
+int importedCount()
+{
+    Query q(QStringLiteral("select count(*) from person where psno like 'B%'"));
+    q.exec();
+    q.next();
+    return q.value(0).toInt();
+}
+
+// ---- the floor: the library's cells, bare inserts
+
+using BareRows = std::vector<std::vector<QVariant>>;
+
+BareRows freexlRows(const QString& path)
+{
+    const void* handle = nullptr;
+    if (freexl_open(QFile::encodeName(path).constData(), &handle) != FREEXL_OK)
+        throw std::runtime_error("freexl_open failed");
+    unsigned int rows = 0;
+    unsigned short columns = 0;
+    if (freexl_select_active_worksheet(handle, 0) != FREEXL_OK
+        || freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK)
+        throw std::runtime_error("freexl: no worksheet");
+    BareRows result;
+    result.reserve(rows);
+    for (unsigned int r = 1; r < rows; ++r) {
+        std::vector<QVariant> row(8);
+        for (unsigned short c = 0; c < columns && c < 8; ++c) {
+            FreeXL_CellValue cell;
+            if (freexl_get_cell_value(handle, r, c, &cell) != FREEXL_OK)
+                continue;
+            if (cell.type == FREEXL_CELL_SST_TEXT || cell.type == FREEXL_CELL_TEXT)
+                row[c] = QString::fromUtf8(cell.value.text_value);
+            else if (cell.type == FREEXL_CELL_INT)
+                row[c] = cell.value.int_value;
+            else if (cell.type == FREEXL_CELL_DOUBLE)
+                row[c] = cell.value.double_value;
+        }
+        result.push_back(std::move(row));
+    }
+    freexl_close(handle);
+    return result;
+}
+
+namespace ss = orcus::spreadsheet;
+
+class BareStrings : public ss::iface::import_shared_strings {
+public:
+    size_t append(std::string_view s) override
+    {
+        strings.emplace_back(s);
+        return strings.size() - 1;
+    }
+    size_t add(std::string_view s) override { return append(s); }
+    void set_segment_font(size_t) override {}
+    void set_segment_bold(bool) override {}
+    void set_segment_italic(bool) override {}
+    void set_segment_font_name(std::string_view) override {}
+    void set_segment_font_size(double) override {}
+    void set_segment_font_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {}
+    void append_segment(std::string_view s) override { segments += s; }
+    size_t commit_segments() override
+    {
+        strings.push_back(std::move(segments));
+        segments.clear();
+        return strings.size() - 1;
+    }
+    std::vector<std::string> strings;
+    std::string segments;
+};
+
+class BareSheet : public ss::iface::import_sheet {
+public:
+    BareSheet(const BareStrings& strings, bool keep) : strings_(strings), keep_(keep) {}
+    void set_auto(ss::row_t, ss::col_t, std::string_view) override {}
+    void set_string(ss::row_t row, ss::col_t col, ss::string_id_t id) override
+    {
+        if (QVariant* cell = at(row, col); cell && id < strings_.strings.size())
+            *cell = QString::fromStdString(strings_.strings[id]);
+    }
+    void set_value(ss::row_t row, ss::col_t col, double value) override
+    {
+        if (QVariant* cell = at(row, col))
+            *cell = value;
+    }
+    void set_bool(ss::row_t, ss::col_t, bool) override {}
+    void set_date_time(ss::row_t, ss::col_t, int, int, int, int, int, double) override {}
+    void set_format(ss::row_t, ss::col_t, size_t) override {}
+    void set_format(ss::row_t, ss::col_t, ss::row_t, ss::col_t, size_t) override {}
+    void fill_down_cells(ss::row_t, ss::col_t, ss::row_t) override {}
+    ss::range_size_t get_sheet_size() const override { return {1048576, 16384}; }
+
+    BareRows rows;
+
+private:
+    QVariant* at(ss::row_t row, ss::col_t col)
+    {
+        if (!keep_ || row < 1 || col < 0 || col >= 8)
+            return nullptr;
+        if (rows.size() < size_t(row))
+            rows.resize(size_t(row), std::vector<QVariant>(8));
+        return &rows[size_t(row - 1)][size_t(col)];
+    }
+    const BareStrings& strings_;
+    bool keep_;
+};
+
+// Cells name their place in A1 style ("H10001"); the sheet holds no ranges.
+class A1References : public ss::iface::import_reference_resolver {
+public:
+    ss::src_address_t resolve_address(std::string_view a) override
+    {
+        ss::src_address_t r{0, 0, 0};
+        size_t i = 0;
+        for (; i < a.size() && a[i] >= 'A' && a[i] <= 'Z'; ++i)
+            r.column = r.column * 26 + (a[i] - 'A' + 1);
+        for (; i < a.size() && a[i] >= '0' && a[i] <= '9'; ++i)
+            r.row = r.row * 10 + (a[i] - '0');
+        --r.column;
+        --r.row;
+        return r;
+    }
+    ss::src_range_t resolve_range(std::string_view a) override { return {resolve_address(a), resolve_address(a)}; }
+};
+
+class BareFactory : public ss::iface::import_factory {
+public:
+    ss::iface::import_reference_resolver* get_reference_resolver(ss::formula_ref_context_t) override
+    {
+        return &references;
+    }
+    ss::iface::import_shared_strings* get_shared_strings() override { return &strings; }
+    ss::iface::import_sheet* append_sheet(ss::sheet_t index, std::string_view name) override
+    {
+        sheets.push_back(std::make_unique<BareSheet>(strings, index == 0));
+        names.emplace_back(name);
+        return sheets.back().get();
+    }
+    ss::iface::import_sheet* get_sheet(std::string_view name) override
+    {
+        for (size_t i = 0; i < names.size(); ++i)
+            if (names[i] == name)
+                return sheets[i].get();
+        return nullptr;
+    }
+    ss::iface::import_sheet* get_sheet(ss::sheet_t index) override
+    {
+        return index >= 0 && size_t(index) < sheets.size() ? sheets[size_t(index)].get() : nullptr;
+    }
+    void finalize() override {}
+
+    A1References references;
+    BareStrings strings;
+    std::vector<std::unique_ptr<BareSheet>> sheets;
+    std::vector<std::string> names;
+};
+
+BareRows orcusRows(const QString& path)
+{
+    BareFactory factory;
+    orcus::orcus_xlsx reader(&factory);
+    reader.read_file(QFile::encodeName(path).toStdString());
+    if (factory.sheets.empty())
+        throw std::runtime_error("orcus: no worksheet");
+    return std::move(factory.sheets.front()->rows);
+}
+
+void bareInsert(const BareRows& rows)
+{
+    Db::Exec(QStringLiteral("begin immediate"));
+    QSqlQuery q(Db::Connection());
+    if (!q.prepare(QStringLiteral("insert into person (psno, psname, hlpcode, bmno, sex, age, job) values (?, ?, ?, ?, ?, ?, ?)")))
+        throw std::runtime_error(q.lastError().text().toStdString());
+    for (const auto& row : rows) {
+        q.bindValue(0, row[0]);
+        q.bindValue(1, row[1]);
+        q.bindValue(2, row[2]);
+        q.bindValue(3, row[3]);
+        q.bindValue(4, row[5]);
+        q.bindValue(5, row[6].toInt());
+        q.bindValue(6, row[7]);
+        if (!q.exec())
+            throw std::runtime_error(q.lastError().text().toStdString());
+    }
+    Db::Exec(QStringLiteral("commit"));
+}
+
+// ---- the import as the form runs it
+
+ImportSaveOutcome serviceImport(const QString& path)
+{
+    const WorkbookSheet sheet = ReadWorkbook(path);
+    ImportList list(ImportKind::Persons);
+    list.appendSheet(sheet, QFileInfo(path).fileName());
+    return list.save();
+}
+
+void check(const char* what, int written)
+{
+    if (written != kEmployees || importedCount() != kEmployees)
+        throw std::runtime_error(std::string(what) + ": wrong number of employees written");
+}
+
+struct Figures {
+    double service = 0;
+    double floor = 0;
+};
+
+Figures measure(const char* kind, const QString& path, const std::function<BareRows()>& floorRead)
+{
+    std::printf("\n%s: %s (%lld bytes)\n", kind, qUtf8Printable(QFileInfo(path).fileName()),
+                qlonglong(QFileInfo(path).size()));
+    Figures f;
+    WorkbookSheet sheet;
+    MedianMs("  ReadWorkbook", kRuns, [&] { sheet = ReadWorkbook(path); });
+    ImportList list(ImportKind::Persons);
+    MedianMs("  ImportList: fill from the sheet", kRuns, [&] { list.clear(); }, [&] {
+        list.appendSheet(sheet, QFileInfo(path).fileName());
+    });
+    MedianMs("  ImportList: check and save", kRuns, clearImported, [&] { check("save", list.save().written); });
+    f.service = MedianMs("  service: read, fill, check, save", kRuns, clearImported,
+                         [&] { check("service", serviceImport(path).written); });
+    BareRows bare;
+    MedianMs("  floor: library reads the cells", kRuns, [&] { bare = floorRead(); });
+    if (int(bare.size()) != kEmployees)
+        throw std::runtime_error("floor read the wrong number of rows");
+    MedianMs("  floor: bare inserts in one transaction", kRuns, clearImported, [&] { bareInsert(bare); });
+    f.floor = MedianMs("  floor: read and insert", kRuns, clearImported, [&] {
+        bareInsert(floorRead());
+        check("floor", kEmployees);
+    });
+    std::printf("  %s: service %.1f ms = %.2f x floor %.1f ms\n", kind, f.service, f.service / f.floor, f.floor);
+    return f;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    CurrentOperNo = QStringLiteral("001");
+    CurrentOperName = QStringLiteral("系统管理员");
+    SampleOptions options;
+    options.employees = 60;
+    CreateSampleWorkshop(dir.filePath(QStringLiteral("data/tqsl.db")), options);
+    const QStringList departs = leafDeparts();
+
+    const QString xls = dir.filePath(QStringLiteral("employees.xls"));
+    const QString xlsx = dir.filePath(QStringLiteral("employees.xlsx"));
+    QElapsedTimer writing;
+    writing.start();
+    runScript(QStringLiteral("perl"), QStringList{QStringLiteral("-e"), QString::fromUtf8(kPerl), xls,
+                                                  QString::number(kEmployees)} + departs);
+    runScript(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), QString::fromUtf8(kPython), xlsx,
+                                                              QString::number(kEmployees)} + departs);
+    std::printf("%d employees in %lld leaf departments written by Spreadsheet::WriteExcel and openpyxl in %.1f s\n",
+                kEmployees, qlonglong(departs.size()), double(writing.elapsed()) / 1000);
+
+    // liborcus cannot follow openpyxl's package; its floor reads the same cells laid out as it
+    // follows them (the rewrite itself is the service's cost, not the floor's).
+    QTemporaryDir readable;
+    QString orcusReadable;
+    MedianMs(".xlsx: rewrite for liborcus (part of ReadWorkbook)", kRuns, [&] {
+        orcusReadable = OrcusReadableXlsx(xlsx, readable.path());
+    });
+    if (orcusReadable == xlsx)
+        throw std::runtime_error("expected openpyxl's package to need rewriting");
+
+    const Figures a = measure(".xls", xls, [&] { return freexlRows(xls); });
+    const Figures b = measure(".xlsx", xlsx, [&] { return orcusRows(orcusReadable); });
+    std::printf("\nimport of %d employees: .xls %.2f x floor, .xlsx %.2f x floor (goal: within 2 x)\n", kEmployees,
+                a.service / a.floor, b.service / b.floor);
+    return 0;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "shell/ModalBase.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// "设置密码": asked right after "001" logs in with the empty password he was delivered with. He
+// types a new password twice and saves it, or declines ("以后再说") and is asked again at his next
+// login while the password stays empty.
+class TfrmLoginPwd : public TfrmModalBase {
+    Q_OBJECT
+public:
+    explicit TfrmLoginPwd(QWidget* owner = nullptr);
+
+    void FormShow() override;
+    void btnYesClick();
+
+private:
+    QLabel* lblNote = nullptr;
+    QLineEdit* edtPwd = nullptr;
+    QLineEdit* edtPwd1 = nullptr;
+    QPushButton* btnYes = nullptr;
+    QPushButton* btnCancel = nullptr;
+};
