@@ -1,4 +1,5 @@
 #include "shell/Application.h"
+#include "shell/ServerCommands.h"
 #include "shell/Startup.h"
 
 #include <QCoreApplication>
@@ -15,7 +16,15 @@ int main(int argc, char* argv[])
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--create-database") == 0) {
             QCoreApplication app(argc, argv);
+            for (int j = 1; j < argc; ++j)
+                if (std::strcmp(argv[j], "--server") == 0)
+                    return CreateServerDatabaseCommand();
             return CreateDatabaseCommand();
+        }
+        if (std::strcmp(argv[i], "--copy-database") == 0) {
+            QCoreApplication app(argc, argv);
+            const bool named = i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0;
+            return CopyDatabaseCommand(named ? QString::fromLocal8Bit(argv[i + 1]) : QString());
         }
         const bool backup = std::strcmp(argv[i], "--backup") == 0;
         const bool restore = std::strcmp(argv[i], "--restore") == 0;

@@ -1,6 +1,7 @@
 #include "services/Backup.h"
 
 #include "platform/AppError.h"
+#include "platform/AppPaths.h"
 #include "platform/ConfigFile.h"
 #include "platform/Database.h"
 #include "platform/Transaction.h"
@@ -418,7 +419,13 @@ public:
 
 } // namespace
 
-QString DefaultBackupFolder() { return QFileInfo(openDatabaseFile()).absolutePath() + QStringLiteral("/backup"); }
+QString DefaultBackupFolder()
+{
+    // On a server there is no file of ours to keep the backups beside; the data folder stands in.
+    if (Db::IsServer())
+        return DataDir() + QStringLiteral("backup");
+    return QFileInfo(openDatabaseFile()).absolutePath() + QStringLiteral("/backup");
+}
 
 QString BackupFolder()
 {
@@ -431,10 +438,22 @@ void RememberBackupFolder(const QString& folder)
     WriteConfigString(QStringLiteral("System"), QStringLiteral("BackupDir"), QFileInfo(folder).absoluteFilePath());
 }
 
+namespace {
+
+// The archives hold the local file; a server keeps its own backups.
+void requireLocalFile()
+{
+    if (Db::IsServer())
+        throw AppError(QStringLiteral("数据在数据库服务器上，请用服务器自己的备份(pg_dump)；“数据备份”只备份本机的数据库文件"));
+}
+
+} // namespace
+
 QString BackupDatabase(const QString& folder, BackupBy by)
 {
     if (by == BackupBy::Operator)
         RequireRight(kMenuBackup);
+    requireLocalFile();
     const QString archive = takeBackup(folder);
     // A backup only reads: a read-only database is backed up too, without the log line.
     if (!Db::IsReadOnly())
@@ -461,6 +480,7 @@ QString RestoreDatabase(const QString& archive, const QString& folder, BackupBy 
 {
     if (by == BackupBy::Operator)
         RequireRight(kMenuBackup);
+    requireLocalFile();
     if (Transaction::active())
         throw AppError(QStringLiteral("有未完成的保存，不能恢复"));
     if (Db::IsReadOnly())

@@ -2,7 +2,6 @@
 
 #include "platform/AppError.h"
 #include "platform/ConfigFile.h"
-#include "store/Schema.h"
 
 #include <QDir>
 #include <QFile>
@@ -127,16 +126,9 @@ QString& sessionPassword()
 
 void SetSessionPassword(const QString& password) { sessionPassword() = password; }
 
-void OpenSessionDatabase(const QString& file)
+Db::ServerSettings SessionServerSettings()
 {
-    TDbConnSettings settings = LoadDbConnSettings();
-    settings.serverSettings.password = sessionPassword();
-    if (settings.server)
-        Db::OpenServer(settings.serverSettings);
-    else
-        Db::Open(file);
-    Schema::CheckVersion();
-    Db::ApplySessionSettings();
-    Db::CheckIntegrity();
-    Schema::Upgrade();
+    Db::ServerSettings s = LoadDbConnSettings().serverSettings;
+    s.password = sessionPassword();
+    return s;
 }

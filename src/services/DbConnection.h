@@ -30,6 +30,5 @@ TServerProbe ProbeServer(const Db::ServerSettings& settings);
 // A password typed for this run only (the settings dialog at start, when none is stored).
 void SetSessionPassword(const QString& password);
 
-// Opens the session connection as the settings say (`file` is the local database file), checks the
-// version and brings it up to date. Throws AppError with a reason the user can read.
-void OpenSessionDatabase(const QString& file);
+// The server of the settings, with the password typed for this run when there is one.
+Db::ServerSettings SessionServerSettings();

@@ -4,8 +4,10 @@
 #include "platform/AppPaths.h"
 #include "platform/Database.h"
 #include "platform/widgets/Messages.h"
+#include "services/DbConnection.h"
 #include "services/SessionSettings.h"
 #include "shell/Login.h"
+#include "shell/RoConn.h"
 #include "store/Schema.h"
 #include "store/Session.h"
 
@@ -101,6 +103,18 @@ bool TdmMain::DatabaseWritable(const QString& path)
     return file.isWritable() && QFileInfo(file.absolutePath()).isWritable();
 }
 
+void TdmMain::OpenSessionDatabase()
+{
+    if (LoadDbConnSettings().server) {
+        Db::OpenServer(SessionServerSettings());
+        Schema::CheckVersion();
+        Db::ApplySessionSettings();
+        return;
+    }
+    const QString path = DatabasePath();
+    OpenDatabaseFile(path, !DatabaseWritable(path));
+}
+
 void TdmMain::OpenDatabaseFile(const QString& path, bool readOnly)
 {
     if (readOnly)
@@ -113,9 +127,23 @@ void TdmMain::OpenDatabaseFile(const QString& path, bool readOnly)
 
 bool TdmMain::ConnectDatabase()
 {
+    // A server that does not answer may be a wrong setting or a password not stored: the settings
+    // dialog is offered, and the connection tried again with what it says.
+    while (!TryConnectDatabase()) {
+        if (!LoadDbConnSettings().server || !Confirm(QStringLiteral("是否打开“连接设置”检查数据库服务器的设置？")))
+            return false;
+        TfrmRoConn settings;
+        if (settings.exec() != QDialog::Accepted)
+            return false;
+    }
+    return true;
+}
+
+bool TdmMain::TryConnectDatabase()
+{
     try {
         Db::Close();
-        OpenDatabaseFile(DatabasePath(), !DatabaseWritable(DatabasePath()));
+        OpenSessionDatabase();
         Db::CheckIntegrity();
         try {
             Schema::Upgrade();   // a current file needs no write, so a read-only one passes
@@ -135,7 +163,8 @@ bool TdmMain::ConnectDatabase()
 
 bool TdmMain::DataModuleCreate()
 {
-    const bool offer = CurrentDataHome() == DataHome::UserFolders && !QFileInfo::exists(DatabasePath());
+    const bool offer = CurrentDataHome() == DataHome::UserFolders && !LoadDbConnSettings().server
+        && !QFileInfo::exists(DatabasePath());
     if ((offer && !OfferNewDatabase()) || !ConnectDatabase()) {
         LoginCancelled = true;
         return false;

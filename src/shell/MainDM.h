@@ -23,9 +23,14 @@ public:
     // be written (an operator can then log in, look and export; every save is refused with the
     // reason). Checks the version and applies the session settings. Throws AppError.
     static void OpenDatabaseFile(const QString& path, bool readOnly);
+    // The database the connection settings name: the file (read-only when it cannot be written)
+    // or the server; version checked, session settings applied. Throws AppError.
+    static void OpenSessionDatabase();
 
-    // Opens the database; on failure shows "连接数据库库失败(...)" titled "提示" and returns false.
+    // Opens the database; on failure shows "连接数据库库失败(...)" titled "提示" and, for a server,
+    // offers the connection settings and tries again with them. False when no connection came.
     bool ConnectDatabase();
+    bool TryConnectDatabase();
 
     // An installed program starts without a database: offers to create an empty one or the sample
     // workshop in the user's data folder. False when declined or the creation failed (shown).

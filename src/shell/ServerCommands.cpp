@@ -77,8 +77,8 @@ int CopyDatabaseCommand(const QString& to)
     }
     std::printf("%s\n", qPrintable(QStringLiteral("已把 %1 复制到 %2")
                                         .arg(QDir::toNativeSeparators(TdmMain::DatabasePath()), describe(target))));
-    std::printf("%s\n", qPrintable(QStringLiteral("%1 %2 %3").arg(QStringLiteral("数据表"), -12).arg(QStringLiteral("本机"), 10)
-                                        .arg(QStringLiteral("服务器"), 10)));
+    // Padded by hand: each Chinese character takes two columns of a terminal.
+    std::printf("%s\n", qPrintable(QStringLiteral("数据表             本机     服务器")));
     for (const TTableCount& c : counts)
         std::printf("%-12s %10lld %10lld\n", qPrintable(c.table), c.source, c.target);
     return 0;

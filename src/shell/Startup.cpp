@@ -42,8 +42,7 @@ int fail(const QString& what, const std::exception& e)
 // The command line works on the machine, not as an operator; its log lines say so.
 void openForCommand()
 {
-    const QString path = TdmMain::DatabasePath();
-    TdmMain::OpenDatabaseFile(path, !TdmMain::DatabaseWritable(path));
+    TdmMain::OpenSessionDatabase();
     CurrentOperNo.clear();
     CurrentOperName = QStringLiteral("命令行");
 }
@@ -120,6 +119,10 @@ const char* const kUsage =
     "  --backup [文件夹]     备份数据库，不给文件夹时用上次选定的备份文件夹\n"
     "  --restore 备份文件    从备份恢复数据库，恢复前先备份当前的数据库\n"
     "  --reset-password 编码 清空操作员的密码（忘记密码时在本机使用）\n"
+    "  --create-database --server\n"
+    "                        在“连接设置”所指的数据库服务器上新建空数据库\n"
+    "  --copy-database 目标  把本机数据库复制到空的服务器数据库，\n"
+    "                        目标如 postgresql://tqsl@192.168.1.10:5432/tqsl\n"
     "  --version             显示版本\n"
     "  --help, -h            显示本说明\n";
 
@@ -154,10 +157,11 @@ int AnswerCommandLine(int argc, char** argv)
             std::printf("%s %s\n", qPrintable(QStringLiteral("澄溪工资")), TQSL_VERSION);
             return 0;
         }
-        if (std::strcmp(arg, "--create-database") == 0)
+        if (std::strcmp(arg, "--create-database") == 0 || std::strcmp(arg, "--server") == 0)
             continue;
         if (std::strcmp(arg, "--backup") == 0 || std::strcmp(arg, "--restore") == 0
-            || std::strcmp(arg, "--reset-password") == 0 || isQtOption(arg, &takesValue)) {
+            || std::strcmp(arg, "--reset-password") == 0 || std::strcmp(arg, "--copy-database") == 0
+            || isQtOption(arg, &takesValue)) {
             if ((takesValue || arg[1] == '-') && valueFollows)
                 ++i;
             continue;
