@@ -29,18 +29,19 @@ struct StoredOrder {
     QString spno;
     double spsl = 0;
     int check_state = 0;
+    int xver = 0;
 };
 
 StoredOrder storedOrder(int pid)
 {
-    Query q(QStringLiteral("select xid, djno, operno, orderno, spno, spsl, coalesce(check_state, 0) as check_state"
-                           " from djdata where pid = :pid"));
+    Query q(QStringLiteral("select xid, djno, operno, orderno, spno, spsl, coalesce(check_state, 0) as check_state,"
+                           " coalesce(xver, 0) as xver from djdata where pid = :pid"));
     q.bind(QStringLiteral(":pid"), pid).exec();
     if (!q.next())
         throw AppError(kOrderNotFound);
     return {q.toInt(QStringLiteral("xid")), q.text(QStringLiteral("djno")), q.text(QStringLiteral("operno")),
             q.text(QStringLiteral("orderno")), q.text(QStringLiteral("spno")), q.toDouble(QStringLiteral("spsl")),
-            q.toInt(QStringLiteral("check_state"))};
+            q.toInt(QStringLiteral("check_state")), q.toInt(QStringLiteral("xver"))};
 }
 
 // The lines belong to the order: a reviewed order keeps them as they were reviewed.
@@ -132,8 +133,8 @@ void insertOrder(const TDjdata& rec)
 void updateOrder(const TDjdata& rec)
 {
     Query q(QStringLiteral("update djdata set djdate = :djdate, orderno = :orderno, buyername = :buyername,"
-                           " spno = :spno, spsl = :spsl, mm = :mm where pid = :pid"));
-    q.bind(QStringLiteral(":pid"), rec.pid);
+                           " spno = :spno, spsl = :spsl, mm = :mm, xver = :xver where pid = :pid"));
+    q.bind(QStringLiteral(":pid"), rec.pid).bind(QStringLiteral(":xver"), rec.xver);
     bindContent(q, rec);
     q.exec();
 }
@@ -244,6 +245,10 @@ int SaveDjdata(int mode, TDjdata& rec)
         insertOrder(saved);
     } else {
         const StoredOrder first = changeableOrder(saved.pid);
+        // The order as this desk loaded it, or a refusal: another desk's change is never overwritten.
+        if (first.xver != saved.xver)
+            throw Refusal(QStringLiteral("订单已被其他用户修改，请重新调出"));
+        saved.xver = first.xver + 1;
         requireKeptReferences(first, saved, saved.pid);
         saved.xid = first.xid;
         saved.djno = first.djno;
@@ -279,7 +284,7 @@ void CheckDjdata(int pid, int state, const QString& operno)
     Transaction tx;
     const QString djno = storedOrder(pid).djno;
     Query q(QStringLiteral("update djdata set check_operno = :check_operno, check_state = :check_state,"
-                           " check_time = :check_time where pid = :pid"));
+                           " check_time = :check_time, xver = coalesce(xver, 0) + 1 where pid = :pid"));
     q.bind(QStringLiteral(":check_operno"), state == 1 ? operno : QVariant(QStringLiteral("")))
         .bind(QStringLiteral(":check_state"), state)
         .bind(QStringLiteral(":check_time"),

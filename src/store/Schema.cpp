@@ -75,7 +75,7 @@ std::vector<Table> buildTables()
     t.push_back({"djdata",
                  {lng("pid"), lng("xid"), code("djtype"), code("djno"), code("operno"), date("djdate"),
                   text("orderno"), text("buyername"), code("spno"), dbl("spsl"), text("mm"), lng("check_state"),
-                  code("check_operno"), date("check_time"), text("sitename")},
+                  code("check_operno"), date("check_time"), text("sitename"), lng("xver")},
                  {"pid"},
                  {},
                  {{"djtype", "djdate", "xid"}, {"djno"}, {"spno"}}});
@@ -89,7 +89,7 @@ std::vector<Table> buildTables()
                  {lng("pid"), lng("xid"), code("jjtype"), code("pstype"), code("djno"), code("operno"),
                   date("djdate"), text("orderno"), code("psno"), code("bmno"), code("spno"), code("gxno"),
                   dbl("price"), dbl("sl"), dbl("je"), code("dj_djno"), code("dj_xno"), text("mm"),
-                  lng("check_state"), code("check_operno"), date("check_time"), text("sitename")},
+                  lng("check_state"), code("check_operno"), date("check_time"), text("sitename"), lng("xver")},
                  {"pid"},
                  {},
                  // The month totals read only the first index (date range first, then what they sum);
@@ -220,7 +220,12 @@ const std::vector<UpgradeStep>& upgradeSteps()
     static const std::vector<UpgradeStep> steps{
         // The "in use" check of an order finds its records by document number.
         {2, [] { return QStringList{createIndexSql(*FindTable(QStringLiteral("jjdata")), {QStringLiteral("dj_djno")})}; }},
-        {3, [] { return createTableStatements(*FindTable(QStringLiteral("gzdata_ver"))); }},
+        // Change counters: a month or a record saved elsewhere since it was loaded is not overwritten.
+        {3, [] {
+             return createTableStatements(*FindTable(QStringLiteral("gzdata_ver")))
+                 << QStringLiteral("ALTER TABLE djdata ADD COLUMN xver INTEGER")
+                 << QStringLiteral("ALTER TABLE jjdata ADD COLUMN xver INTEGER");
+         }},
     };
     return steps;
 }

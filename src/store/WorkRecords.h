@@ -35,6 +35,7 @@ struct TJjdata {
     QString dj_djno;
     QString dj_xno;
     QString mm;
+    int xver = 0;           // change counter as loaded: a save over a newer one is refused
     bool operator==(const TJjdata&) const = default;
 };
 
@@ -57,6 +58,7 @@ struct TDjdata {
     QString check_opername;     // display
     QString check_time;
     QString mm;
+    int xver = 0;           // change counter as loaded: a save over a newer one is refused
     bool operator==(const TDjdata&) const = default;
 };
 

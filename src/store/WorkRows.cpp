@@ -33,6 +33,7 @@ const RecordRows<TDjdata>& DjdataRows()
         {"check_state", &TDjdata::check_state}, {"check_state_desc", &TDjdata::check_state_desc},
         {"check_operno", &TDjdata::check_operno}, {"check_opername", &TDjdata::check_opername},
         {"check_time", &TDjdata::check_time}, {"mm", &TDjdata::mm},
+        {"xver", &TDjdata::xver},
     };
     return rows;
 }

@@ -150,7 +150,11 @@ void TestDjForms::inUseCheckUsesTheIndex()
 void TestDjForms::olderFileGetsTheIndex()
 {
     TestDb db;
+    // A file as version 1 wrote it: without the index and what later versions added.
     sql(QStringLiteral("drop index ix_jjdata_dj_djno"));
+    sql(QStringLiteral("drop table gzdata_ver"));
+    sql(QStringLiteral("alter table djdata drop column xver"));
+    sql(QStringLiteral("alter table jjdata drop column xver"));
     sql(QStringLiteral("pragma user_version=1"));
     Schema::CheckVersion();
     Schema::Upgrade();

@@ -545,6 +545,10 @@ void TestDjdata::changeRulesReadTheStoredOrder_data()
     QTest::newRow("entry right without review") << "entry right" << "review" << noRight;
     QTest::newRow("entry right: modify") << "entry right" << "modify" << "";
     QTest::newRow("review right") << "review right" << "review" << "";
+    // Another desk's change since loading is never overwritten by the stale copy.
+    const QString changed = QStringLiteral("订单已被其他用户修改，请重新调出");
+    QTest::newRow("changed after loading: modify") << "changed" << "modify" << changed;
+    QTest::newRow("reviewed and unreviewed after loading: modify") << "review undone" << "modify" << changed;
 }
 
 void TestDjdata::changeRulesReadTheStoredOrder()
@@ -561,8 +565,15 @@ void TestDjdata::changeRulesReadTheStoredOrder()
     copy.operno = CurrentOperNo;
     copy.check_state = 0;
 
-    if (setup == QLatin1String("reviewed"))
+    if (setup == QLatin1String("reviewed") || setup == QLatin1String("review undone"))
         CheckDjdata(pid, 1, QStringLiteral("001"));
+    if (setup == QLatin1String("review undone"))
+        CheckDjdata(pid, 0, QStringLiteral("001"));
+    if (setup == QLatin1String("changed")) {
+        TDjdata elsewhere = copy;
+        elsewhere.mm = QStringLiteral("另一台电脑改的");
+        SaveDjdata(kSaveModify, elsewhere);
+    }
     if (setup.startsWith(QLatin1String("others")))
         sql(QStringLiteral("update djdata set operno = '002'"));
     AllowEditOthers = setup != QLatin1String("others");

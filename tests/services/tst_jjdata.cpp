@@ -423,7 +423,7 @@ void TestJjdata::listColumns()
     const QStringList expected = {"psname", "bmname", "spname", "gxname", "unit", "opername", "check_state_desc",
                                   "check_opername", "pid", "xid", "jjtype", "pstype", "djno", "operno", "djdate",
                                   "orderno", "psno", "bmno", "spno", "gxno", "price", "sl", "je", "dj_djno",
-                                  "dj_xno", "mm", "check_state", "check_operno", "check_time", "sitename"};
+                                  "dj_xno", "mm", "check_state", "check_operno", "check_time", "sitename", "xver"};
     QCOMPARE(rs.columns, expected);
     QCOMPARE(rs.value(0, QStringLiteral("psname")).toString(), QStringLiteral("张三"));
     QCOMPARE(rs.value(0, QStringLiteral("bmname")).toString(), QStringLiteral("缝制车间"));   // present department

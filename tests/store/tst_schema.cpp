@@ -84,11 +84,11 @@ void TestSchema::tablesAndColumns_data()
     QTest::newRow("jjgx_ps") << "jjgx_ps" << "gxno psno xs xje";
     QTest::newRow("djdata") << "djdata"
                             << "pid xid djtype djno operno djdate orderno buyername spno spsl mm check_state "
-                               "check_operno check_time sitename";
+                               "check_operno check_time sitename xver";
     QTest::newRow("djdata_gx") << "djdata_gx" << "pid xh xid xno gxno sl price je pxh";
     QTest::newRow("jjdata") << "jjdata"
                             << "pid xid jjtype pstype djno operno djdate orderno psno bmno spno gxno price sl je "
-                               "dj_djno dj_xno mm check_state check_operno check_time sitename";
+                               "dj_djno dj_xno mm check_state check_operno check_time sitename xver";
     QTest::newRow("jjdata_ps") << "jjdata_ps" << "pid psno bmno xs xje je";
     QTest::newRow("gzxm") << "gzxm" << "xmcode xmname ftype fsize xh";
     QTest::newRow("gzgs") << "gzgs" << "xh xmcode gs gsdesc con condesc";
