@@ -31,17 +31,19 @@ struct Identity {
     QString djno;
     QString operno;
     int check_state = 0;
+    int xver = 0;
 };
 
 Identity storedIdentity(int pid)
 {
-    Query q(QStringLiteral("select xid, jjtype, pstype, djno, operno, coalesce(check_state, 0) as check_state"
-                           " from jjdata where pid = :pid"));
+    Query q(QStringLiteral("select xid, jjtype, pstype, djno, operno, coalesce(check_state, 0) as check_state,"
+                           " coalesce(xver, 0) as xver from jjdata where pid = :pid"));
     q.bind(QStringLiteral(":pid"), pid).exec();
     if (!q.next())
         throw AppError(kNotFound);
     return {q.toInt(QStringLiteral("xid")), q.text(QStringLiteral("jjtype")), q.text(QStringLiteral("pstype")),
-            q.text(QStringLiteral("djno")), q.text(QStringLiteral("operno")), q.toInt(QStringLiteral("check_state"))};
+            q.text(QStringLiteral("djno")), q.text(QStringLiteral("operno")), q.toInt(QStringLiteral("check_state")),
+            q.toInt(QStringLiteral("xver"))};
 }
 
 // Single-worker records belong to one list form, multi-worker records to the other.
@@ -112,16 +114,16 @@ void updateRecord(const TJjdata& rec)
 {
     Query q(QStringLiteral(
         "update jjdata set djdate = :djdate, orderno = :orderno, psno = :psno, bmno = :bmno, spno = :spno,"
-        " gxno = :gxno, price = :price, sl = :sl, je = :je, dj_djno = :dj_djno, dj_xno = :dj_xno, mm = :mm"
-        " where pid = :pid"));
-    q.bind(QStringLiteral(":pid"), rec.pid);
+        " gxno = :gxno, price = :price, sl = :sl, je = :je, dj_djno = :dj_djno, dj_xno = :dj_xno, mm = :mm,"
+        " xver = :xver where pid = :pid"));
+    q.bind(QStringLiteral(":pid"), rec.pid).bind(QStringLiteral(":xver"), rec.xver);
     bindContent(q, rec);
     q.exec();
 }
 
 // Review values: reviewer and time now, or empty reviewer and no time.
 const QString kReviewSql = QStringLiteral("update jjdata set check_state = :check_state, check_operno = :check_operno,"
-                                         " check_time = :check_time where pid = :pid");
+                                         " check_time = :check_time, xver = coalesce(xver, 0) + 1 where pid = :pid");
 
 void setReview(int pid, int state, const QString& operno, const QString& now)
 {
@@ -318,6 +320,10 @@ int SaveJjdata(int mode, TJjdata& rec, const ChangeSet& shares)
         insertRecord(saved);
     } else {
         const Identity first = changeableRecord(saved.pid);
+        // The record as this desk loaded it, or a refusal: another desk's change is never overwritten.
+        if (first.xver != saved.xver)
+            throw Refusal(QStringLiteral("计件单已被其他用户修改，请重新调出"));
+        saved.xver = first.xver + 1;
         saved.xid = first.xid;
         saved.jjtype = first.jjtype;
         saved.pstype = first.pstype;

@@ -17,6 +17,7 @@ const RecordRows<TJjdata>& JjdataRows()
         {"check_operno", &TJjdata::check_operno}, {"check_opername", &TJjdata::check_opername},
         {"check_time", &TJjdata::check_time}, {"dj_djno", &TJjdata::dj_djno},
         {"dj_xno", &TJjdata::dj_xno},     {"mm", &TJjdata::mm},
+        {"xver", &TJjdata::xver},
     };
     return rows;
 }

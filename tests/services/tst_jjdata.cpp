@@ -665,6 +665,10 @@ void TestJjdata::changeRulesReadTheStoredRecord_data()
     QTest::newRow("entry right without review") << "entry right" << "review" << noRight;
     QTest::newRow("entry right without batch review") << "entry right" << "batch" << noRight;
     QTest::newRow("review right") << "review right" << "batch" << "";
+    // Another desk's change since loading is never overwritten by the stale copy.
+    const QString changed = QStringLiteral("计件单已被其他用户修改，请重新调出");
+    QTest::newRow("changed after loading: modify") << "changed" << "modify" << changed;
+    QTest::newRow("reviewed and unreviewed after loading: modify") << "review undone" << "modify" << changed;
 }
 
 void TestJjdata::changeRulesReadTheStoredRecord()
@@ -685,8 +689,15 @@ void TestJjdata::changeRulesReadTheStoredRecord()
     copy.sl = 99;
 
     sql(QStringLiteral("insert into operator (operno, opername) values ('003', '王会计')"));
-    if (setup == QLatin1String("reviewed"))
+    if (setup == QLatin1String("reviewed") || setup == QLatin1String("review undone"))
         CheckJjdata(pid, 1, QStringLiteral("001"));
+    if (setup == QLatin1String("review undone"))
+        CheckJjdata(pid, 0, QStringLiteral("001"));
+    if (setup == QLatin1String("changed")) {
+        TJjdata elsewhere = copy;
+        elsewhere.sl = 12;
+        SaveJjdata(kSaveModify, elsewhere);
+    }
     if (setup.startsWith(QLatin1String("others")))
         sql(QStringLiteral("update jjdata set operno = '002'"));
     AllowEditOthers = setup != QLatin1String("others");
