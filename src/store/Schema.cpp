@@ -4,6 +4,7 @@
 #include "platform/Database.h"
 #include "platform/Transaction.h"
 #include "store/DeliveredRows.h"
+#include "store/JjTotals.h"
 
 #include <functional>
 
@@ -102,6 +103,17 @@ std::vector<Table> buildTables()
                  {"pid", "psno"},
                  {},
                  {{"psno"}}});
+    // Totals of jjdata per date stamp for the summaries, kept by store/JjTotals. No primary key:
+    // the keys hold NULL where the records do.
+    t.push_back({"jjsum_day",
+                 {date("djdate"), text("orderno"), code("spno"), code("gxno"), code("bmno"), dbl("sl"), dbl("je"),
+                  lng("cnt")},
+                 {},
+                 {{"djdate", "orderno", "spno", "gxno", "bmno"}}});
+    t.push_back({"jjsum_ps_day",
+                 {date("djdate"), code("bmno"), code("psno"), dbl("je"), lng("cnt")},
+                 {},
+                 {{"djdate", "bmno", "psno"}}});
     t.push_back({"gzxm", {code("xmcode"), text("xmname"), lng("ftype"), lng("fsize"), lng("xh")}, {"xmcode"}});
     t.push_back({"gzgs",
                  {{QStringLiteral("xh"), K::AutoNumber}, code("xmcode"), text("gs"), text("gsdesc"), text("con"),
@@ -156,11 +168,31 @@ QString createIndexSql(const Table& table, const QStringList& columns)
         .arg(indexName(table, columns, "ix"), table.name, columns.join(QStringLiteral(", ")));
 }
 
+QStringList createTableStatements(const Table& table)
+{
+    QStringList statements;
+    QStringList parts;
+    for (const Column& c : table.columns)
+        parts << columnSql(c, table.key.contains(c.name));
+    if (!table.key.isEmpty() && !hasAutoNumber(table))
+        parts << QStringLiteral("PRIMARY KEY (") + table.key.join(QStringLiteral(", ")) + QLatin1Char(')');
+    statements << QStringLiteral("CREATE TABLE ") + table.name + QStringLiteral(" (\n  ")
+            + parts.join(QStringLiteral(",\n  ")) + QStringLiteral("\n)");
+    for (const QStringList& unique : table.uniques)
+        statements << QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)")
+                          .arg(indexName(table, unique, "uq"), table.name, unique.join(QStringLiteral(", ")));
+    for (const QStringList& index : table.indexes)
+        statements << createIndexSql(table, index);
+    return statements;
+}
+
 // What turns a file of the version before into one of this version: the version each step
-// reaches, and its statements. A step writes only what the declaration above holds.
+// reaches, its statements, and what it then fills in. A step writes only what the declaration
+// above holds.
 struct UpgradeStep {
     int version;
     std::function<QStringList()> statements;
+    std::function<void()> fill = {};
 };
 
 const std::vector<UpgradeStep>& upgradeSteps()
@@ -168,6 +200,13 @@ const std::vector<UpgradeStep>& upgradeSteps()
     static const std::vector<UpgradeStep> steps{
         // The "in use" check of an order finds its records by document number.
         {2, [] { return QStringList{createIndexSql(*FindTable(QStringLiteral("jjdata")), {QStringLiteral("dj_djno")})}; }},
+        // ---- version 3: stored totals of the piece-work records, counted once from the records.
+        {3,
+         [] {
+             return createTableStatements(*FindTable(QStringLiteral("jjsum_day")))
+                 + createTableStatements(*FindTable(QStringLiteral("jjsum_ps_day")));
+         },
+         [] { JjTotals::Rebuild(); }},
     };
     return steps;
 }
@@ -198,20 +237,8 @@ const Table* FindTable(const QString& name)
 QStringList CreateStatements()
 {
     QStringList statements;
-    for (const Table& table : Tables()) {
-        QStringList parts;
-        for (const Column& c : table.columns)
-            parts << columnSql(c, table.key.contains(c.name));
-        if (!table.key.isEmpty() && !hasAutoNumber(table))
-            parts << QStringLiteral("PRIMARY KEY (") + table.key.join(QStringLiteral(", ")) + QLatin1Char(')');
-        statements << QStringLiteral("CREATE TABLE ") + table.name + QStringLiteral(" (\n  ")
-                + parts.join(QStringLiteral(",\n  ")) + QStringLiteral("\n)");
-        for (const QStringList& unique : table.uniques)
-            statements << QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)")
-                              .arg(indexName(table, unique, "uq"), table.name, unique.join(QStringLiteral(", ")));
-        for (const QStringList& index : table.indexes)
-            statements << createIndexSql(table, index);
-    }
+    for (const Table& table : Tables())
+        statements << createTableStatements(table);
     return statements;
 }
 
@@ -258,6 +285,8 @@ void Upgrade()
             continue;
         for (const QString& statement : step.statements())
             Db::Exec(statement);
+        if (step.fill)
+            step.fill();
     }
     Db::Exec(QStringLiteral("pragma user_version=%1").arg(kVersion));
     tx.commit();

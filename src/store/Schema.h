@@ -9,7 +9,7 @@
 namespace Schema {
 
 // Kept in PRAGMA user_version; a later version migrates an older file in place.
-inline constexpr int kVersion = 2;
+inline constexpr int kVersion = 3;
 
 enum class ColumnKind { Text, Code, Long, Double, DateTime, AutoNumber };
 

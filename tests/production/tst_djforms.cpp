@@ -151,6 +151,8 @@ void TestDjForms::olderFileGetsTheIndex()
 {
     TestDb db;
     sql(QStringLiteral("drop index ix_jjdata_dj_djno"));
+    sql(QStringLiteral("drop table jjsum_day"));   // nor the summaries' totals of version 3
+    sql(QStringLiteral("drop table jjsum_ps_day"));
     sql(QStringLiteral("pragma user_version=1"));
     Schema::CheckVersion();
     Schema::Upgrade();
