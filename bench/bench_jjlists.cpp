@@ -1,15 +1,20 @@
 // The piece-work list, review and summaries on the sample workshop's month of 300,000 records and
 // a year of such months: each figure beside its floor, the same statement read by a bare query
 // into memory in the same run.
-//   bench_jjlists [records per month] [months]
+//   bench_jjlists [records per month] [months] [summaries [runs over the records]]
+// "summaries" leaves out the list and the review. The generated file is kept beside the program.
 #include "BenchTimer.h"
 
 #include "platform/Database.h"
 #include "platform/DateText.h"
+#include "platform/Numbers.h"
+#include "platform/Transaction.h"
 #include "production/JjData.h"
 #include "services/JjSummary.h"
 #include "services/QueryHelpers.h"
 #include "shell/FormRegistry.h"
+#include "store/JjTotals.h"
+#include "store/Schema.h"
 #include "store/Session.h"
 #include "SampleWorkshop.h"
 
@@ -18,10 +23,12 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QToolButton>
 
 #include <cstdlib>
+#include <ctime>
 #include <tuple>
 
 namespace {
@@ -101,7 +108,6 @@ void copyMonths(int months)
         ps.bind(QStringLiteral(":shift"), step * k).bind(QStringLiteral(":top"), step).exec();
     }
     Db::Exec(QStringLiteral("commit"));
-    Db::Exec(QStringLiteral("analyze"));
 }
 
 void line(const char* label, double ms, double floorMs, qsizetype rows)
@@ -118,35 +124,10 @@ TQryRep range(int fromMonth, int toMonth)
     return q;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The single-worker list of one month into the grid with its footers, and a single review with
+// the list reloaded and the record found again.
+void listAndReview(QApplication& app)
 {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);   // progress shows while a long run goes on
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int records = argc > 1 ? std::atoi(argv[1]) : 300000;
-    const int months = argc > 2 ? std::atoi(argv[2]) : 12;
-
-    QTemporaryDir dir;
-    SampleOptions options;
-    options.records = records;
-    options.employees = 600;
-    options.year = kYear;
-    options.month = 1;
-    QElapsedTimer seeding;
-    seeding.start();
-    const SampleSummary made = CreateSampleWorkshop(dir.filePath(QStringLiteral("tqsl.db")), options);
-    std::printf("generated %d records (%d shared) in %.1f s\n", made.records, made.sharedRecords,
-                double(seeding.elapsed()) / 1000);
-    seeding.restart();
-    copyMonths(months);
-    std::printf("copied to %d months in %.1f s\n", months, double(seeding.elapsed()) / 1000);
-    CurrentOperNo = kSuperOperNo;
-    CurrentOperName = QStringLiteral("系统管理员");
-
-    // ---- the single-worker list of one month, into the grid with its footers
-    const TQryRep month = range(1, 1);
     const std::vector<std::pair<QString, QVariant>> listValues{
         {QStringLiteral(":sdt"), DayStartText(QDate(kYear, 1, 1))},
         {QStringLiteral(":edt"), DayEndText(QDate(kYear, 1, 31))},
@@ -177,6 +158,141 @@ int main(int argc, char** argv)
     });
     line("single review with the list refreshed", reviewMs, listFloor, rows);
 
+}
+
+// Medians of wall and processor time over the runs taken.
+class Timings {
+public:
+    void time(const std::function<void()>& work)
+    {
+        timespec cpu0{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
+        QElapsedTimer clock;
+        clock.start();
+        work();
+        wall_.push_back(double(clock.nsecsElapsed()) / 1e6);
+        timespec cpu1{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
+        cpu_.push_back(double(cpu1.tv_sec - cpu0.tv_sec) * 1e3 + double(cpu1.tv_nsec - cpu0.tv_nsec) / 1e6);
+    }
+    double wall() const { return median(wall_); }
+    double cpu() const { return median(cpu_); }
+
+private:
+    static double median(std::vector<double> v)
+    {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[v.size() / 2];
+    }
+    std::vector<double> wall_;
+    std::vector<double> cpu_;
+};
+
+// Rows and rounded sums of a summary statement read bare, to hold the service's result against.
+struct Sums {
+    qsizetype rows = 0;
+    double sl = 0;
+    double je = 0;
+};
+
+Sums sums(const JjSumStatement& st)
+{
+    QSqlQuery q(Db::Connection());
+    q.setForwardOnly(true);
+    q.prepare(st.sql);
+    for (const auto& [name, value] : st.values)
+        q.bindValue(name, value);
+    if (!q.exec())
+        std::abort();
+    const int sl = q.record().indexOf(QStringLiteral("sl"));
+    const int je = q.record().indexOf(QStringLiteral("je"));
+    Sums out;
+    while (q.next()) {
+        ++out.rows;
+        out.sl += RoundDecimals(q.value(sl).toDouble(), 4);
+        out.je += RoundDecimals(q.value(je).toDouble(), 2);
+    }
+    out.sl = RoundDecimals(out.sl, 4);
+    out.je = RoundDecimals(out.je, 2);
+    return out;
+}
+
+double columnSum(const ResultSet& rs, const char* column)
+{
+    double sum = 0;
+    for (int r = 0; r < rs.rowCount(); ++r)
+        sum += rs.value(r, QLatin1String(column)).toDouble();
+    return RoundDecimals(sum, QLatin1String(column) == QLatin1String("je") ? 2 : 4);
+}
+
+qlonglong count(const char* table)
+{
+    Query q(QStringLiteral("select count(*) from ") + QLatin1String(table));
+    q.exec();
+    q.next();
+    return q.value(0).toLongLong();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);   // progress shows while a long run goes on
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int records = argc > 1 ? std::atoi(argv[1]) : 300000;
+    const int months = argc > 2 ? std::atoi(argv[2]) : 12;
+    const bool summariesOnly = argc > 3 && QByteArray(argv[3]) == "summaries";
+    // The same totals from the records take seconds over a year: once each unless asked for more.
+    const int recordRuns = argc > 4 ? std::max(1, std::atoi(argv[4])) : 1;
+
+    // Generating and copying a year takes minutes: the finished file is kept beside the program
+    // and reused by later runs with the same sizes (an older schema is upgraded in place).
+    const QString cached = QCoreApplication::applicationDirPath()
+        + QStringLiteral("/bench_jjlists-%1x%2.db").arg(records).arg(months);
+    QElapsedTimer seeding;
+    seeding.start();
+    if (QFileInfo::exists(cached)) {
+        Db::Open(cached);
+        Db::ApplySessionSettings();
+        Schema::CheckVersion();
+        Schema::Upgrade();
+        std::printf("opened %s in %.1f s\n", qPrintable(cached), double(seeding.elapsed()) / 1000);
+    } else {
+        const QString part = cached + QStringLiteral(".part");
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(part + suffix);
+        SampleOptions options;
+        options.records = records;
+        options.employees = 600;
+        options.year = kYear;
+        options.month = 1;
+        const SampleSummary made = CreateSampleWorkshop(part, options);
+        std::printf("generated %d records (%d shared) in %.1f s\n", made.records, made.sharedRecords,
+                    double(seeding.elapsed()) / 1000);
+        seeding.restart();
+        copyMonths(months);
+        std::printf("copied to %d months in %.1f s\n", months, double(seeding.elapsed()) / 1000);
+        seeding.restart();
+        JjTotals::Rebuild();   // the copies went past the save service
+        std::printf("summary totals rebuilt from the records in %.1f s\n", double(seeding.elapsed()) / 1000);
+        Db::Exec(QStringLiteral("analyze"));
+        Db::Close();   // checkpoints the journal into the file
+        if (!QFile::rename(part, cached))
+            std::abort();
+        Db::Open(cached);
+        Db::ApplySessionSettings();
+    }
+    CurrentOperNo = kSuperOperNo;
+    CurrentOperName = QStringLiteral("系统管理员");
+
+    const TQryRep month = range(1, 1);
+    const TQryRep year = range(1, months);
+    std::printf("%lld records, %lld shares; stored totals %lld + %lld rows\n", count("jjdata"), count("jjdata_ps"),
+                count("jjsum_day"), count("jjsum_ps_day"));
+    if (!summariesOnly)
+        listAndReview(app);
+
     // ---- the eight summaries over one month and over the year
     struct Summary {
         const char* name;
@@ -193,16 +309,64 @@ int main(int argc, char** argv)
         {"by department", JjSumKind::Depart, GetJjdataSumByDepart},
         {"by employee", JjSumKind::Person, GetJjdataSumByPerson},
     };
-    const TQryRep year = range(1, months);
-    for (const auto& [label, rep, runs] : {std::tuple{"month", month, 5}, std::tuple{"year", year, 3}}) {
-        for (const Summary& s : summaries) {
-            const JjSumStatement st = JjdataSumStatement(s.kind, rep);
-            qsizetype sumRows = 0;
-            const double floorMs = MedianMs("  floor", runs, [&] { sumRows = readAll(st.sql, st.values); });
-            const double ms = MedianMs("  service", runs, [&] { sumRows = s.run(rep).rowCount(); });
-            line(qPrintable(QStringLiteral("summary %1, %2").arg(QLatin1String(s.name), QLatin1String(label))), ms,
-                 floorMs, sumRows);
+    // The service beside its floor (its own statement read bare), runs of the two taken in turn so
+    // that the load of a shared machine falls on both alike; and beside the statement over the
+    // records, whose totals it must give: rows and sums are compared. Wall and processor time.
+    auto measure = [&](const Summary& s, const QString& label, const TQryRep& rep, int runs) {
+        const JjSumStatement st = JjdataSumStatement(s.kind, rep);
+        const JjSumStatement records = JjdataRecordSumStatement(s.kind, rep);
+        Timings floorTimes;
+        Timings serviceTimes;
+        ResultSet result;
+        for (int i = 0; i < runs; ++i) {
+            floorTimes.time([&] { readAll(st.sql, st.values); });
+            serviceTimes.time([&] { result = s.run(rep); });
         }
-    }
+        const QString name = QStringLiteral("summary %1, %2").arg(QLatin1String(s.name), label);
+        std::printf("%-44s %8.1f ms (cpu %7.1f)  floor %8.1f ms (cpu %7.1f)  x%.2f (cpu x%.2f)  %d rows%s\n",
+                    qPrintable(name), serviceTimes.wall(), serviceTimes.cpu(), floorTimes.wall(), floorTimes.cpu(),
+                    serviceTimes.wall() / floorTimes.wall(), serviceTimes.cpu() / floorTimes.cpu(), result.rowCount(),
+                    st.sql == records.sql ? "  [from the records]" : "");
+        if (st.sql == records.sql)
+            return;
+        Timings recordTimes;
+        Sums fromRecords;
+        for (int i = 0; i < recordRuns; ++i)
+            recordTimes.time([&] { fromRecords = sums(records); });
+        const bool same = fromRecords.rows == result.rowCount() && fromRecords.je == columnSum(result, "je")
+                          && fromRecords.sl == columnSum(result, "sl");
+        std::printf("%-44s   over the records: floor %8.1f ms (cpu %7.1f), %d run(s); %s\n", "", recordTimes.wall(),
+                    recordTimes.cpu(), recordRuns, same ? "same rows and totals" : "TOTALS DIFFER");
+        if (!same)
+            std::exit(1);
+    };
+    for (const auto& [label, rep, runs] : {std::tuple{"month", month, 5}, std::tuple{"year", year, 3}})
+        for (const Summary& s : summaries)
+            measure(s, QLatin1String(label), rep, runs);
+
+    // Filters over the year: the department the stored totals carry, and filters that send a
+    // summary back to the records.
+    auto yearWith = [&](QString TQryRep::*field, const char* value) {
+        TQryRep q = year;
+        q.*field = QString::fromLatin1(value);
+        return q;
+    };
+    measure(summaries[0], QStringLiteral("year, department 010201"), yearWith(&TQryRep::bmno, "010201"), 3);
+    measure(summaries[7], QStringLiteral("year, department 010201"), yearWith(&TQryRep::bmno, "010201"), 3);
+    measure(summaries[0], QStringLiteral("year, one employee"), yearWith(&TQryRep::psno, "0042"), 3);
+    measure(summaries[6], QStringLiteral("year, one step"), yearWith(&TQryRep::gxno, "G005"), 3);
+
+    // What keeping the totals adds to a save: a multi-worker record taken out and put back, inside
+    // the save's transaction (rolled back here, so the file stays as it is).
+    Query shared(QStringLiteral("select max(pid) from jjdata where pstype = '302'"));
+    shared.exec();
+    shared.next();
+    const int pid = shared.value(0).toInt();
+    const double upkeepMs = MedianMs("  totals upkeep of one saved record", 21, [&] {
+        Transaction tx;
+        JjTotals::Withdraw({pid});
+        JjTotals::Deposit({pid});
+    });
+    std::printf("totals upkeep of one multi-worker record save: %.3f ms\n", upkeepMs);
     return 0;
 }

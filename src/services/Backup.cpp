@@ -8,6 +8,7 @@
 #include "services/BackupArchive.h"
 #include "services/GzColumns.h"
 #include "services/Rights.h"
+#include "store/JjTotals.h"
 #include "store/OperationLog.h"
 #include "store/Schema.h"
 
@@ -394,6 +395,8 @@ void refillFromAttached(const QString& logLine, OldTables old)
         if (autoNumber && hasSequences)
             carrySequence(table.name);
     }
+    // The summaries' totals are counted from the restored records, whatever the archive held.
+    JjTotals::Rebuild();
     Db::Exec(QStringLiteral("pragma main.user_version = %1").arg(Schema::kVersion));
     WriteLog(logLine);
     tx.commit();

@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 #include "platform/Transaction.h"
 #include "services/Rights.h"
+#include "store/JjTotals.h"
 #include "store/OperationLog.h"
 #include "store/Session.h"
 
@@ -24,6 +25,7 @@ void WipeData(const TInitItem& s)
     if (s.jjdata) {
         run("delete from jjdata_ps");
         run("delete from jjdata");
+        JjTotals::Clear();
     }
     if (s.gzdata) {
         run("delete from gzdata");

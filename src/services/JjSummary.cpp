@@ -83,10 +83,31 @@ ResultSet fetchTotals(const JjSumStatement& st)
     return rs;
 }
 
+// Where a summary reads: the records themselves, or their stored totals per date stamp
+// (store/JjTotals), which hold the same sums under the same keys and stamps, so the same
+// conditions and groupings give the same rows.
+enum class Source { Records, Totals };
+
+QString recordSource(Source source)
+{
+    return source == Source::Totals ? QStringLiteral("jjsum_day j") : QStringLiteral("jjdata j");
+}
+
+// The stored totals carry the order, product, step and department of a record, not its
+// employee; by department and employee they carry those two and no order, product or step. A
+// filter they cannot answer sends the summary to the records.
+bool totalsServe(JjSumKind kind, const TQryRep& qry)
+{
+    if (kind == JjSumKind::Depart || kind == JjSumKind::Person)
+        return qry.orderno.isEmpty() && qry.spno.isEmpty() && qry.gxno.isEmpty();
+    return qry.psno.isEmpty();
+}
+
 // One row per key of the records, with the names looked up after grouping: the join runs once
 // per group instead of once per record, and a key whose catalogue row is gone keeps its code.
-JjSumStatement recordTotals(const TQryRep& qry, unsigned filters, const QString& keys, const QString& extraWhere,
-                            const QString& select, const QString& joins, const QString& order)
+JjSumStatement recordTotals(Source source, const TQryRep& qry, unsigned filters, const QString& keys,
+                            const QString& extraWhere, const QString& select, const QString& joins,
+                            const QString& order)
 {
     const Conditions c = recordConditions(qry, filters);
     QStringList columns;
@@ -97,7 +118,8 @@ JjSumStatement recordTotals(const TQryRep& qry, unsigned filters, const QString&
     }
     return statement(QStringLiteral("select ") + select + QStringLiteral(", s.sl, s.je from (select ")
                          + columns.join(QStringLiteral(", "))
-                         + QStringLiteral(", sum(j.sl) as sl, sum(j.je) as je from jjdata j") + whereClause(c)
+                         + QStringLiteral(", sum(j.sl) as sl, sum(j.je) as je from ")
+                         + recordSource(source) + whereClause(c)
                          + extraWhere + QStringLiteral(" group by ") + groups.join(QStringLiteral(", "))
                          + QStringLiteral(") s") + joins + QStringLiteral(" order by ") + order,
                      {&c});
@@ -133,6 +155,23 @@ JjSumStatement departTotals(const TQryRep& qry)
             + QStringLiteral(" and j.pstype = :shared group by d.bmno) aa group by bmno) s"
                              " left join depart dp on dp.bmno = s.bmno order by s.bmno"),
         {&single, &shared, &kinds});
+}
+
+// Both parts are already added per date stamp in the stored totals.
+JjSumStatement storedWorkerTotals(const TQryRep& qry, bool byPerson)
+{
+    const Conditions c = recordConditions(qry, byPerson ? ByDepart | ByPerson : ByDepart);
+    const QString keys = byPerson ? QStringLiteral("j.bmno as bmno, j.psno as psno") : QStringLiteral("j.bmno as bmno");
+    const QString groups = byPerson ? QStringLiteral("j.bmno, j.psno") : QStringLiteral("j.bmno");
+    return statement(
+        QStringLiteral("select s.bmno, coalesce(dp.bmname, '') as bmname, ")
+            + (byPerson ? QStringLiteral("s.psno, coalesce(p.psname, '') as psname, ") : QString())
+            + QStringLiteral("s.je, 0 as sl from (select ") + keys
+            + QStringLiteral(", sum(j.je) as je from jjsum_ps_day j") + whereClause(c) + QStringLiteral(" group by ")
+            + groups + QStringLiteral(") s left join depart dp on dp.bmno = s.bmno")
+            + (byPerson ? QStringLiteral(" left join person p on p.psno = s.psno order by s.bmno, s.psno")
+                        : QStringLiteral(" order by s.bmno")),
+        {&c});
 }
 
 JjSumStatement personTotals(const TQryRep& qry)
@@ -182,41 +221,53 @@ ResultSet foldedByDay(ResultSet stamped)
     return days;
 }
 
-} // namespace
-
-JjSumStatement JjdataSumStatement(JjSumKind kind, const TQryRep& qry)
+JjSumStatement sumStatement(Source source, JjSumKind kind, const TQryRep& qry)
 {
     switch (kind) {
     case JjSumKind::Date: {
         const Conditions c = recordConditions(qry, AllFilters);
-        return statement(QStringLiteral("select j.djdate, sum(j.sl) as sl, sum(j.je) as je from jjdata j")
+        return statement(QStringLiteral("select j.djdate, sum(j.sl) as sl, sum(j.je) as je from ") + recordSource(source)
                              + whereClause(c) + QStringLiteral(" group by j.djdate order by j.djdate"),
                          {&c});
     }
     case JjSumKind::Order:
-        return recordTotals(qry, kWholeRecordNoStep, QStringLiteral("orderno"), QString(), QStringLiteral("s.orderno"),
-                            QString(), QStringLiteral("s.orderno"));
+        return recordTotals(source, qry, kWholeRecordNoStep, QStringLiteral("orderno"), QString(),
+                            QStringLiteral("s.orderno"), QString(), QStringLiteral("s.orderno"));
     case JjSumKind::OrderGx:
-        return recordTotals(qry, AllFilters, QStringLiteral("orderno,gxno"), named("gxno"),
+        return recordTotals(source, qry, AllFilters, QStringLiteral("orderno,gxno"), named("gxno"),
                             QStringLiteral("s.orderno, s.gxno, coalesce(gx.gxname, '') as gxname"), kStepName,
                             QStringLiteral("s.orderno, s.gxno"));
     case JjSumKind::Goods:
-        return recordTotals(qry, kWholeRecordNoStep, QStringLiteral("spno"), named("spno"),
+        return recordTotals(source, qry, kWholeRecordNoStep, QStringLiteral("spno"), named("spno"),
                             QStringLiteral("s.spno, coalesce(g.spname, '') as spname"), kGoodsName,
                             QStringLiteral("s.spno"));
     case JjSumKind::GoodsGx:
         return recordTotals(
-            qry, AllFilters, QStringLiteral("spno,gxno"), named("spno") + named("gxno"),
+            source, qry, AllFilters, QStringLiteral("spno,gxno"), named("spno") + named("gxno"),
             QStringLiteral("s.spno, coalesce(g.spname, '') as spname, s.gxno, coalesce(gx.gxname, '') as gxname"),
             kGoodsName + kStepName, QStringLiteral("s.spno, s.gxno"));
     case JjSumKind::Gx:
-        return recordTotals(qry, AllFilters, QStringLiteral("gxno"), named("gxno"),
+        return recordTotals(source, qry, AllFilters, QStringLiteral("gxno"), named("gxno"),
                             QStringLiteral("s.gxno, coalesce(gx.gxname, '') as gxname"), kStepName,
                             QStringLiteral("s.gxno"));
-    case JjSumKind::Depart: return departTotals(qry);
-    case JjSumKind::Person: return personTotals(qry);
+    case JjSumKind::Depart:
+        return source == Source::Totals ? storedWorkerTotals(qry, false) : departTotals(qry);
+    case JjSumKind::Person:
+        return source == Source::Totals ? storedWorkerTotals(qry, true) : personTotals(qry);
     }
     return {};
+}
+
+} // namespace
+
+JjSumStatement JjdataSumStatement(JjSumKind kind, const TQryRep& qry)
+{
+    return sumStatement(totalsServe(kind, qry) ? Source::Totals : Source::Records, kind, qry);
+}
+
+JjSumStatement JjdataRecordSumStatement(JjSumKind kind, const TQryRep& qry)
+{
+    return sumStatement(Source::Records, kind, qry);
 }
 
 ResultSet GetJjdataSumByDate(const TQryRep& qry)

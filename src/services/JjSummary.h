@@ -10,9 +10,11 @@
 #include <vector>
 
 // Totals of the piece-work records of a date range, reviewed or not, in eight groupings. Each is
-// one grouped statement over the date-first index of jjdata. The range is whole days: djdate
-// (start) and djdate2 (end) are required dates, and a record stamped at any time of the end day
-// counts. orderno, spno, gxno, bmno and psno filter when not empty; orderno matches the whole
+// one grouped statement over a date-first index: of the stored totals per date stamp
+// (store/JjTotals) where they carry every filter given, else of jjdata itself. The first six read
+// the totals unless an employee is given, the last two unless an order, product or step is. The
+// range is whole days: djdate (start) and djdate2 (end) are required dates, and a record stamped
+// at any time of the end day counts. orderno, spno, gxno, bmno and psno filter when not empty; orderno matches the whole
 // number exactly as typed, quotes and percent signs included.
 //
 // The first six take each record whole: a multi-worker record counts once with its own quantity
@@ -40,10 +42,12 @@ ResultSet GetJjdataSumByGx(const TQryRep& qry);        // gxno, gxname, sl, je
 ResultSet GetJjdataSumByDepart(const TQryRep& qry);
 ResultSet GetJjdataSumByPerson(const TQryRep& qry);
 
-// The statement a summary runs, with its bound values, for looking at its query plan.
+// The statement a summary runs, with its bound values, for looking at its query plan; and the
+// statement that sums the same straight from the records.
 enum class JjSumKind { Date, Order, OrderGx, Goods, GoodsGx, Gx, Depart, Person };
 struct JjSumStatement {
     QString sql;
     std::vector<std::pair<QString, QVariant>> values;
 };
 JjSumStatement JjdataSumStatement(JjSumKind kind, const TQryRep& qry);
+JjSumStatement JjdataRecordSumStatement(JjSumKind kind, const TQryRep& qry);

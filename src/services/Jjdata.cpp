@@ -10,11 +10,14 @@
 #include "services/Rights.h"
 #include "services/RowChecks.h"
 #include "store/DBFun.h"
+#include "store/JjTotals.h"
 #include "store/OperationLog.h"
 #include "store/Session.h"
 
 #include <QDateTime>
 #include <QSet>
+
+#include <algorithm>
 
 #include <utility>
 #include <vector>
@@ -298,6 +301,19 @@ void insertShare(const ChangeRow& row, int pid, const QStringList& columns)
     q.exec();
 }
 
+// The records whose shares a change set touches: those named by the rows' old keys and new values.
+QList<int> sharedRecords(const ChangeSet& changes, int pid, QSet<int> records)
+{
+    if (pid <= 0)
+        for (const ChangeRow& row : changes.rows)
+            if (row.kind == ChangeRow::Kind::Modified)
+                records.insert(fieldOf(row.values, QStringLiteral("pid")).toInt());
+    records.remove(0);
+    QList<int> pids = records.values();
+    std::sort(pids.begin(), pids.end());
+    return pids;
+}
+
 } // namespace
 
 int SaveJjdata(int mode, TJjdata& rec, const ChangeSet& shares)
@@ -318,6 +334,7 @@ int SaveJjdata(int mode, TJjdata& rec, const ChangeSet& shares)
         saved.djno = MakeDocNo(saved.jjtype, saved.xid, day);
         saved.operno = CurrentOperNo;
         insertRecord(saved);
+        JjTotals::Deposit({saved.pid});
     } else {
         const Identity first = changeableRecord(saved.pid);
         // The record as this desk loaded it, or a refusal: another desk's change is never overwritten.
@@ -329,7 +346,9 @@ int SaveJjdata(int mode, TJjdata& rec, const ChangeSet& shares)
         saved.pstype = first.pstype;
         saved.djno = first.djno;
         saved.operno = first.operno;
+        JjTotals::Withdraw({saved.pid});
         updateRecord(saved);
+        JjTotals::Deposit({saved.pid});
     }
     requireWithinOrderLine(saved);
     if (!shares.isEmpty())
@@ -356,6 +375,9 @@ void SaveJjdataPs(const ChangeSet& changes, int pid)
     for (const int record : records)
         if (record > 0)
             changeableRecord(record);
+    // A share moved to another record changes that record's totals too.
+    const QList<int> counted = sharedRecords(changes, pid, records);
+    JjTotals::Withdraw(counted);
     for (const ChangeRow& row : changes.rows) {
         switch (row.kind) {
         case ChangeRow::Kind::Deleted: deleteShare(row, pid); break;
@@ -363,6 +385,7 @@ void SaveJjdataPs(const ChangeSet& changes, int pid)
         case ChangeRow::Kind::Inserted: insertShare(row, pid, columns); break;
         }
     }
+    JjTotals::Deposit(counted);
     tx.commit();
 }
 
@@ -455,6 +478,7 @@ void DeleteJjdata(int pid)
 {
     Transaction tx;
     const QString djno = changeableRecord(pid).djno;
+    JjTotals::Withdraw({pid});
     for (const char* table : {"jjdata_ps", "jjdata"}) {
         Query q(QStringLiteral("delete from %1 where pid = :pid").arg(QLatin1String(table)));
         q.bind(QStringLiteral(":pid"), pid).exec();

@@ -4,6 +4,7 @@
 #include "platform/Database.h"
 #include "platform/Transaction.h"
 #include "store/DeliveredRows.h"
+#include "store/JjTotals.h"
 
 #include <functional>
 
@@ -102,6 +103,17 @@ std::vector<Table> buildTables()
                  {"pid", "psno"},
                  {},
                  {{"psno"}}});
+    // Totals of jjdata per date stamp for the summaries, kept by store/JjTotals. No primary key:
+    // the keys hold NULL where the records do.
+    t.push_back({"jjsum_day",
+                 {date("djdate"), text("orderno"), code("spno"), code("gxno"), code("bmno"), dbl("sl"), dbl("je"),
+                  lng("cnt")},
+                 {},
+                 {{"djdate", "orderno", "spno", "gxno", "bmno"}}});
+    t.push_back({"jjsum_ps_day",
+                 {date("djdate"), code("bmno"), code("psno"), dbl("je"), lng("cnt")},
+                 {},
+                 {{"djdate", "bmno", "psno"}}});
     t.push_back({"gzxm", {code("xmcode"), text("xmname"), lng("ftype"), lng("fsize"), lng("xh")}, {"xmcode"}});
     t.push_back({"gzgs",
                  {{QStringLiteral("xh"), K::AutoNumber}, code("xmcode"), text("gs"), text("gsdesc"), text("con"),
@@ -209,10 +221,12 @@ QStringList createTableStatements(const Table& table)
 }
 
 // What turns a file of the version before into one of this version: the version each step
-// reaches, and its statements. A step writes only what the declaration above holds.
+// reaches, its statements, and what it then fills in. A step writes only what the declaration
+// above holds.
 struct UpgradeStep {
     int version;
     std::function<QStringList()> statements;
+    std::function<void()> fill = {};
 };
 
 const std::vector<UpgradeStep>& upgradeSteps()
@@ -220,8 +234,16 @@ const std::vector<UpgradeStep>& upgradeSteps()
     static const std::vector<UpgradeStep> steps{
         // The "in use" check of an order finds its records by document number.
         {2, [] { return QStringList{createIndexSql(*FindTable(QStringLiteral("jjdata")), {QStringLiteral("dj_djno")})}; }},
-        // Change counters: a month or a record saved elsewhere since it was loaded is not overwritten.
-        {3, [] {
+        // ---- version 3: stored totals of the piece-work records, counted once from the records.
+        {3,
+         [] {
+             return createTableStatements(*FindTable(QStringLiteral("jjsum_day")))
+                 + createTableStatements(*FindTable(QStringLiteral("jjsum_ps_day")));
+         },
+         [] { JjTotals::Rebuild(); }},
+        // ---- version 4: change counters, so that a month or a record saved on another desk since it
+        // was loaded is refused, not overwritten.
+        {4, [] {
              return createTableStatements(*FindTable(QStringLiteral("gzdata_ver")))
                  << QStringLiteral("ALTER TABLE djdata ADD COLUMN xver INTEGER")
                  << QStringLiteral("ALTER TABLE jjdata ADD COLUMN xver INTEGER");
@@ -311,6 +333,8 @@ void Upgrade()
             continue;
         for (const QString& statement : step.statements())
             Db::Exec(statement);
+        if (step.fill)
+            step.fill();
     }
     Db::SetUserVersion(kVersion);
     tx.commit();

@@ -152,7 +152,9 @@ void TestDjForms::olderFileGetsTheIndex()
     TestDb db;
     // A file as version 1 wrote it: without the index and what later versions added.
     sql(QStringLiteral("drop index ix_jjdata_dj_djno"));
-    sql(QStringLiteral("drop table gzdata_ver"));
+    sql(QStringLiteral("drop table jjsum_day"));   // nor the summaries' totals of version 3
+    sql(QStringLiteral("drop table jjsum_ps_day"));
+    sql(QStringLiteral("drop table gzdata_ver"));    // nor the change counters of version 4
     sql(QStringLiteral("alter table djdata drop column xver"));
     sql(QStringLiteral("alter table jjdata drop column xver"));
     sql(QStringLiteral("pragma user_version=1"));

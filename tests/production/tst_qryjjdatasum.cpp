@@ -13,6 +13,7 @@
 #include "production/ProductionForms.h"
 #include "production/QryJjDataSum.h"
 #include "shell/PageHost.h"
+#include "store/JjTotals.h"
 #include "store/Session.h"
 
 #include <QComboBox>
@@ -241,6 +242,7 @@ void TestQryJjDataSum::failedQueryKeepsGrid()
     f.query();
     QCOMPARE(f.grid().dataSet()->rowCount(), 3);
     Db::Exec(QStringLiteral("drop table jjdata_ps"));
+    Db::Exec(QStringLiteral("drop table jjsum_ps_day"));
     MessageRecorder messages;
     f.query();
     QCOMPARE(messages.count(), 1);
@@ -262,6 +264,7 @@ void TestQryJjDataSum::manyRowsGiveTwentyBarsAndRest()
             .bind(QStringLiteral(":je"), i * 1.01)
             .exec();
     }
+    JjTotals::Rebuild();   // written past the save service
     f.choose(QStringLiteral("按订单"));
     f.query();
     const ClientDataSet& rows = *f.grid().dataSet();

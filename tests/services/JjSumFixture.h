@@ -16,6 +16,7 @@
 // identical part rows that only UNION ALL keeps apart.
 
 #include "platform/Database.h"
+#include "store/JjTotals.h"
 #include "store/WorkRecords.h"
 
 namespace jjsum {
@@ -37,6 +38,8 @@ inline void seed()
         " (7, '201', '301', '2024-02-29 23:59:59', 'A1', 'P1', '01', 'SP1', 'G1', 100, 1000),"
         " (8, '201', '301', '2024-04-01 00:00:00', 'A1', 'P1', '01', 'SP1', 'G1', 200, 2000)");
     sql("insert into jjdata_ps (pid, psno, bmno, je) values (4, 'P1', '01', 50), (4, 'P2', '02', 50)");
+    // Written past the save service: counted into the summaries' stored totals here.
+    JjTotals::Rebuild();
 }
 
 inline TQryRep march()

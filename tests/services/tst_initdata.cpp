@@ -65,7 +65,8 @@ TInitItem always()
     return s;
 }
 
-const QStringList kAlwaysEmptied{"djdata_gx", "djdata", "jjdata_ps", "jjdata", "gzdata", "gzxm_m", "gzjj"};
+const QStringList kAlwaysEmptied{"djdata_gx", "djdata", "jjdata_ps", "jjdata", "jjsum_day", "jjsum_ps_day",
+                                 "gzdata", "gzxm_m", "gzjj"};
 
 } // namespace
 

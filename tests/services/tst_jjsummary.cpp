@@ -31,6 +31,21 @@ ResultSet run(JjSumKind kind, const TQryRep& qry)
     return {};
 }
 
+// The statement over the records, run bare; the fixture stamps one time a day, so its rows by
+// date need no folding.
+ResultSet fromRecords(JjSumKind kind, const TQryRep& qry)
+{
+    const JjSumStatement st = JjdataRecordSumStatement(kind, qry);
+    Query q(st.sql);
+    for (const auto& [name, value] : st.values)
+        q.bind(name, value);
+    ResultSet rs = FetchAll(q);
+    if (kind == JjSumKind::Date)
+        for (QVariantList& row : rs.rows)
+            row[0] = row[0].toString().left(10);
+    return rs;
+}
+
 // "key|key|...|sl|je" per row, amounts with two decimals.
 QStringList rows(const ResultSet& rs)
 {
@@ -173,12 +188,15 @@ void TestJjSummary::summaries_data()
         << with({{&TQryRep::djdate, "2023-01-01"}, {&TQryRep::djdate2, "2023-01-31"}}) << QStringList{};
 }
 
+// Each case twice: as the service answers it (from the stored totals where they carry the
+// filters) and by its statement over the records.
 void TestJjSummary::summaries()
 {
     QFETCH(JjSumKind, kind);
     QFETCH(TQryRep, qry);
     QFETCH(QStringList, expected);
     QCOMPARE(rows(run(kind, qry)), expected);
+    QCOMPARE(rows(fromRecords(kind, qry)), expected);
 }
 
 // The grid lays out its columns from the result even when the range holds nothing.
@@ -225,14 +243,31 @@ void TestJjSummary::sampleMonthTotalsMatchRecords()
     QCOMPARE(RoundDecimals(total(GetJjdataSumByPerson(qry), "je"), 2), RoundDecimals(byWorker, 2));
 }
 
-// Every summary over a date range reads jjdata through the date-first index, never by a scan
-// of the whole table or through another index that ignores the range.
+// Every summary over a date range reads through a date-first index, never by a scan of the
+// whole table or through another index that ignores the range: the stored totals' where they
+// carry the filters, jjdata's where not, and jjdata's in the statement over the records.
 void TestJjSummary::dateRangeUsesDateIndex()
 {
     SKIP_ON_SERVER("the plan is read from SQLite's own explain");
+    const QString totals = QStringLiteral("^SEARCH j USING (COVERING )?INDEX uq_jjsum_(ps_)?day_djdate\\w* \\(djdate>\\? AND djdate<\\?\\)");
+    const QString records = QStringLiteral("^SEARCH j USING (COVERING )?INDEX ix_jjdata_djdate\\w* \\(djdate>\\? AND djdate<\\?\\)");
+    TQryRep byEmployee = jjsum::march();
+    byEmployee.psno = QStringLiteral("P1");
+    TQryRep byStep = jjsum::march();
+    byStep.gxno = QStringLiteral("G1");
+    // A filter the totals do not carry: the records, by whichever of their indexes fits.
+    const QString someRecordIndex = QStringLiteral("^SEARCH j USING (COVERING )?INDEX ix_jjdata_");
+    std::vector<std::tuple<JjSumKind, JjSumStatement, QString>> all = {
+        {JjSumKind::Date, JjdataSumStatement(JjSumKind::Date, byEmployee), someRecordIndex},
+        {JjSumKind::Depart, JjdataSumStatement(JjSumKind::Depart, byStep), someRecordIndex},
+        {JjSumKind::Person, JjdataSumStatement(JjSumKind::Person, byStep), someRecordIndex},
+    };
     for (const JjSumKind kind : {JjSumKind::Date, JjSumKind::Order, JjSumKind::OrderGx, JjSumKind::Goods,
                                  JjSumKind::GoodsGx, JjSumKind::Gx, JjSumKind::Depart, JjSumKind::Person}) {
-        const JjSumStatement st = JjdataSumStatement(kind, jjsum::march());
+        all.emplace_back(kind, JjdataSumStatement(kind, jjsum::march()), totals);
+        all.emplace_back(kind, JjdataRecordSumStatement(kind, jjsum::march()), records);
+    }
+    for (const auto& [kind, st, expectedRead] : all) {
         Query q(QStringLiteral("explain query plan ") + st.sql);
         for (const auto& [name, value] : st.values)
             q.bind(name, value);
@@ -244,9 +279,7 @@ void TestJjSummary::dateRangeUsesDateIndex()
         const QStringList reads = plan.filter(QRegularExpression(QStringLiteral("^(SCAN|SEARCH) j\\b")));
         QVERIFY2(!reads.isEmpty(), qPrintable(message));
         for (const QString& read : reads)
-            QVERIFY2(read.contains(QRegularExpression(
-                         QStringLiteral("^SEARCH j USING (COVERING )?INDEX ix_jjdata_djdate\\w* \\(djdate>\\? AND djdate<\\?\\)"))),
-                     qPrintable(message));
+            QVERIFY2(read.contains(QRegularExpression(expectedRead)), qPrintable(message));
     }
 }
 

@@ -323,6 +323,30 @@ public:
              "select count(*) from (select 1 from jjdata group by jjtype, substr(djdate, 1, 7), xid having count(*) > 1)"},
             {"单据号重复", "select count(*) from (select 1 from jjdata group by djno having count(*) > 1)"},
             {"员工编码重复", "select count(*) from (select 1 from person group by psno having count(*) > 1)"},
+            // The summaries' stored totals change in the save's own transaction: a kill leaves them
+            // equal to counting the records again, both ways round.
+            {"计件汇总与计件数据不符",
+             "select count(*) from ("
+             "select * from (select djdate, orderno, spno, gxno, bmno, round(sl, 4), round(je, 2), cnt from jjsum_day"
+             " except select djdate, orderno, spno, gxno, bmno, round(coalesce(sum(sl), 0), 4),"
+             " round(coalesce(sum(je), 0), 2), count(*) from jjdata group by djdate, orderno, spno, gxno, bmno)"
+             " union all "
+             "select * from (select djdate, orderno, spno, gxno, bmno, round(coalesce(sum(sl), 0), 4),"
+             " round(coalesce(sum(je), 0), 2), count(*) from jjdata group by djdate, orderno, spno, gxno, bmno"
+             " except select djdate, orderno, spno, gxno, bmno, round(sl, 4), round(je, 2), cnt from jjsum_day))"},
+            {"计件人员汇总与计件数据不符",
+             "select count(*) from ("
+             "select * from (select djdate, bmno, psno, round(je, 2), cnt from jjsum_ps_day"
+             " except select djdate, bmno, psno, round(coalesce(sum(je), 0), 2), count(*) from ("
+             "select j.djdate as djdate, j.bmno as bmno, j.psno as psno, j.je as je from jjdata j where j.pstype = '301'"
+             " union all select j.djdate, d.bmno, d.psno, d.je from jjdata j join jjdata_ps d on d.pid = j.pid"
+             " where j.pstype = '302') a group by djdate, bmno, psno)"
+             " union all "
+             "select * from (select djdate, bmno, psno, round(coalesce(sum(je), 0), 2), count(*) from ("
+             "select j.djdate as djdate, j.bmno as bmno, j.psno as psno, j.je as je from jjdata j where j.pstype = '301'"
+             " union all select j.djdate, d.bmno, d.psno, d.je from jjdata j join jjdata_ps d on d.pid = j.pid"
+             " where j.pstype = '302') a group by djdate, bmno, psno"
+             " except select djdate, bmno, psno, round(je, 2), cnt from jjsum_ps_day))"},
             {"工资表有行而没有项目快照",
              "select count(*) from (select distinct xyear, xmonth from gzdata) d where not exists "
              "(select 1 from gzxm_m m where m.xyear = d.xyear and m.xmonth = d.xmonth)"},

@@ -17,6 +17,7 @@
 #include "services/Persons.h"
 #include "platform/Pinyin.h"
 #include "store/DBFun.h"
+#include "store/JjTotals.h"
 #include "store/OperationLog.h"
 #include "store/Schema.h"
 #include "store/Session.h"
@@ -730,6 +731,8 @@ SampleSummary FillSampleWorkshop(const SampleOptions& options)
     addGoods(w, s);
     addWageItems(o, s);
     addRecords(o, dice, w, s);
+    // Written past the save service for speed, so counted into the summaries' totals at once.
+    JjTotals::Rebuild();
     tx.commit();
     return s;
 }

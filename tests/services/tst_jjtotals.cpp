@@ -1,0 +1,610 @@
+// The summaries' stored totals: after a long mix of saves, changes, deletes, moved shares and
+// reviews through the services, after the upgrade of a file of the version before, and after a
+// write that went past them, every summary gives what sums taken here straight from the records
+// give, and the stored rows are what counting them again from the records makes.
+#include "TestDb.h"
+
+#include "platform/AppError.h"
+#include "platform/Database.h"
+#include "platform/DateText.h"
+#include "platform/Numbers.h"
+#include "services/Backup.h"
+#include "services/InitData.h"
+#include "services/JjSummary.h"
+#include "services/Jjdata.h"
+#include "store/JjTotals.h"
+#include "store/Schema.h"
+#include "store/Session.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <map>
+#include <random>
+
+namespace {
+
+void sql(const QString& statement) { Db::Exec(statement); }
+
+int scalar(const QString& statement)
+{
+    Query q(statement);
+    q.exec();
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+// P9 and D9 are not in the catalogue: deleted since, their records still count.
+void seedCatalogue()
+{
+    sql(QStringLiteral("insert into depart (bmno, bmname, pno, xlevel) values ('D1', '裁剪', '', 1), ('D2', '缝制', '', 1)"));
+    sql(QStringLiteral("insert into person (psno, psname, bmno) values ('P1', '甲', 'D1'), ('P2', '乙', 'D1'),"
+                       " ('P3', '丙', 'D2'), ('P4', '丁', 'D2')"));
+    sql(QStringLiteral("insert into goods (spno, spname) values ('S1', '衬衫'), ('S2', '裤子')"));
+    sql(QStringLiteral("insert into jjgx (gxno, gxname) values ('G1', '上领'), ('G2', '锁边'), ('G3', '整烫')"));
+}
+
+// ---- sums taken here from the records, by the summaries' rules written out once more
+
+struct Record {
+    QVariant djdate, orderno, psno, bmno, spno, gxno, pstype;
+    double sl = 0;
+    double je = 0;
+    int pid = 0;
+};
+
+struct Share {
+    int pid = 0;
+    QVariant psno, bmno;
+    double je = 0;
+};
+
+std::vector<Record> storedRecords()
+{
+    std::vector<Record> out;
+    Query q(QStringLiteral("select pid, djdate, orderno, psno, bmno, spno, gxno, pstype, sl, je from jjdata"));
+    q.exec();
+    while (q.next())
+        out.push_back({q.value(1), q.value(2), q.value(3), q.value(4), q.value(5), q.value(6), q.value(7),
+                       q.value(8).toDouble(), q.value(9).toDouble(), q.value(0).toInt()});
+    return out;
+}
+
+std::vector<Share> storedShares()
+{
+    std::vector<Share> out;
+    Query q(QStringLiteral("select pid, psno, bmno, je from jjdata_ps"));
+    q.exec();
+    while (q.next())
+        out.push_back({q.value(0).toInt(), q.value(1), q.value(2), q.value(3).toDouble()});
+    return out;
+}
+
+// A filter given matches only that code; NULL matches no filter.
+bool passes(const QVariant& value, const QString& filter)
+{
+    return filter.isEmpty() || (!value.isNull() && value.toString() == filter);
+}
+
+bool named(const QVariant& value) { return !value.isNull() && !value.toString().isEmpty(); }
+
+// NULL and empty text are separate groups, shown alike.
+QString keyOf(const QVariant& value) { return value.isNull() ? QStringLiteral("\x01") : value.toString(); }
+QString shown(QString key) { return key.replace(QLatin1Char('\x01'), QString()); }
+
+QStringList expectedRows(JjSumKind kind, const TQryRep& qry)
+{
+    const QString from = DayStartText(QDate::fromString(qry.djdate, Qt::ISODate));
+    const QString to = DayStartText(QDate::fromString(qry.djdate2, Qt::ISODate).addDays(1));
+    auto inRange = [&](const QVariant& d) { return !d.isNull() && d.toString() >= from && d.toString() < to; };
+    const bool step = kind != JjSumKind::Order && kind != JjSumKind::Goods;
+    std::map<QStringList, std::pair<double, double>> sums;
+    auto add = [&](const QStringList& key, double sl, double je) {
+        sums[key].first += sl;
+        sums[key].second += je;
+    };
+    const std::vector<Record> records = storedRecords();
+    if (kind == JjSumKind::Depart || kind == JjSumKind::Person) {
+        const bool person = kind == JjSumKind::Person;
+        std::map<int, const Record*> byPid;
+        for (const Record& r : records)
+            byPid[r.pid] = &r;
+        auto common = [&](const Record& r) {
+            return inRange(r.djdate) && passes(r.orderno, qry.orderno) && passes(r.spno, qry.spno)
+                   && passes(r.gxno, qry.gxno);
+        };
+        auto part = [&](const QVariant& bmno, const QVariant& psno, double je) {
+            if (!passes(bmno, qry.bmno) || (person && !passes(psno, qry.psno)))
+                return;
+            add(person ? QStringList{keyOf(bmno), keyOf(psno)} : QStringList{keyOf(bmno)}, 0, je);
+        };
+        for (const Record& r : records)
+            if (r.pstype.toString() == kPstypeSingle && common(r))
+                part(r.bmno, r.psno, r.je);
+        for (const Share& s : storedShares()) {
+            const auto owner = byPid.find(s.pid);
+            if (owner != byPid.end() && owner->second->pstype.toString() == kPstypeShared && common(*owner->second))
+                part(s.bmno, s.psno, s.je);
+        }
+    } else {
+        for (const Record& r : records) {
+            if (!inRange(r.djdate) || !passes(r.orderno, qry.orderno) || !passes(r.spno, qry.spno)
+                || (step && !passes(r.gxno, qry.gxno)) || !passes(r.bmno, qry.bmno) || !passes(r.psno, qry.psno))
+                continue;
+            switch (kind) {
+            case JjSumKind::Date: add({r.djdate.toString().left(10)}, r.sl, r.je); break;
+            case JjSumKind::Order: add({keyOf(r.orderno)}, r.sl, r.je); break;
+            case JjSumKind::OrderGx:
+                if (named(r.gxno))
+                    add({keyOf(r.orderno), keyOf(r.gxno)}, r.sl, r.je);
+                break;
+            case JjSumKind::Goods:
+                if (named(r.spno))
+                    add({keyOf(r.spno)}, r.sl, r.je);
+                break;
+            case JjSumKind::GoodsGx:
+                if (named(r.spno) && named(r.gxno))
+                    add({keyOf(r.spno), keyOf(r.gxno)}, r.sl, r.je);
+                break;
+            case JjSumKind::Gx:
+                if (named(r.gxno))
+                    add({keyOf(r.gxno)}, r.sl, r.je);
+                break;
+            default: break;
+            }
+        }
+    }
+    QStringList rows;
+    for (const auto& [key, total] : sums) {
+        QStringList cells;
+        for (const QString& k : key)
+            cells << shown(k);
+        cells << QString::number(RoundDecimals(total.first, 4), 'f', 4)
+              << QString::number(RoundDecimals(total.second, 2), 'f', 2);
+        rows << cells.join(QLatin1Char('|'));
+    }
+    rows.sort();
+    return rows;
+}
+
+QStringList keyColumns(JjSumKind kind)
+{
+    switch (kind) {
+    case JjSumKind::Date: return {"djdate"};
+    case JjSumKind::Order: return {"orderno"};
+    case JjSumKind::OrderGx: return {"orderno", "gxno"};
+    case JjSumKind::Goods: return {"spno"};
+    case JjSumKind::GoodsGx: return {"spno", "gxno"};
+    case JjSumKind::Gx: return {"gxno"};
+    case JjSumKind::Depart: return {"bmno"};
+    case JjSumKind::Person: return {"bmno", "psno"};
+    }
+    return {};
+}
+
+ResultSet run(JjSumKind kind, const TQryRep& qry)
+{
+    switch (kind) {
+    case JjSumKind::Date: return GetJjdataSumByDate(qry);
+    case JjSumKind::Order: return GetJjdataSumByOrder(qry);
+    case JjSumKind::OrderGx: return GetJjdataSumByOrderGx(qry);
+    case JjSumKind::Goods: return GetJjdataSumByGoods(qry);
+    case JjSumKind::GoodsGx: return GetJjdataSumByGoodsGx(qry);
+    case JjSumKind::Gx: return GetJjdataSumByGx(qry);
+    case JjSumKind::Depart: return GetJjdataSumByDepart(qry);
+    case JjSumKind::Person: return GetJjdataSumByPerson(qry);
+    }
+    return {};
+}
+
+QStringList serviceRows(JjSumKind kind, const TQryRep& qry)
+{
+    const ResultSet rs = run(kind, qry);
+    QStringList rows;
+    for (int r = 0; r < rs.rowCount(); ++r) {
+        QStringList cells;
+        for (const QString& column : keyColumns(kind))
+            cells << rs.value(r, column).toString();
+        cells << QString::number(rs.value(r, QStringLiteral("sl")).toDouble(), 'f', 4)
+              << QString::number(rs.value(r, QStringLiteral("je")).toDouble(), 'f', 2);
+        rows << cells.join(QLatin1Char('|'));
+    }
+    rows.sort();
+    return rows;
+}
+
+constexpr JjSumKind kKinds[] = {JjSumKind::Date,    JjSumKind::Order, JjSumKind::OrderGx, JjSumKind::Goods,
+                                JjSumKind::GoodsGx, JjSumKind::Gx,    JjSumKind::Depart,  JjSumKind::Person};
+
+// Ranges over the month ends the records cross, and every filter alone and in pairs: those the
+// stored totals answer and those that send a summary to the records.
+std::vector<TQryRep> queries()
+{
+    std::vector<TQryRep> out;
+    const std::pair<const char*, const char*> ranges[] = {
+        {"2024-02-01", "2024-04-30"}, {"2024-03-01", "2024-03-31"}, {"2024-03-15", "2024-03-15"}, {"2024-05-01", "2024-05-31"}};
+    using F = QString TQryRep::*;
+    const std::vector<std::vector<std::pair<F, const char*>>> filters = {
+        {},
+        {{&TQryRep::orderno, "O'1"}},
+        {{&TQryRep::orderno, "5%"}},
+        {{&TQryRep::spno, "S2"}},
+        {{&TQryRep::gxno, "G3"}},
+        {{&TQryRep::bmno, "D2"}},
+        {{&TQryRep::bmno, "D9"}},
+        {{&TQryRep::psno, "P3"}},
+        {{&TQryRep::bmno, "D1"}, {&TQryRep::psno, "P2"}},
+        {{&TQryRep::orderno, "A1"}, {&TQryRep::gxno, "G1"}, {&TQryRep::bmno, "D1"}},
+    };
+    for (const auto& [from, to] : ranges) {
+        for (const auto& set : filters) {
+            TQryRep q;
+            q.djdate = QString::fromLatin1(from);
+            q.djdate2 = QString::fromLatin1(to);
+            for (const auto& [field, value] : set)
+                q.*field = QString::fromUtf8(value);
+            out.push_back(q);
+        }
+    }
+    return out;
+}
+
+QString describe(JjSumKind kind, const TQryRep& q)
+{
+    return QStringLiteral("kind %1, %2..%3, order '%4' product '%5' step '%6' dept '%7' employee '%8'")
+        .arg(int(kind))
+        .arg(q.djdate, q.djdate2, q.orderno, q.spno, q.gxno, q.bmno, q.psno);
+}
+
+// Every stored row, sums to 6 places: what the upkeep has made.
+QStringList storedTotals()
+{
+    QStringList rows;
+    for (const char* statement :
+         {"select djdate, orderno, spno, gxno, bmno, sl, je, cnt from jjsum_day",
+          "select djdate, '', '', '', bmno, psno, je, cnt from jjsum_ps_day"}) {
+        Query q(QString::fromLatin1(statement));
+        q.exec();
+        while (q.next()) {
+            QStringList cells;
+            for (int c = 0; c < 5; ++c)
+                cells << (q.value(c).isNull() ? QStringLiteral("<null>") : q.value(c).toString());
+            cells << QString::number(RoundDecimals(q.value(5).toDouble(), 6)) << QString::number(RoundDecimals(q.value(6).toDouble(), 6))
+                  << q.value(7).toString();
+            rows << cells.join(QLatin1Char('|'));
+        }
+    }
+    rows.sort();
+    return rows;
+}
+
+// Every summary against the records, and the stored rows against counting them again.
+void checkAll(const char* when)
+{
+    for (const TQryRep& q : queries())
+        for (const JjSumKind kind : kKinds) {
+            const QStringList got = serviceRows(kind, q);
+            const QStringList want = expectedRows(kind, q);
+            if (got != want)
+                QFAIL(qPrintable(QStringLiteral("%1: %2\n got: %3\nwant: %4")
+                                     .arg(QLatin1String(when), describe(kind, q), got.join(QStringLiteral("; ")),
+                                          want.join(QStringLiteral("; ")))));
+        }
+    QCOMPARE(scalar(QStringLiteral("select count(*) from jjsum_day where cnt <= 0")), 0);
+    QCOMPARE(scalar(QStringLiteral("select count(*) from jjsum_ps_day where cnt <= 0")), 0);
+    const QStringList kept = storedTotals();
+    JjTotals::Rebuild();
+    QCOMPARE(kept, storedTotals());
+}
+
+// Records written past the services: NULL codes beside empty ones, a stamp with a time, a share
+// of a single-worker record and one without a record (neither counts), an unknown worker mode.
+void seedOddRecords()
+{
+    sql(QStringLiteral(
+        "insert into jjdata (pid, jjtype, pstype, djdate, orderno, psno, bmno, spno, gxno, sl, je, operno) values"
+        " (9001, '203', '301', '2024-03-15 00:00:00', null, 'P1', 'D1', 'S1', 'G1', 2, 1.10, '001'),"
+        " (9002, '203', '301', '2024-03-15 00:00:00', '', 'P1', 'D1', 'S1', 'G1', 3, 2.20, '001'),"
+        " (9003, '203', '301', '2024-03-15 17:45:00', '', null, null, null, 'G2', 4, 3.30, '001'),"
+        " (9004, '203', '302', '2024-03-31 00:00:00', 'A1', '', '', 'S2', 'G3', 5, 40.00, '001'),"
+        " (9005, '203', '303', '2024-03-16 00:00:00', 'A1', 'P2', 'D1', 'S2', 'G3', 6, 5.50, '001'),"
+        " (9006, '203', '301', null, 'A1', 'P2', 'D1', 'S2', 'G3', 7, 6.60, '001')"));
+    sql(QStringLiteral("insert into jjdata_ps (pid, psno, bmno, je) values (9004, 'P3', 'D2', 25), (9004, 'P9', 'D9', 15),"
+                       " (9001, 'P2', 'D1', 1.10), (9999, 'P3', 'D2', 8.88)"));
+}
+
+} // namespace
+
+class TestJjTotals : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void mixedWorkKeepsTotals();
+    void upgradeCountsOldFile();
+    void writesPastTheTotalsAreCountedAgain();
+    void restoreCountsTheArchivesRecords();
+
+private:
+    std::unique_ptr<TestDb> db_;
+};
+
+void TestJjTotals::init()
+{
+    db_ = std::make_unique<TestDb>();
+    seedCatalogue();
+}
+
+void TestJjTotals::cleanup() { db_.reset(); }
+
+// Seeded random work through the save, share, delete and review services, checked every so often.
+void TestJjTotals::mixedWorkKeepsTotals()
+{
+    seedOddRecords();
+    JjTotals::Rebuild();
+    checkAll("seeded");
+    // Records with NULL codes change and go like any other.
+    TJjdata odd;
+    odd.pid = 9001;
+    odd.djdate = QStringLiteral("2024-03-16");
+    odd.orderno = QStringLiteral("A1");
+    odd.sl = 1;
+    odd.je = 0.5;
+    SaveJjdata(kSaveModify, odd);
+    DeleteJjdata(9003);
+    checkAll("odd records changed");
+
+    std::mt19937 rng(20240315);
+    auto below = [&](int n) { return int(rng() % unsigned(n)); };
+    auto pick = [&](const QStringList& from) { return from[below(int(from.size()))]; };
+    const QStringList orders{"", "A1", "O'1", "5%"};
+    const QStringList workers{"P1|D1", "P2|D1", "P3|D2", "P4|D2", "P9|D9", "P1|D2"};
+    const QStringList goods{"", "S1", "S2"};
+    const QStringList steps{"", "G1", "G2", "G3"};
+    auto content = [&](TJjdata& r) {
+        r.djdate = DateText(QDate(2024, 2, 27).addDays(below(36)));
+        r.orderno = pick(orders);
+        r.spno = pick(goods);
+        r.gxno = pick(steps);
+        r.sl = below(50000) / 100.0;
+        r.je = (1 + below(99999)) / 100.0;
+        if (r.pstype == kPstypeSingle) {
+            const QStringList who = pick(workers).split(QLatin1Char('|'));
+            r.psno = who[0];
+            r.bmno = who[1];
+        }
+    };
+    auto pids = [](const QString& where) {
+        QList<int> out;
+        Query q(QStringLiteral("select pid from jjdata where ") + where + QStringLiteral(" order by pid"));
+        q.exec();
+        while (q.next())
+            out << q.value(0).toInt();
+        return out;
+    };
+    auto sharesOf = [](int pid) {
+        QStringList out;
+        Query q(QStringLiteral("select psno from jjdata_ps where pid = :pid order by psno"));
+        q.bind(QStringLiteral(":pid"), pid).exec();
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    };
+    auto newShare = [&](int pid, const QStringList& taken) {
+        QStringList who = pick(workers).split(QLatin1Char('|'));
+        if (taken.contains(who[0]))
+            return QVariantMap();
+        return QVariantMap{{QStringLiteral("pid"), pid}, {QStringLiteral("psno"), who[0]}, {QStringLiteral("bmno"), who[1]},
+                           {QStringLiteral("psname"), QStringLiteral("显示用")}, {QStringLiteral("xs"), 0.5},
+                           {QStringLiteral("je"), (1 + below(50000)) / 100.0}};
+    };
+    auto open = [&](int pid) {
+        CheckJjdata(pid, 0, CurrentOperNo);
+        return pid;
+    };
+
+    int refused = 0;
+    for (int step = 1; step <= 400; ++step) {
+        const int roll = below(100);
+        const QList<int> all = pids(QStringLiteral("1 = 1"));
+        const QList<int> shared = pids(QStringLiteral("pstype = '302'"));
+        bool mustFail = false;
+        try {
+            if (roll < 30 || all.size() < 5) {
+                TJjdata r;
+                r.pstype = kPstypeSingle;
+                r.jjtype = pick({kJjtypeProduct, kJjtypeStep, kJjtypeTime});
+                content(r);
+                SaveJjdata(kSaveAdd, r);
+            } else if (roll < 45) {
+                TJjdata r;
+                r.pstype = kPstypeShared;
+                r.jjtype = kJjtypeStep;
+                content(r);
+                ChangeSet shares;
+                QStringList taken;
+                for (int k = 1 + below(3); k > 0; --k) {
+                    const QVariantMap row = newShare(0, taken);
+                    if (!row.isEmpty()) {
+                        shares.insert(row);
+                        taken << row.value(QStringLiteral("psno")).toString();
+                    }
+                }
+                SaveJjdata(kSaveAdd, r, shares);
+            } else if (roll < 62) {
+                // A change of date, codes and amounts, for a shared record with changed shares too.
+                const int pid = open(all[below(int(all.size()))]);
+                TJjdata r;
+                r.pid = pid;
+                Query kind(QStringLiteral("select pstype from jjdata where pid = :pid"));
+                kind.bind(QStringLiteral(":pid"), pid).exec();
+                kind.next();
+                r.pstype = kind.value(0).toString();
+                content(r);
+                ChangeSet changes;
+                const QStringList taken = sharesOf(pid);
+                if (r.pstype == kPstypeShared && !taken.isEmpty()) {
+                    const QVariantMap key{{QStringLiteral("pid"), pid}, {QStringLiteral("psno"), taken.first()}};
+                    if (below(2))
+                        changes.remove(key);
+                    else
+                        changes.modify(key, {{QStringLiteral("je"), (1 + below(50000)) / 100.0}});
+                    const QVariantMap row = newShare(pid, taken);
+                    if (!row.isEmpty())
+                        changes.insert(row);
+                }
+                SaveJjdata(kSaveModify, r, changes);
+            } else if (roll < 72) {
+                DeleteJjdata(open(all[below(int(all.size()))]));
+            } else if (roll < 80 && shared.size() >= 2) {
+                // A share moved to another record, by a change set that names both.
+                const int from = open(shared[below(int(shared.size()))]);
+                const int to = open(shared[below(int(shared.size()))]);
+                const QStringList taken = sharesOf(from);
+                if (from != to && !taken.isEmpty() && !sharesOf(to).contains(taken.first())) {
+                    ChangeSet move;
+                    move.modify({{QStringLiteral("pid"), from}, {QStringLiteral("psno"), taken.first()}},
+                                {{QStringLiteral("pid"), to}, {QStringLiteral("je"), (1 + below(50000)) / 100.0}});
+                    SaveJjdataPs(move, 0);
+                }
+            } else if (roll < 86 && !shared.isEmpty()) {
+                // A change refused after the record and its totals were written: all of it goes.
+                const int pid = open(shared[below(int(shared.size()))]);
+                const QStringList taken = sharesOf(pid);
+                if (!taken.isEmpty()) {
+                    TJjdata r;
+                    r.pid = pid;
+                    r.pstype = kPstypeShared;
+                    content(r);
+                    ChangeSet twice;
+                    twice.insert({{QStringLiteral("psno"), taken.first()}, {QStringLiteral("je"), 1.0}});
+                    mustFail = true;
+                    SaveJjdata(kSaveModify, r, twice);
+                }
+            } else {
+                QList<int> batch;
+                for (int k = 0; k < 3; ++k)
+                    batch << all[below(int(all.size()))];
+                CheckJjdataBatch(batch, below(2), CurrentOperNo);
+            }
+            QVERIFY2(!mustFail, "a share listed twice was saved");
+        } catch (const AppError& e) {
+            QVERIFY2(mustFail, e.what());
+            ++refused;
+        }
+        if (step % 100 == 0)
+            checkAll(qPrintable(QStringLiteral("after %1 steps").arg(step)));
+    }
+    QVERIFY(scalar(QStringLiteral("select count(*) from jjdata_ps")) > 20);
+    QVERIFY(refused > 5);
+
+    TInitItem wipe;
+    wipe.jjdata = true;
+    WipeData(wipe);
+    QCOMPARE(scalar(QStringLiteral("select count(*) from jjsum_day")) + scalar(QStringLiteral("select count(*) from jjsum_ps_day")), 0);
+}
+
+// A file of version 2 has records and no totals: the upgrade makes the tables and counts them.
+void TestJjTotals::upgradeCountsOldFile()
+{
+    seedOddRecords();
+    TJjdata r;
+    r.pstype = kPstypeShared;
+    r.jjtype = kJjtypeStep;
+    r.djdate = QStringLiteral("2024-03-15");
+    r.gxno = QStringLiteral("G1");
+    r.je = 30;
+    ChangeSet shares;
+    shares.insert({{QStringLiteral("psno"), QStringLiteral("P1")}, {QStringLiteral("bmno"), QStringLiteral("D1")},
+                   {QStringLiteral("je"), 30.0}});
+    SaveJjdata(kSaveAdd, r, shares);
+    sql(QStringLiteral("drop table jjsum_day"));
+    sql(QStringLiteral("drop table jjsum_ps_day"));
+    sql(QStringLiteral("pragma user_version=2"));
+
+    Schema::CheckVersion();
+    Schema::Upgrade();
+    QCOMPARE(scalar(QStringLiteral("pragma user_version")), Schema::kVersion);
+    checkAll("upgraded");
+    // NULL and empty order numbers stay two groups, as the records give them.
+    TQryRep march;
+    march.djdate = QStringLiteral("2024-03-01");
+    march.djdate2 = QStringLiteral("2024-03-31");
+    QCOMPARE(serviceRows(JjSumKind::Order, march).filter(QRegularExpression(QStringLiteral("^\\|"))).size(), 2);
+}
+
+// A record written past the totals is found missing when a service takes it out: they are
+// counted again from the records within that save, and stay right after it.
+void TestJjTotals::writesPastTheTotalsAreCountedAgain()
+{
+    TJjdata r;
+    r.pstype = kPstypeSingle;
+    r.jjtype = kJjtypeStep;
+    r.djdate = QStringLiteral("2024-03-10");
+    r.psno = QStringLiteral("P1");
+    r.bmno = QStringLiteral("D1");
+    r.gxno = QStringLiteral("G1");
+    r.sl = 3;
+    r.je = 4.5;
+    const int kept = SaveJjdata(kSaveAdd, r);
+    sql(QStringLiteral("insert into jjdata (pid, jjtype, pstype, djdate, orderno, psno, bmno, spno, gxno, sl, je, operno)"
+                       " values (500, '203', '301', '2024-03-10 00:00:00', '', 'P3', 'D2', '', 'G2', 1, 9.99, '001')"));
+    DeleteJjdata(500);
+    checkAll("deleted");
+
+    sql(QStringLiteral("insert into jjdata (pid, jjtype, pstype, djdate, orderno, psno, bmno, spno, gxno, sl, je, operno)"
+                       " values (501, '203', '301', '2024-03-11 00:00:00', '', 'P3', 'D2', '', 'G2', 1, 9.99, '001')"));
+    TJjdata changed = r;
+    changed.pid = 501;
+    changed.je = 1.25;
+    SaveJjdata(kSaveModify, changed);
+    checkAll("changed");
+    QCOMPARE(scalar(QStringLiteral("select count(*) from jjdata where pid in (%1, 501)").arg(kept)), 2);
+
+    // A share moved from a counted record to one written past the totals: the counted one is
+    // taken out first, then the other is found missing.
+    TJjdata counted = r;
+    counted.pstype = kPstypeShared;
+    counted.psno.clear();
+    counted.bmno.clear();
+    ChangeSet shares;
+    shares.insert({{QStringLiteral("psno"), QStringLiteral("P2")}, {QStringLiteral("bmno"), QStringLiteral("D1")},
+                   {QStringLiteral("je"), 4.5}});
+    const int from = SaveJjdata(kSaveAdd, counted, shares);
+    sql(QStringLiteral("insert into jjdata (pid, jjtype, pstype, djdate, orderno, psno, bmno, spno, gxno, sl, je, operno)"
+                       " values (600, '203', '302', '2024-03-12 00:00:00', '', '', '', '', 'G3', 1, 7, '001')"));
+    sql(QStringLiteral("insert into jjdata_ps (pid, psno, bmno, je) values (600, 'P4', 'D2', 7)"));
+    QVERIFY(from < 600);
+    ChangeSet move;
+    move.modify({{QStringLiteral("pid"), from}, {QStringLiteral("psno"), QStringLiteral("P2")}},
+                {{QStringLiteral("pid"), 600}});
+    SaveJjdataPs(move, 0);
+    checkAll("moved");
+}
+
+// An archive of the version before holds records and no totals; a restore counts them.
+void TestJjTotals::restoreCountsTheArchivesRecords()
+{
+    seedOddRecords();
+    TJjdata r;
+    r.pstype = kPstypeSingle;
+    r.jjtype = kJjtypeStep;
+    r.djdate = QStringLiteral("2024-03-20");
+    r.psno = QStringLiteral("P4");
+    r.bmno = QStringLiteral("D2");
+    r.gxno = QStringLiteral("G2");
+    r.je = 12.5;
+    SaveJjdata(kSaveAdd, r);
+    sql(QStringLiteral("drop table jjsum_day"));
+    sql(QStringLiteral("drop table jjsum_ps_day"));
+    sql(QStringLiteral("pragma user_version=2"));
+    const QString folder = db_->dir() + QStringLiteral("/backup");
+    const QString archive = BackupDatabase(folder);
+
+    RestoreDatabase(archive, folder);
+    QCOMPARE(scalar(QStringLiteral("pragma user_version")), Schema::kVersion);
+    QVERIFY(scalar(QStringLiteral("select count(*) from jjsum_day")) > 0);
+    checkAll("restored");
+}
+
+QTEST_GUILESS_MAIN(TestJjTotals)
+#include "tst_jjtotals.moc"
