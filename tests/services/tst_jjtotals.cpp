@@ -337,6 +337,18 @@ void TestJjTotals::init()
 void TestJjTotals::cleanup() { db_.reset(); }
 
 // Seeded random work through the save, share, delete and review services, checked every so often.
+namespace {
+
+// The change counter an editor would have loaded with the record.
+int loadedVersion(int pid)
+{
+    Query q(QStringLiteral("select coalesce(xver, 0) from jjdata where pid = :pid"));
+    q.bind(QStringLiteral(":pid"), pid).exec();
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+} // namespace
+
 void TestJjTotals::mixedWorkKeepsTotals()
 {
     seedOddRecords();
@@ -439,6 +451,7 @@ void TestJjTotals::mixedWorkKeepsTotals()
                 kind.bind(QStringLiteral(":pid"), pid).exec();
                 kind.next();
                 r.pstype = kind.value(0).toString();
+                r.xver = loadedVersion(pid);
                 content(r);
                 ChangeSet changes;
                 const QStringList taken = sharesOf(pid);
@@ -474,6 +487,7 @@ void TestJjTotals::mixedWorkKeepsTotals()
                     TJjdata r;
                     r.pid = pid;
                     r.pstype = kPstypeShared;
+                    r.xver = loadedVersion(pid);
                     content(r);
                     ChangeSet twice;
                     twice.insert({{QStringLiteral("psno"), taken.first()}, {QStringLiteral("je"), 1.0}});
@@ -506,6 +520,7 @@ void TestJjTotals::mixedWorkKeepsTotals()
 // A file of version 2 has records and no totals: the upgrade makes the tables and counts them.
 void TestJjTotals::upgradeCountsOldFile()
 {
+    SKIP_ON_SERVER("an old file is a file");
     seedOddRecords();
     TJjdata r;
     r.pstype = kPstypeShared;
@@ -519,6 +534,10 @@ void TestJjTotals::upgradeCountsOldFile()
     SaveJjdata(kSaveAdd, r, shares);
     sql(QStringLiteral("drop table jjsum_day"));
     sql(QStringLiteral("drop table jjsum_ps_day"));
+    // Nor had version 2 the change counters of version 4.
+    sql(QStringLiteral("drop table gzdata_ver"));
+    sql(QStringLiteral("alter table djdata drop column xver"));
+    sql(QStringLiteral("alter table jjdata drop column xver"));
     sql(QStringLiteral("pragma user_version=2"));
 
     Schema::CheckVersion();
@@ -584,6 +603,7 @@ void TestJjTotals::writesPastTheTotalsAreCountedAgain()
 // An archive of the version before holds records and no totals; a restore counts them.
 void TestJjTotals::restoreCountsTheArchivesRecords()
 {
+    SKIP_ON_SERVER("backups hold the local file");
     seedOddRecords();
     TJjdata r;
     r.pstype = kPstypeSingle;
@@ -596,6 +616,10 @@ void TestJjTotals::restoreCountsTheArchivesRecords()
     SaveJjdata(kSaveAdd, r);
     sql(QStringLiteral("drop table jjsum_day"));
     sql(QStringLiteral("drop table jjsum_ps_day"));
+    // Nor had version 2 the change counters of version 4.
+    sql(QStringLiteral("drop table gzdata_ver"));
+    sql(QStringLiteral("alter table djdata drop column xver"));
+    sql(QStringLiteral("alter table jjdata drop column xver"));
     sql(QStringLiteral("pragma user_version=2"));
     const QString folder = db_->dir() + QStringLiteral("/backup");
     const QString archive = BackupDatabase(folder);
