@@ -12,6 +12,7 @@ constexpr quint32 kMiniStreamCutoff = 4096;
 constexpr quint32 kMiniSectorSize = 64;
 constexpr quint32 kHeaderDifatEntries = 109;
 constexpr quint32 kDirectoryEntrySize = 128;
+constexpr quint16 kMaxNameBytes = 64;
 constexpr quint64 kWholeChain = std::numeric_limits<quint64>::max();
 
 quint16 U16(const QByteArray& bytes, qsizetype at) { return qFromLittleEndian<quint16>(bytes.constData() + at); }
@@ -98,11 +99,18 @@ std::optional<QByteArray> ReadCompoundStream(const QByteArray& file, const QStri
     const auto directory = ReadChain(file, sectorSize, sectorSize, fat, U32(file, 48), kWholeChain);
     if (!directory || directory->size() < qsizetype(kDirectoryEntrySize))
         return std::nullopt;
+    // A name is at most 31 characters and its zero (64 bytes) in every entry, unused ones included;
+    // a longer one is damage. FreeXL trusts this length and reads that many bytes from its
+    // 4 KB copy of the directory sector, so such a file must not reach it (found by the fuzz run).
+    for (qsizetype at = 0; at + qsizetype(kDirectoryEntrySize) <= directory->size(); at += kDirectoryEntrySize) {
+        if (U16(*directory, at + 64) > kMaxNameBytes)
+            return std::nullopt;
+    }
     for (qsizetype at = 0; at + qsizetype(kDirectoryEntrySize) <= directory->size(); at += kDirectoryEntrySize) {
         if (directory->at(at + 66) != 2)  // a stream
             continue;
         const quint16 nameBytes = U16(*directory, at + 64);
-        if (nameBytes < 2 || nameBytes > 64 || nameBytes % 2)
+        if (nameBytes < 2 || nameBytes % 2)
             continue;
         QString name;
         for (qsizetype i = 0; i + 2 < nameBytes; i += 2)

@@ -9,5 +9,6 @@
 // bytes, streams in the regular chain or in the mini stream). The first stream whose name matches
 // one of names (letter case ignored) is returned; nullopt when none does or when the file is not
 // a compound document, or is damaged: every sector number, chain and size is checked against the
-// file, and chains that loop or run short count as damage.
+// file, chains that loop or run short count as damage, and so does a directory entry whose name is
+// longer than the 64 bytes an entry holds.
 std::optional<QByteArray> ReadCompoundStream(const QByteArray& file, const QStringList& names);

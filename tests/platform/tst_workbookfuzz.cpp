@@ -3,6 +3,8 @@
 // read or fail with AppError, never crash, hang or touch memory they do not own (run under the
 // sanitizers). A long run is one command away:
 //   TQSL_FUZZ_ROUNDS=100000 TQSL_FUZZ_SEED=7 tests/tst_workbookfuzz
+// With TQSL_FUZZ_MUTANT=/some/file each mutant is written there before it is read, so after a
+// crash that file holds the workbook that caused it.
 #include "platform/AppError.h"
 #include "platform/SpreadsheetTable.h"
 #include "platform/WorkbookReader.h"
@@ -177,8 +179,8 @@ void TestWorkbookFuzz::mutatedWorkbooksReadOrFail_data()
 }
 
 // The .xls rounds run in a child process: FreeXL itself has been seen to overrun a stack buffer
-// (in its iconv call) on a damaged file our own checks let through, and such a fault is to show
-// as this row's failure rather than end the whole run.
+// on a damaged file our own checks let through (a directory entry's name length, now checked
+// first), and such a fault is to show as this row's failure rather than end the whole run.
 void TestWorkbookFuzz::mutatedWorkbooksReadOrFail()
 {
     QFETCH(QString, kind);
@@ -226,7 +228,8 @@ void TestWorkbookFuzz::fuzz(const QList<QByteArray>& seeds)
     QVERIFY(dir.isValid());
     const int rounds = envNumber("TQSL_FUZZ_ROUNDS", 500);
     QRandomGenerator random(quint32(envNumber("TQSL_FUZZ_SEED", 15)));
-    const QString path = dir.filePath(QStringLiteral("mutant"));
+    const QString path = qEnvironmentVariableIsEmpty("TQSL_FUZZ_MUTANT") ? dir.filePath(QStringLiteral("mutant"))
+                                                                         : qEnvironmentVariable("TQSL_FUZZ_MUTANT");
     int read = 0;
     int failed = 0;
     for (int round = 0; round < rounds; ++round) {

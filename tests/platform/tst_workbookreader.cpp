@@ -452,6 +452,7 @@ void TestWorkbookReader::damagedFilesFailClearly_data()
         for (const char* damage : {"truncated", "flipped", "empty"})
             QTest::addRow("%s %s", format, damage) << QString::fromLatin1(format) << QString::fromLatin1(damage);
     QTest::newRow("xlsx entries claiming 4 GB") << QStringLiteral("xlsx") << QStringLiteral("lying");
+    QTest::newRow("xls directory entry name too long") << QStringLiteral("xls") << QStringLiteral("long name");
     QTest::newRow("text file") << QStringLiteral("txt") << QStringLiteral("none");
     QTest::newRow("missing file") << QStringLiteral("xls") << QStringLiteral("missing");
 }
@@ -484,6 +485,8 @@ void TestWorkbookReader::damagedFilesFailClearly()
             for (qsizetype at = bytes.indexOf("PK\x01\x02"); at >= 0 && at + 28 <= bytes.size();
                  at = bytes.indexOf("PK\x01\x02", at + 4))
                 qToLittleEndian(quint32(0xFFFFFFF0), bytes.data() + at + 24);
+        else if (damage == QLatin1String("long name"))   // the root entry's, as a fuzz run damaged it
+            qToLittleEndian(quint16(0xE116), bytes.data() + (qFromLittleEndian<quint32>(bytes.constData() + 48) + 1) * 512 + 64);
         else if (damage == QLatin1String("empty"))
             bytes.truncate(8);   // the signature only
         else
@@ -494,6 +497,8 @@ void TestWorkbookReader::damagedFilesFailClearly()
     }
     const QString error = readError(path);
     QVERIFY2(!error.isEmpty(), "a damaged file was read without complaint");
+    if (damage == QLatin1String("long name"))   // turned away by our own pass, before FreeXL reads the name
+        QVERIFY2(error.endsWith(QStringLiteral("文件已损坏")), qPrintable(error));
 }
 
 void TestWorkbookReader::progressCanStop()
