@@ -223,7 +223,15 @@ void TestAdminForms2::paramsRefusedSaveKeepsEverything()
 {
     addOperator(QStringLiteral("002"), QStringLiteral("张三"));
     logInAs(QStringLiteral("002"), QStringLiteral("张三"));
-    const QString before = scalar(QStringLiteral("select group_concat(pcode || '=' || pvalue) from params")).toString();
+    const auto params = [] {
+        Query q(QStringLiteral("select pcode, pvalue from params order by pcode"));
+        q.exec();
+        QStringList all;
+        while (q.next())
+            all << q.text(QStringLiteral("pcode")) + QLatin1Char('=') + q.text(QStringLiteral("pvalue"));
+        return all;
+    };
+    const QStringList before = params();
     TfrmParams form;
     RunFormCreate(&form);
     box(form, QStringLiteral("chkOther"))->setChecked(true);
@@ -232,12 +240,13 @@ void TestAdminForms2::paramsRefusedSaveKeepsEverything()
     QCOMPARE(boxes_->count(), 1);
     QCOMPARE(boxes_->last().text, QStringLiteral("无操作权限"));
     QVERIFY(!AllowEditOthers);
-    QCOMPARE(scalar(QStringLiteral("select group_concat(pcode || '=' || pvalue) from params")).toString(), before);
+    QCOMPARE(params(), before);
     QCOMPARE(form.result(), int(QDialog::Rejected));
 }
 
 void TestAdminForms2::backupAsksWritesAndSaysWhere()
 {
+    SKIP_ON_SERVER("backups hold the local file");
     TfrmBackup form;
     RunFormCreate(&form);
     const QString folder = BackupFolder();
@@ -261,6 +270,7 @@ void TestAdminForms2::backupAsksWritesAndSaysWhere()
 
 void TestAdminForms2::backupFolderIsChosenAndRemembered()
 {
+    SKIP_ON_SERVER("backups hold the local file");
     const QString chosen = db_->dir() + QStringLiteral("/U盘 备份");
     QVERIFY(QDir().mkpath(chosen));
     {
@@ -282,6 +292,7 @@ void TestAdminForms2::backupFolderIsChosenAndRemembered()
 
 void TestAdminForms2::restoreChecksAsksAndEndsTheRun()
 {
+    SKIP_ON_SERVER("backups hold the local file");
     const QString archive = BackupDatabase(BackupFolder());
     Query(QStringLiteral("delete from person")).exec();
     TfrmBackup form;
@@ -306,6 +317,7 @@ void TestAdminForms2::restoreChecksAsksAndEndsTheRun()
 
 void TestAdminForms2::restoreOfABadFileChangesNothing()
 {
+    SKIP_ON_SERVER("backups hold the local file");
     const QString bad = db_->dir() + QStringLiteral("/bad.baz");
     QFile f(bad);
     QVERIFY(f.open(QIODevice::WriteOnly));

@@ -203,10 +203,10 @@ void TestOperatorForms::addStoresHashLogsAndStaysOpen()
     QVERIFY(!VerifyOperatorPassword(storedNo, typedPwd + QLatin1Char('x')));
     QCOMPARE(lastLog(), QStringLiteral("创建操作员 ") + storedNo);
     if (!typedPwd.trimmed().isEmpty()) {
-        Query leak(QStringLiteral("select count(*) from xlogs where instr(mm, :p) > 0"));
-        leak.bind(QStringLiteral(":p"), typedPwd).exec();
-        QVERIFY(leak.next());
-        QCOMPARE(leak.value(0).toInt(), 0);
+        Query lines(QStringLiteral("select mm from xlogs"));
+        lines.exec();
+        while (lines.next())
+            QVERIFY(!lines.text(QStringLiteral("mm")).contains(typedPwd));
     }
 }
 

@@ -150,7 +150,7 @@ void TestRoleList::selectAllThenSaveAddsOnlyMissingRows()
     QVERIFY(boxes_->last().icon == MsgIcon::Information);
     QCOMPARE(count(QStringLiteral("select count(*) from rolelist where operno = '002'")), activeMenus());
     QCOMPARE(count(QStringLiteral("select count(*) from rolelist2 where operno = '002'")), activeFuncs());
-    QCOMPARE(count(QStringLiteral("select count(*) from (select distinct operno, menuid from rolelist)")), activeMenus());
+    QCOMPARE(count(QStringLiteral("select count(*) from (select distinct operno, menuid from rolelist) t")), activeMenus());
     QCOMPARE(count(QStringLiteral("select count(*) from xlogs where mm in ('保存菜单权限 002', '保存附加权限 002')")), 2);
 
     // Saving again with nothing changed writes nothing, the log included.
@@ -251,8 +251,8 @@ void TestRoleList::failedSaveLeavesItsTableAndReportsNoSuccess()
     addOperator(QStringLiteral("002"), QStringLiteral("张三"));
     grantMenu(QStringLiteral("002"), 2003);
     Editor e;
-    Db::Exec(QStringLiteral("create trigger no_menu_right before insert on rolelist "
-                            "when new.menuid = 2006 begin select raise(abort, '写入失败'); end"));
+    FailWrites(QStringLiteral("no_menu_right"), QStringLiteral("before insert"), QStringLiteral("rolelist"),
+               QStringLiteral("new.menuid = 2006"), QStringLiteral("写入失败"));
     e.form.btnSelectClick();
     e.form.btnSaveClick();
     QCOMPARE(boxes_->count(), 1);

@@ -218,7 +218,7 @@ void TestGoodsForms::codeChangeInLetterCaseOfAProductInUse()
     });
     child<QToolButton>(form, "btnMdy")->click();
     QCOMPARE(boxes_->count(), 0);
-    QCOMPARE(scalar("select spno from goods where spno = 'SP02' collate binary"), QStringLiteral("(none)"));
+    QCOMPARE(scalar("select spno from goods where spno || '' = 'SP02'"), QStringLiteral("(none)"));
     QCOMPARE(cell(form, "sp02", "spname"), QStringLiteral("短袖衬衫"));
 
     exec(QStringLiteral("insert into djdata (pid, spno) values (1, 'SP01')"));
@@ -233,7 +233,7 @@ void TestGoodsForms::codeChangeInLetterCaseOfAProductInUse()
     child<QToolButton>(form, "btnMdy")->click();
     QCOMPARE(boxes_->last().text, QStringLiteral("正在使用，不允许修改编码！"));
     QCOMPARE(codeAfter, QStringLiteral("SP01"));
-    QCOMPARE(scalar("select spno from goods where spno = 'SP01' collate binary"), QStringLiteral("SP01"));
+    QCOMPARE(scalar("select spno from goods where spno || '' = 'SP01'"), QStringLiteral("SP01"));
 }
 
 void TestGoodsForms::stopAndRestartReloadTheListThatWasShown()
@@ -294,12 +294,12 @@ void TestGoodsForms::routeLineQuantityZeroRefusedSortNumberRounded_data()
     QTest::addColumn<QString>("sl");
     QTest::addColumn<QString>("xh");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("stored");   // sl|price|je|pxh of GX02 as SQLite writes them
-    QTest::newRow("quantity 0") << "0" << "5" << "数量不能为0" << "2.0|1.25|2.5|2";
-    QTest::newRow("empty quantity") << "" << "5" << "数量不能为0" << "2.0|1.25|2.5|2";
-    QTest::newRow("2.6 rounds up") << "3" << "2.6" << "" << "3.0|1.25|3.75|3";
+    QTest::addColumn<QString>("stored");   // sl|price|je|pxh of GX02 as stored
+    QTest::newRow("quantity 0") << "0" << "5" << "数量不能为0" << "2|1.25|2.5|2";
+    QTest::newRow("empty quantity") << "" << "5" << "数量不能为0" << "2|1.25|2.5|2";
+    QTest::newRow("2.6 rounds up") << "3" << "2.6" << "" << "3|1.25|3.75|3";
     QTest::newRow("half away from zero") << "1.5" << "2.5" << "" << "1.5|1.25|1.88|3";
-    QTest::newRow("empty sort number") << "1" << "" << "" << "1.0|1.25|1.25|0";
+    QTest::newRow("empty sort number") << "1" << "" << "" << "1|1.25|1.25|0";
 }
 
 void TestGoodsForms::routeLineQuantityZeroRefusedSortNumberRounded()
@@ -325,7 +325,7 @@ void TestGoodsForms::routeLineQuantityZeroRefusedSortNumberRounded()
     QCOMPARE(boxes_->count(), message.isEmpty() ? 0 : 1);
     if (!message.isEmpty())
         QCOMPARE(boxes_->last().text, message);
-    QCOMPARE(scalar("select sl || '|' || price || '|' || je || '|' || pxh from goods_gx where gxno = 'GX02'"),
+    QCOMPARE(RowText(QStringLiteral("select sl, price, je, pxh from goods_gx where gxno = 'GX02'"), QStringLiteral("|")),
              stored);
     // The route is shown again on the same line.
     QCOMPARE(route->dataSet()->value(route->currentRow(), QStringLiteral("gxno")).toString(), QStringLiteral("GX02"));

@@ -45,14 +45,14 @@ QString stored(const QString& sql)
     while (q.next()) {
         QStringList cells;
         for (int c = 0; c < q.raw().record().count(); ++c)
-            cells << q.value(c).toString();
+            cells << (q.value(c).isNull() ? QString() : q.value(c).toString());
         rows << cells.join(QLatin1Char('|'));
     }
     return rows.join(QLatin1Char(';'));
 }
 
 QString storedSteps() { return stored(QStringLiteral("select gxno, gxname, hlpcode, typeno, price, unit, coalesce(psno, ''), mm, coalesce(state, 0) from jjgx order by gxno")); }
-QString storedWorkers() { return stored(QStringLiteral("select gxno, psno, coalesce(xs, ''), coalesce(xje, '') from jjgx_ps order by gxno, psno")); }
+QString storedWorkers() { return stored(QStringLiteral("select gxno, psno, xs, xje from jjgx_ps order by gxno, psno")); }
 
 // Categories 01 车缝 (with 0101 前片 and 0102 后片) and 02 包装; steps X01 (default worker P01)
 // and X02 in 0101, X03 stopped in 0102, Y01 in 02; employees P01 and P02 of department 01.

@@ -412,7 +412,7 @@ void TestPersonForms::failedLookupStopsTheSave()
     selectDepart(form, QStringLiteral("0101"));
     child<DBGrid>(form, "grid")->setCurrentRow(rowOf(form, "P01"));
     // The in-use lookup cannot read the wage sheets: the code change must not go through.
-    Query(QStringLiteral("drop table gzdata")).exec();
+    Db::Exec(QStringLiteral("drop table gzdata"));
     OnNextModal([&](QWidget* dlg) {
         child<QLineEdit>(*dlg, "edtNo")->setText(QStringLiteral("P77"));
         save(dlg);

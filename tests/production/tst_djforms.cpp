@@ -135,6 +135,7 @@ int addBareOrder(const QString& orderno)
 
 void TestDjForms::inUseCheckUsesTheIndex()
 {
+    SKIP_ON_SERVER("the plan is read from SQLite's own explain");
     TestDb db;
     Query q(QStringLiteral("explain query plan select 1 from jjdata where dj_djno = :djno limit 1"));
     q.bind(QStringLiteral(":djno"), QStringLiteral("DD202403010001")).exec();
@@ -149,6 +150,7 @@ void TestDjForms::inUseCheckUsesTheIndex()
 // A file of the version before has no such index; opening it for work adds it and stamps the version.
 void TestDjForms::olderFileGetsTheIndex()
 {
+    SKIP_ON_SERVER("an old file is a file");
     TestDb db;
     // A file as version 1 wrote it: without the index and what later versions added.
     sql(QStringLiteral("drop index ix_jjdata_dj_djno"));
@@ -448,8 +450,8 @@ void TestDjForms::editorChangesOneOrder()
     click(editor, "btnSave");
     QCOMPARE(messages.count(), 0);
     QVERIFY(!editor.isVisible());
-    QCOMPARE(scalar(QStringLiteral("select orderno || '/' || spsl || '/' || buyername from djdata")).toString(),
-             QStringLiteral("A1-改/80.0/华联"));
+    QCOMPARE(RowText(QStringLiteral("select orderno, spsl, buyername from djdata"), QStringLiteral("/")),
+             QStringLiteral("A1-改/80/华联"));
     QCOMPARE(list.rowCount(), 1);
     QCOMPARE(list.value(0, QStringLiteral("orderno")).toString(), QStringLiteral("A1-改"));
     QCOMPARE(list.value(0, QStringLiteral("spname")).toString(), QStringLiteral("衬衫"));
@@ -518,8 +520,8 @@ void TestDjForms::lineAddAndChange()
     });
     click(*form, "btnAddGx");
     QCOMPARE(lines(*form).rowCount(), 3);
-    QCOMPARE(scalar(QStringLiteral("select xh || ':' || sl || ':' || price from djdata_gx where gxno = 'G03'")).toString(),
-             QStringLiteral("3:1.0:0.3"));
+    QCOMPARE(RowText(QStringLiteral("select xh, sl, price from djdata_gx where gxno = 'G03'"), QStringLiteral(":")),
+             QStringLiteral("3:1:0.3"));
     QCOMPARE(orders(*form).value(0, QStringLiteral("gxcount")).toInt(), 3);
 
     // Change the first line through the quantity dialog: amount to the cent, back on the same line.
@@ -535,8 +537,8 @@ void TestDjForms::lineAddAndChange()
     messages.clear();
     click(*form, "btnMdyGx");
     QCOMPARE(messages.count(), 0);
-    QCOMPARE(scalar(QStringLiteral("select sl || ':' || price || ':' || je || ':' || pxh from djdata_gx where gxno = 'G02'")).toString(),
-             QStringLiteral("33.0:0.125:4.13:8"));
+    QCOMPARE(RowText(QStringLiteral("select sl, price, je, pxh from djdata_gx where gxno = 'G02'"), QStringLiteral(":")),
+             QStringLiteral("33:0.125:4.13:8"));
     QCOMPARE(lines(*form).value(gridGx->currentRow(), QStringLiteral("gxno")).toString(), QStringLiteral("G02"));
 
     // Quantity 0 is refused and nothing is stored.
@@ -610,8 +612,13 @@ void TestDjForms::generateAsksAndMakesLines()
     click(*form, "btnAutoGx");
     QCOMPARE(messages.last().text, QStringLiteral("操作完成"));
     QCOMPARE(lines(*form).rowCount(), 2);
-    QCOMPARE(scalar(QStringLiteral("select group_concat(sl || '/' || je, ' ') from djdata_gx where pid = 2")).toString(),
-             QStringLiteral("10.0/5.5 10.0/2.0"));
+    QStringList made;
+    Query madeLines(QStringLiteral("select sl, je from djdata_gx where pid = 2 order by xh"));
+    madeLines.exec();
+    while (madeLines.next())
+        made << QStringLiteral("%1/%2").arg(madeLines.toDouble(QStringLiteral("sl")), 0, 'f', 1)
+                    .arg(madeLines.toDouble(QStringLiteral("je")), 0, 'f', 1);
+    QCOMPARE(made.join(QLatin1Char(' ')), QStringLiteral("10.0/5.5 10.0/2.0"));
 
     // A product without a route: refused, the lines stay.
     sql(QStringLiteral("delete from goods_gx"));

@@ -289,7 +289,8 @@ void TestJjEditors::changeCountsOnlyTheChange()
     type(*editor, "edtSl", QStringLiteral("40"));
     save(*editor);
     QVERIFY(!editor->isVisible());
-    QCOMPARE(scalar(QStringLiteral("select sl || '/' || je from jjdata where pid = 2")).toString(), QStringLiteral("40.0/22.0"));
+    QCOMPARE(scalar(QStringLiteral("select sl from jjdata where pid = 2")).toDouble(), 40.0);
+    QCOMPARE(scalar(QStringLiteral("select je from jjdata where pid = 2")).toDouble(), 22.0);
     QCOMPARE(list->value(row, QStringLiteral("je")).toDouble(), 22.0);
     QCOMPARE(records(), 2);
 }

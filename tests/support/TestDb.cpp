@@ -5,6 +5,7 @@
 #include "store/Schema.h"
 #include "store/Session.h"
 
+#include <QSqlRecord>
 #include <QtTest>
 
 Db::ServerSettings TestServer()
@@ -85,6 +86,26 @@ TestDb::~TestDb()
 }
 
 QString TestDb::dbPath() const { return dir_.path() + QStringLiteral("/data/tqsl.db"); }
+
+QString RowText(const QString& sql, const QString& separator)
+{
+    Query q(sql);
+    q.exec();
+    if (!q.next())
+        return QStringLiteral("(none)");
+    QStringList cells;
+    for (int i = 0; i < q.raw().record().count(); ++i) {
+        const QVariant v = q.value(i);
+        const int type = v.typeId();
+        if (v.isNull())
+            cells << QString();
+        else if (type == QMetaType::Double || type == QMetaType::Float)
+            cells << QString::number(v.toDouble(), 'g', 15);
+        else
+            cells << v.toString();
+    }
+    return cells.join(separator);
+}
 
 QString RowOrder() { return Db::IsServer() ? QStringLiteral("ctid") : QStringLiteral("rowid"); }
 

@@ -38,6 +38,10 @@ Db::ServerSettings TestServer();
 void ResetServerSchema();
 void DropServerSchema();
 
+// The first row of `sql` as one text, its cells joined by `separator`: numbers as a person writes
+// them (80, 0.125; the engines spell a stored 80.0 differently), NULL as nothing.
+QString RowText(const QString& sql, const QString& separator);
+
 // The column that orders a table's rows as they were inserted (for tables without a key of order).
 QString RowOrder();
 

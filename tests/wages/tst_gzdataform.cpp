@@ -251,8 +251,8 @@ void TestGzDataForm::declinedOrFailedSaveLeavesTheMonth()
     m.type(0, "f01", 3000);
     m.type(2, "f01", 100);
     if (fail)
-        Db::Exec(QStringLiteral("create trigger stop_p03 before update on gzdata when new.psno = 'P03' "
-                                "begin select raise(abort, '写入失败'); end"));
+        FailWrites(QStringLiteral("stop_p03"), QStringLiteral("before update"), QStringLiteral("gzdata"),
+                   QStringLiteral("new.psno = 'P03'"), QStringLiteral("写入失败"));
     else
         messages.queueAnswer(MsgAnswer::No);
     m.click("btnCalc");
@@ -304,8 +304,8 @@ void TestGzDataForm::recreateAsksFirst()
     m.type(1, "f01", 800);
     m.click("btnCalc");
     messages.clear();
-    Db::Exec(QStringLiteral("create trigger stop_p03 before insert on gzdata when new.psno = 'P03' "
-                            "begin select raise(abort, '写入失败'); end"));
+    FailWrites(QStringLiteral("stop_p03"), QStringLiteral("before insert"), QStringLiteral("gzdata"),
+               QStringLiteral("new.psno = 'P03'"), QStringLiteral("写入失败"));
     m.click("btnReCreate");
     QCOMPARE(messages.count(), 2);
     QVERIFY(messages.last().text.contains(QStringLiteral("写入失败")));
