@@ -54,8 +54,9 @@ void runSql(const QString& sql)
 // A write unit as the engine takes it: BEGIN IMMEDIATE on the file, the write lock on a server.
 void beginWrite()
 {
+    // Unprepared: a server does not prepare transaction control.
     for (const QString& statement : Db::BeginWriteStatements())
-        runSql(statement);
+        Db::Exec(statement);
 }
 
 size_t readAll(QSqlQuery& q)
@@ -131,7 +132,7 @@ void bareLoad(const QString& sheetColumns)
     bindMonth(back);
     run(back);
     readAll(back);
-    runSql(QStringLiteral("commit"));
+    Db::Exec(QStringLiteral("commit"));
 }
 
 // One update per sheet row, all in one transaction.
@@ -156,7 +157,7 @@ void bareSave(const ResultSet& sheet, const QStringList& codes)
         q.bindValue(i, sheet.value(r, psno));
         run(q);
     }
-    runSql(QStringLiteral("commit"));
+    Db::Exec(QStringLiteral("commit"));
 }
 
 void clearMonth()

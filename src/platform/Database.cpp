@@ -187,12 +187,8 @@ ServerSettings ServerSettings::FromConnInfo(const QString& text)
     return s;
 }
 
-void OpenServer(const ServerSettings& settings)
+void ConfigureServerConnection(QSqlDatabase& db, const ServerSettings& settings)
 {
-    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
-        throw AppError(QStringLiteral("缺少 PostgreSQL 数据库驱动(请安装 libqt6sql6-psql)"));
-    QSqlDatabase db = addConnection(Engine::Postgres);
-    g_server = settings;
     db.setHostName(settings.host);
     db.setPort(settings.port);
     db.setDatabaseName(settings.database);
@@ -200,6 +196,15 @@ void OpenServer(const ServerSettings& settings)
     if (!settings.password.isEmpty())
         db.setPassword(settings.password);
     db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=tqsl"));
+}
+
+void OpenServer(const ServerSettings& settings)
+{
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+        throw AppError(QStringLiteral("缺少 PostgreSQL 数据库驱动(请安装 libqt6sql6-psql)"));
+    QSqlDatabase db = addConnection(Engine::Postgres);
+    g_server = settings;
+    ConfigureServerConnection(db, settings);
     if (!db.open()) {
         const QString reason = db.lastError().databaseText().trimmed().isEmpty() ? db.lastError().driverText().trimmed()
                                                                                  : db.lastError().databaseText().trimmed();

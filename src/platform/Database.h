@@ -41,6 +41,9 @@ bool IsReadOnly();
 // Creates a new, empty database file (the folder is made when missing). Throws when it exists.
 void OpenNew(const QString& path);
 
+// A QPSQL connection's address, database, user, password (when one is given) and options.
+void ConfigureServerConnection(QSqlDatabase& db, const ServerSettings& settings);
+
 // Connects to a PostgreSQL server. Throws AppError with the server's reason on failure.
 void OpenServer(const ServerSettings& settings);
 

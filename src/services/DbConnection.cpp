@@ -89,13 +89,7 @@ TServerProbe ProbeServer(const Db::ServerSettings& settings)
     QString failure;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(settings.host);
-        db.setPort(settings.port);
-        db.setDatabaseName(settings.database);
-        db.setUserName(settings.user);
-        if (!settings.password.isEmpty())
-            db.setPassword(settings.password);
-        db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=tqsl"));
+        Db::ConfigureServerConnection(db, settings);
         if (!db.open()) {
             failure = db.lastError().databaseText().trimmed();
             if (failure.isEmpty())

@@ -146,10 +146,7 @@ QSqlDatabase OpenOtherCopy(const TestDb& db, const QString& connectionName)
     }
     const Db::ServerSettings s = TestServer();
     QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
-    other.setHostName(s.host);
-    other.setPort(s.port);
-    other.setDatabaseName(s.database);
-    other.setUserName(s.user);
+    Db::ConfigureServerConnection(other, s);
     if (other.open())
         QSqlQuery(other).exec(QStringLiteral("set search_path to \"%1\", public").arg(s.schema));
     return other;
