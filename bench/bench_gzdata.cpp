@@ -45,12 +45,6 @@ void run(QSqlQuery& q)
         throw std::runtime_error(q.lastError().text().toStdString());
 }
 
-void runSql(const QString& sql)
-{
-    QSqlQuery q = bare(sql);
-    run(q);
-}
-
 // A write unit as the engine takes it: BEGIN IMMEDIATE on the file, the write lock on a server.
 void beginWrite()
 {
