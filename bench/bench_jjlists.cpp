@@ -3,6 +3,7 @@
 // into memory in the same run.
 //   bench_jjlists [records per month] [months] [summaries [runs over the records]]
 // "summaries" leaves out the list and the review. The generated file is kept beside the program.
+#include "BenchDatabase.h"
 #include "BenchTimer.h"
 
 #include "platform/Database.h"
@@ -28,6 +29,9 @@
 #include <QToolButton>
 
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
 #include <ctime>
 #include <tuple>
 
@@ -88,7 +92,10 @@ void copyMonths(int months)
         if (c == QLatin1String("pid"))
             shifted << QStringLiteral("pid + :shift");
         else if (c == QLatin1String("djdate"))
-            shifted << QStringLiteral("datetime(djdate, :months)");
+            shifted << (Db::IsServer()
+                            ? QStringLiteral("to_char(cast(djdate as timestamp) + cast(:months as interval), "
+                                             "'YYYY-MM-DD HH24:MI:SS')")
+                            : QStringLiteral("datetime(djdate, :months)"));
         else
             shifted << c;
     }
@@ -100,7 +107,7 @@ void copyMonths(int months)
         Query rec(QStringLiteral("insert into jjdata (%1) select %2 from jjdata where pid <= :top")
                       .arg(plain.join(QStringLiteral(", ")), shifted.join(QStringLiteral(", "))));
         rec.bind(QStringLiteral(":shift"), step * k)
-            .bind(QStringLiteral(":months"), QStringLiteral("+%1 months").arg(k))
+            .bind(QStringLiteral(":months"), (Db::IsServer() ? QStringLiteral("%1 months") : QStringLiteral("+%1 months")).arg(k))
             .bind(QStringLiteral(":top"), step)
             .exec();
         Query ps(QStringLiteral("insert into jjdata_ps (%1) select %2 from jjdata_ps where pid <= :top")
@@ -240,11 +247,22 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);   // progress shows while a long run goes on
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int records = argc > 1 ? std::atoi(argv[1]) : 300000;
-    const int months = argc > 2 ? std::atoi(argv[2]) : 12;
-    const bool summariesOnly = argc > 3 && QByteArray(argv[3]) == "summaries";
+    // `--server "host=… dbname=… user=…"` runs on a PostgreSQL server; the other arguments are
+    // records, months, "summaries" and the runs over the records, in that order.
+    std::vector<char*> args{argv[0]};
+    const char* server = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--server") == 0 && i + 1 < argc)
+            server = argv[++i];
+        else
+            args.push_back(argv[i]);
+    }
+    const int given = int(args.size());
+    const int records = given > 1 ? std::atoi(args[1]) : 300000;
+    const int months = given > 2 ? std::atoi(args[2]) : 12;
+    const bool summariesOnly = given > 3 && QByteArray(args[3]) == "summaries";
     // The same totals from the records take seconds over a year: once each unless asked for more.
-    const int recordRuns = argc > 4 ? std::max(1, std::atoi(argv[4])) : 1;
+    const int recordRuns = given > 4 ? std::max(1, std::atoi(args[4])) : 1;
 
     // Generating and copying a year takes minutes: the finished file is kept beside the program
     // and reused by later runs with the same sizes (an older schema is upgraded in place).
@@ -252,7 +270,22 @@ int main(int argc, char** argv)
         + QStringLiteral("/bench_jjlists-%1x%2.db").arg(records).arg(months);
     QElapsedTimer seeding;
     seeding.start();
-    if (QFileInfo::exists(cached)) {
+    std::unique_ptr<BenchDatabase> onServer;
+    if (server) {
+        // A server is filled afresh in a schema of its own, removed at the end.
+        SampleOptions options;
+        options.records = records;
+        options.employees = 600;
+        options.year = kYear;
+        options.month = 1;
+        const char* serverArgs[] = {argv[0], "--server", server};
+        onServer = std::make_unique<BenchDatabase>(3, const_cast<char**>(serverArgs), options);
+        seeding.restart();
+        copyMonths(months);
+        JjTotals::Rebuild();
+        Db::Exec(QStringLiteral("analyze"));
+        std::printf("copied to %d months and counted the totals in %.1f s\n", months, double(seeding.elapsed()) / 1000);
+    } else if (QFileInfo::exists(cached)) {
         Db::Open(cached);
         Db::ApplySessionSettings();
         Schema::CheckVersion();
