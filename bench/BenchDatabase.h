@@ -56,6 +56,7 @@ private:
         Db::ServerSettings admin = server_;
         admin.schema.clear();
         Db::OpenServer(admin);
+        Db::ApplySessionSettings();
         Db::Exec(sql);
         Db::Close();
     }
