@@ -283,7 +283,8 @@ int main(int argc, char** argv)
         seeding.restart();
         copyMonths(months);
         JjTotals::Rebuild();
-        Db::Exec(QStringLiteral("analyze"));
+        // Our tables only: the catalogue's are the superuser's to analyze.
+        Db::Exec(QStringLiteral("analyze jjdata, jjdata_ps, jjsum_day, jjsum_ps_day, person, depart, goods, jjgx"));
         std::printf("copied to %d months and counted the totals in %.1f s\n", months, double(seeding.elapsed()) / 1000);
     } else if (QFileInfo::exists(cached)) {
         Db::Open(cached);
