@@ -1,6 +1,7 @@
 #include "services/DatabaseCopy.h"
 
 #include "platform/AppError.h"
+#include "platform/BatchInsert.h"
 #include "platform/Transaction.h"
 #include "services/GzColumns.h"
 #include "store/Schema.h"
@@ -85,36 +86,23 @@ std::vector<ItemColumn> itemColumns(const SourceFile& source)
 
 void copyRows(const SourceFile& source, const QString& table, const QStringList& columns)
 {
-    const QString list = columns.join(QStringLiteral(", "));
-    QSqlQuery rows = source.run(QStringLiteral("select %1 from \"%2\"").arg(list, table));
+    QSqlQuery rows = source.run(QStringLiteral("select %1 from \"%2\"").arg(columns.join(QStringLiteral(", ")), table));
     const int width = int(columns.size());
-    QString oneRow = QStringLiteral("(") + QStringList(width, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
-    std::vector<QVariant> batch;
-    batch.reserve(size_t(kRowsPerInsert * width));
-    auto flush = [&] {
-        if (batch.empty())
-            return;
-        const int n = int(batch.size()) / width;
-        Query insert(QStringLiteral("insert into %1 (%2) values ").arg(table, list)
-                     + QStringList(n, oneRow).join(QLatin1Char(',')));
-        for (int i = 0; i < int(batch.size()); ++i)
-            insert.raw().bindValue(i, batch[size_t(i)]);
-        try {
-            insert.exec();
-        } catch (const AppError& e) {
-            throw AppError(QStringLiteral("复制数据表 %1 出错(%2)").arg(table, QString::fromUtf8(e.what())));
+    BatchInsert insert(table, columns, kRowsPerInsert);
+    try {
+        while (rows.next()) {
+            QVariantList row;
+            row.reserve(width);
+            for (int c = 0; c < width; ++c)
+                row << rows.value(c);
+            insert.add(row);
         }
-        batch.clear();
-    };
-    while (rows.next()) {
-        for (int c = 0; c < width; ++c)
-            batch.push_back(rows.value(c));
-        if (int(batch.size()) >= kRowsPerInsert * width)
-            flush();
+        if (rows.lastError().isValid())
+            throw AppError(QStringLiteral("读取数据库文件出错(") + rows.lastError().text() + QLatin1Char(')'));
+        insert.finish();
+    } catch (const AppError& e) {
+        throw AppError(QStringLiteral("复制数据表 %1 出错(%2)").arg(table, QString::fromUtf8(e.what())));
     }
-    if (rows.lastError().isValid())
-        throw AppError(QStringLiteral("读取数据库文件出错(") + rows.lastError().text() + QLatin1Char(')'));
-    flush();
 }
 
 qint64 targetCount(const QString& table)

@@ -1,5 +1,6 @@
 #include "services/Gzjj.h"
 
+#include "platform/BatchInsert.h"
 #include "platform/Database.h"
 #include "platform/DateText.h"
 #include "platform/Numbers.h"
@@ -59,17 +60,12 @@ ResultSet CalcGzjj(int year, int month)
     Query clear(QStringLiteral("delete from gzjj where xyear = :xyear and xmonth = :xmonth"));
     clear.bind(QStringLiteral(":xyear"), year).bind(QStringLiteral(":xmonth"), month).exec();
 
-    Query insert(QStringLiteral("insert into gzjj (xyear, xmonth, psno, jje, sje) values (?, ?, ?, ?, ?)"));
-    for (const auto& [key, t] : monthAmounts(MonthOf(year, month))) {
-        QSqlQuery& raw = insert.raw();
-        raw.bindValue(0, year);
-        raw.bindValue(1, month);
-        raw.bindValue(2, t.psno);
+    BatchInsert insert(QStringLiteral("gzjj"), {QStringLiteral("xyear"), QStringLiteral("xmonth"), QStringLiteral("psno"),
+                                                 QStringLiteral("jje"), QStringLiteral("sje")});
+    for (const auto& [key, t] : monthAmounts(MonthOf(year, month)))
         // Amounts are whole cents; the sum of binary fractions is brought back to them.
-        raw.bindValue(3, RoundDecimals(t.jje, 2));
-        raw.bindValue(4, RoundDecimals(t.sje, 2));
-        insert.exec();
-    }
+        insert.add({year, month, t.psno, RoundDecimals(t.jje, 2), RoundDecimals(t.sje, 2)});
+    insert.finish();
     tx.commit();
 
     Query q(QStringLiteral("select xyear, xmonth, psno, jje, sje from gzjj where xyear = :xyear and xmonth = :xmonth "

@@ -1,0 +1,38 @@
+#include "platform/BatchInsert.h"
+
+#include "platform/AppError.h"
+#include "platform/Database.h"
+
+#include <algorithm>
+
+BatchInsert::BatchInsert(QString table, QStringList columns, int rowsPerStatement)
+    : table_(std::move(table)), columns_(std::move(columns)), rowsPerStatement_(std::max(1, rowsPerStatement))
+{
+    pending_.reserve(size_t(rowsPerStatement_) * size_t(columns_.size()));
+}
+
+void BatchInsert::add(const QVariantList& row)
+{
+    if (row.size() != columns_.size())
+        throw AppError(QStringLiteral("%1 的一行应有 %2 个值").arg(table_).arg(columns_.size()));
+    pending_.insert(pending_.end(), row.begin(), row.end());
+    if (pending_.size() >= size_t(rowsPerStatement_) * size_t(columns_.size()))
+        send();
+}
+
+void BatchInsert::finish() { send(); }
+
+void BatchInsert::send()
+{
+    if (pending_.empty())
+        return;
+    const qsizetype width = columns_.size();
+    const qsizetype rows = qsizetype(pending_.size()) / width;
+    const QString oneRow = QLatin1Char('(') + QStringList(width, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+    Query insert(QStringLiteral("insert into %1 (%2) values ").arg(table_, columns_.join(QStringLiteral(", ")))
+                 + QStringList(rows, oneRow).join(QLatin1Char(',')));
+    for (size_t i = 0; i < pending_.size(); ++i)
+        insert.raw().bindValue(int(i), pending_[i]);
+    pending_.clear();
+    insert.exec();
+}
