@@ -305,8 +305,10 @@ QStringList BeginWriteStatements()
 {
     if (CurrentEngine() == Engine::Postgres)
         // One advisory lock for every write unit: saves from several workstations queue as they do
-        // on one file, and a number drawn as max()+1 cannot be drawn twice.
-        return {QStringLiteral("begin"), QStringLiteral("select pg_advisory_xact_lock(1953723756)")};
+        // on one file, and a number drawn as max()+1 cannot be drawn twice. The lock is the
+        // schema's, so that databases in other schemas of the same server database do not wait.
+        return {QStringLiteral("begin"),
+                QStringLiteral("select pg_advisory_xact_lock(1953723756, hashtext(current_schema()))")};
     return {QStringLiteral("begin immediate")};
 }
 
