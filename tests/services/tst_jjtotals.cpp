@@ -517,6 +517,19 @@ void TestJjTotals::mixedWorkKeepsTotals()
     QCOMPARE(scalar(QStringLiteral("select count(*) from jjsum_day")) + scalar(QStringLiteral("select count(*) from jjsum_ps_day")), 0);
 }
 
+namespace {
+
+// The open file as version 2 left it: no stored totals, nor the change counters of version 4.
+void makeVersion2()
+{
+    for (const char* statement : {"drop table jjsum_day", "drop table jjsum_ps_day", "drop table gzdata_ver",
+                                  "alter table djdata drop column xver", "alter table jjdata drop column xver",
+                                  "pragma user_version=2"})
+        sql(QString::fromLatin1(statement));
+}
+
+} // namespace
+
 // A file of version 2 has records and no totals: the upgrade makes the tables and counts them.
 void TestJjTotals::upgradeCountsOldFile()
 {
@@ -532,13 +545,7 @@ void TestJjTotals::upgradeCountsOldFile()
     shares.insert({{QStringLiteral("psno"), QStringLiteral("P1")}, {QStringLiteral("bmno"), QStringLiteral("D1")},
                    {QStringLiteral("je"), 30.0}});
     SaveJjdata(kSaveAdd, r, shares);
-    sql(QStringLiteral("drop table jjsum_day"));
-    sql(QStringLiteral("drop table jjsum_ps_day"));
-    // Nor had version 2 the change counters of version 4.
-    sql(QStringLiteral("drop table gzdata_ver"));
-    sql(QStringLiteral("alter table djdata drop column xver"));
-    sql(QStringLiteral("alter table jjdata drop column xver"));
-    sql(QStringLiteral("pragma user_version=2"));
+    makeVersion2();
 
     Schema::CheckVersion();
     Schema::Upgrade();
@@ -614,13 +621,7 @@ void TestJjTotals::restoreCountsTheArchivesRecords()
     r.gxno = QStringLiteral("G2");
     r.je = 12.5;
     SaveJjdata(kSaveAdd, r);
-    sql(QStringLiteral("drop table jjsum_day"));
-    sql(QStringLiteral("drop table jjsum_ps_day"));
-    // Nor had version 2 the change counters of version 4.
-    sql(QStringLiteral("drop table gzdata_ver"));
-    sql(QStringLiteral("alter table djdata drop column xver"));
-    sql(QStringLiteral("alter table jjdata drop column xver"));
-    sql(QStringLiteral("pragma user_version=2"));
+    makeVersion2();
     const QString folder = db_->dir() + QStringLiteral("/backup");
     const QString archive = BackupDatabase(folder);
 
