@@ -7,7 +7,9 @@
 
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
+#include "platform/ConfigFile.h"
 #include "platform/Database.h"
+#include "services/DbConnection.h"
 #include "services/Operators.h"
 #include "shell/Application.h"
 #include "shell/ExceptionDisplay.h"
@@ -16,6 +18,8 @@
 #include "store/Session.h"
 
 #include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
@@ -86,6 +90,7 @@ private slots:
     void commandLineOnAReadOnlyDatabase_data();
     void commandLineOnAReadOnlyDatabase();
     void resetPasswordCommand();
+    void aServerThatDoesNotAnswerOffersTheSettings();
 };
 
 void TestStartup::connectFailures_data()
@@ -549,6 +554,42 @@ int main(int argc, char** argv)
     TApplication app(argc, argv);
     TestStartup test;
     return QTest::qExec(&test, argc, argv);
+}
+
+// A server that does not answer: the message, then the settings offered; back on the file beside
+// the program, the connection is made.
+void TestStartup::aServerThatDoesNotAnswerOffersTheSettings()
+{
+    TestDb db;
+    Db::Close();
+    WriteConfigString(QStringLiteral("Database"), QStringLiteral("Engine"), QStringLiteral("server"));
+    WriteConfigString(QStringLiteral("System"), QStringLiteral("URL"), QStringLiteral("127.0.0.1"));
+    WriteConfigInt(QStringLiteral("System"), QStringLiteral("Port"), 1);   // nothing listens there
+    MessageRecorder boxes;
+    boxes.queueAnswer(MsgAnswer::No);
+    {
+        TdmMain dm;
+        QVERIFY(!dm.ConnectDatabase());
+    }
+    QCOMPARE(boxes.count(), 2);
+    QVERIFY2(boxes.messages().at(0).text.startsWith(QStringLiteral("连接数据库库失败(无法连接数据库服务器(")),
+             qPrintable(boxes.messages().at(0).text));
+    QCOMPARE(boxes.last().text, QStringLiteral("是否打开“连接设置”检查数据库服务器的设置？"));
+    QVERIFY(!Db::IsOpen());
+
+    boxes.clear();
+    boxes.queueAnswer(MsgAnswer::Yes);
+    OnNextModal([](QWidget* dialog) {
+        dialog->findChild<QRadioButton*>(QStringLiteral("rbLocal"))->setChecked(true);
+        dialog->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+    });
+    {
+        TdmMain dm;
+        QVERIFY(dm.ConnectDatabase());
+        QVERIFY(Db::IsOpen());
+        QVERIFY(!Db::IsServer());
+    }
+    QVERIFY(!LoadDbConnSettings().server);
 }
 
 #include "tst_startup.moc"
