@@ -1,6 +1,10 @@
 #include "kit/SummaryChart.h"
 
+#include "kit/Guard.h"
 #include "platform/AppError.h"
+#include "platform/AppPaths.h"
+#include "platform/widgets/FileDialogs.h"
+#include "platform/widgets/GridPrinter.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
@@ -214,4 +218,22 @@ void TSummaryChart::SavePng(const QString& path, const QSize& size)
     }
     if (!image.save(path, "PNG"))
         throw AppError(QStringLiteral("无法写入文件 ") + path);
+}
+
+void TSummaryChart::AskAndSavePng()
+{
+    if (IsEmpty())
+        return;
+    QString path = AskSaveFileName(QStringLiteral("保存图表"), DocumentDir(), QStringLiteral("PNG 图片(*.png)"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
+        path += QStringLiteral(".png");
+    Guard([&] { SavePng(path); });
+}
+
+void TSummaryChart::PrintAsLastPage(GridPrinter& printer)
+{
+    if (!IsEmpty())
+        printer.setLastPage([this](QPainter& painter, const QRectF& area) { RenderTo(painter, area); });
 }

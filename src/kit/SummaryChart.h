@@ -28,6 +28,8 @@ std::vector<ChartValue> LargestWithRest(std::vector<ChartValue> values, int limi
 // from the first to the last day that has a value.
 std::vector<ChartValue> DailyValues(const std::vector<ChartValue>& values, const QDate& from, const QDate& to);
 
+class GridPrinter;
+
 class TSummaryChart : public QChartView {
     Q_OBJECT
 public:
@@ -48,6 +50,11 @@ public:
     void RenderTo(QPainter& painter, const QRectF& target);
     // A picture of the given size; AppError when the file cannot be written.
     void SavePng(const QString& path, const QSize& size = QSize(1200, 800));
+
+    // "保存图表": asks where (through the file-dialog seam) and saves a PNG; failures are shown.
+    void AskAndSavePng();
+    // The chart as the last page of a grid's print, when it shows anything.
+    void PrintAsLastPage(GridPrinter& printer);
 
 private:
     void replaceChart(const QString& title);

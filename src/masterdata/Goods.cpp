@@ -296,15 +296,8 @@ void TfrmGoods::btnMdyGxClick()
         return;
     const QString gxno = cdsDetail->value(line, QStringLiteral("gxno")).toString();
     TfrmInputSl input(this);
-    input.SetValues(VarToFloatOrZero(cdsDetail->value(line, QStringLiteral("sl"))),
-                    VarToFloatOrZero(cdsDetail->value(line, QStringLiteral("price"))),
-                    VarToFloatOrZero(cdsDetail->value(line, QStringLiteral("pxh"))));
-    if (input.exec() != QDialog::Accepted)
+    if (!input.AskLine(*cdsDetail, line))
         return;
-    if (input.Sl() == 0) {
-        ShowInfo(QStringLiteral("数量不能为0"));
-        return;
-    }
     Guard([&] { UpdateGoodsGx(routeSpno_, gxno, input.Xh(), input.Price(), input.Sl()); });
     reloadRoute(gxno);
 }

@@ -1,8 +1,10 @@
 #include "masterdata/InputSl.h"
 
 #include "kit/FormKit.h"
+#include "platform/ClientDataSet.h"
 #include "platform/DisplayFormat.h"
 #include "platform/Numbers.h"
+#include "platform/widgets/Messages.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -55,6 +57,20 @@ void TfrmInputSl::SetValues(double sl, double price, double xh)
     edtXh->setText(PlainNumberText(xh));
     edtSl->setFocus();
     edtSl->selectAll();
+}
+
+bool TfrmInputSl::AskLine(const ClientDataSet& lines, int row)
+{
+    SetValues(VarToFloatOrZero(lines.value(row, QStringLiteral("sl"))),
+              VarToFloatOrZero(lines.value(row, QStringLiteral("price"))),
+              VarToFloatOrZero(lines.value(row, QStringLiteral("pxh"))));
+    if (exec() != QDialog::Accepted)
+        return false;
+    if (Sl() == 0) {
+        ShowInfo(QStringLiteral("数量不能为0"));
+        return false;
+    }
+    return true;
 }
 
 // The validators admit plain non-negative decimals only.

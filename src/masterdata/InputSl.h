@@ -2,6 +2,7 @@
 
 #include "shell/ModalBase.h"
 
+class ClientDataSet;
 class QLineEdit;
 class QPushButton;
 
@@ -12,6 +13,10 @@ public:
     explicit TfrmInputSl(QWidget* owner = nullptr);
 
     void SetValues(double sl, double price, double xh);
+    // A route line's change as both route editors ask it: the row's quantity, price and sort
+    // number shown, then asked; a quantity of 0 is refused with "数量不能为0". True when the
+    // values are to be stored.
+    bool AskLine(const ClientDataSet& lines, int row);
     double Sl() const;
     double Price() const;
     // The sort number is whole: empty counts as 0, a fraction is rounded half away from zero.

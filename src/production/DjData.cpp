@@ -363,15 +363,8 @@ void TfrmDjData::btnMdyGxClick()
         return;
     const int xh = cdsDetail->value(line, QStringLiteral("xh")).toInt();
     TfrmInputSl input(this);
-    input.SetValues(VarToFloatOrZero(cdsDetail->value(line, QStringLiteral("sl"))),
-                    VarToFloatOrZero(cdsDetail->value(line, QStringLiteral("price"))),
-                    VarToFloatOrZero(cdsDetail->value(line, QStringLiteral("pxh"))));
-    if (input.exec() != QDialog::Accepted)
+    if (!input.AskLine(*cdsDetail, line))
         return;
-    if (input.Sl() == 0) {
-        ShowInfo(QStringLiteral("数量不能为0"));
-        return;
-    }
     Guard([&] { UpdateDjdataGx(linesPid_, xh, input.Xh(), input.Price(), input.Sl()); });
     reloadLines(xh);
 }

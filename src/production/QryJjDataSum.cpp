@@ -269,8 +269,7 @@ void TfrmQryJjDataSum::btnPrintClick()
     prt.setTextBefore(QStringLiteral("%[v1]"));
     prt.setVariable(QStringLiteral("v1"), dateRangeLine());
     prt.setMargins(QMarginsF(1.0, 1.0, 1.0, 1.0));
-    if (!chart->IsEmpty())
-        prt.setLastPage([this](QPainter& painter, const QRectF& area) { chart->RenderTo(painter, area); });
+    chart->PrintAsLastPage(prt);
     prt.preview(this);
 }
 
@@ -281,14 +280,7 @@ void TfrmQryJjDataSum::btnExportClick()
 
 void TfrmQryJjDataSum::btnSaveChartClick()
 {
-    if (chart->IsEmpty())
-        return;
-    QString path = AskSaveFileName(QStringLiteral("保存图表"), DocumentDir(), QStringLiteral("PNG 图片(*.png)"));
-    if (path.isEmpty())
-        return;
-    if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
-        path += QStringLiteral(".png");
-    Guard([&] { chart->SavePng(path); });
+    chart->AskAndSavePng();
 }
 
 // ---- helpers

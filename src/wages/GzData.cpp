@@ -37,11 +37,9 @@ TfrmGzData::TfrmGzData(QWidget* owner) : TfrmInBase(owner)
 {
     setWindowTitle(QStringLiteral("工资表录入"));
 
-    auto* panel = new QGroupBox(QStringLiteral("工资数据"), this);
-    panel->setObjectName(QStringLiteral("pnlTop"));
-    auto* label = new QLabel(QStringLiteral("工资月份"), panel);
-    edtDt_ = MakeGzMonthPicker(QStringLiteral("edtDt"), QDate::currentDate(), panel);
-    label->setBuddy(edtDt_);
+    const GzMonthPanel top = MakeGzMonthPanel(this);
+    QGroupBox* panel = top.panel;
+    edtDt_ = top.picker;
     btnQuery_ = MakeButton(QStringLiteral("btnQuery"), QStringLiteral("调出"), panel);
     btnCalc_ = MakeButton(QStringLiteral("btnCalc"), QStringLiteral("计算保存"), panel);
     btnReCreate_ = MakeButton(QStringLiteral("btnReCreate"), QStringLiteral("重新生成"), panel);
@@ -49,10 +47,7 @@ TfrmGzData::TfrmGzData(QWidget* owner) : TfrmInBase(owner)
     btnGzBar_ = MakeButton(QStringLiteral("btnGzBar"), QStringLiteral("工资条"), panel);
     btnExport_ = MakeButton(QStringLiteral("btnExport"), QStringLiteral("导出"), panel);
 
-    auto* row = new QHBoxLayout(panel);
-    row->addWidget(label);
-    row->addWidget(edtDt_);
-    row->addSpacing(12);
+    QHBoxLayout* row = top.row;
     for (QPushButton* b : {btnQuery_, btnCalc_, btnReCreate_, btnGzRep_, btnGzBar_, btnExport_})
         row->addWidget(b);
     row->addStretch(1);

@@ -6,6 +6,9 @@
 #include "platform/widgets/GridPrinter.h"
 #include "platform/widgets/ReportEngine.h"
 
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QDate>
 #include <QDateEdit>
 
@@ -100,4 +103,19 @@ void SetUpGzWageSlips(ReportEngine& rep, const DBGrid& grid, int year, int month
     rep.loadTemplate(AppFile(QStringLiteral("rep/gzbar.json")));
     rep.setVariable(QStringLiteral("v1"), GzMonthLine(year, month));
     rep.setData(ReportDataFromGrid(grid));
+}
+
+GzMonthPanel MakeGzMonthPanel(QWidget* owner)
+{
+    GzMonthPanel p;
+    p.panel = new QGroupBox(QStringLiteral("工资数据"), owner);
+    p.panel->setObjectName(QStringLiteral("pnlTop"));
+    auto* label = new QLabel(QStringLiteral("工资月份"), p.panel);
+    p.picker = MakeGzMonthPicker(QStringLiteral("edtDt"), QDate::currentDate(), p.panel);
+    label->setBuddy(p.picker);
+    p.row = new QHBoxLayout(p.panel);
+    p.row->addWidget(label);
+    p.row->addWidget(p.picker);
+    p.row->addSpacing(12);
+    return p;
 }

@@ -15,11 +15,22 @@ class DBGrid;
 class GridPrinter;
 class QDate;
 class QDateEdit;
+class QGroupBox;
+class QHBoxLayout;
 class QWidget;
 class ReportEngine;
 
 // A month picker shown as "yyyy年MM月" with up-down buttons; only its year and month count.
 QDateEdit* MakeGzMonthPicker(const QString& name, const QDate& month, QWidget* parent);
+
+// The top panel of the wage forms: "工资数据" with "工资月份" and its picker (edtDt, this month).
+// The caller makes its buttons on `panel`, adds them to `row` and ends the row.
+struct GzMonthPanel {
+    QGroupBox* panel = nullptr;
+    QDateEdit* picker = nullptr;
+    QHBoxLayout* row = nullptr;
+};
+GzMonthPanel MakeGzMonthPanel(QWidget* owner);
 
 // "工资月份：2019年5月", the line under a wage print's header and over the wage slips.
 QString GzMonthLine(int year, int month);

@@ -22,20 +22,15 @@ TfrmQryGzData::TfrmQryGzData(QWidget* owner) : TfrmInBase(owner)
 {
     setWindowTitle(QStringLiteral("工资表查询"));
 
-    auto* panel = new QGroupBox(QStringLiteral("工资数据"), this);
-    panel->setObjectName(QStringLiteral("pnlTop"));
-    auto* label = new QLabel(QStringLiteral("工资月份"), panel);
-    edtDt_ = MakeGzMonthPicker(QStringLiteral("edtDt"), QDate::currentDate(), panel);
-    label->setBuddy(edtDt_);
+    const GzMonthPanel top = MakeGzMonthPanel(this);
+    QGroupBox* panel = top.panel;
+    edtDt_ = top.picker;
     btnQuery_ = MakeButton(QStringLiteral("btnQuery"), QStringLiteral("调出"), panel);
     btnGzBar_ = MakeButton(QStringLiteral("btnGzBar"), QStringLiteral("工资条"), panel);
     btnGzRep_ = MakeButton(QStringLiteral("btnGzRep"), QStringLiteral("工资表"), panel);
     btnExport_ = MakeButton(QStringLiteral("btnExport"), QStringLiteral("导出"), panel);
 
-    auto* row = new QHBoxLayout(panel);
-    row->addWidget(label);
-    row->addWidget(edtDt_);
-    row->addSpacing(12);
+    QHBoxLayout* row = top.row;
     for (QPushButton* b : {btnQuery_, btnGzBar_, btnGzRep_, btnExport_})
         row->addWidget(b);
     row->addStretch(1);

@@ -40,11 +40,9 @@ TfrmQryGzSumDepart::TfrmQryGzSumDepart(QWidget* owner) : TfrmInBase(owner)
 {
     setWindowTitle(QStringLiteral("部门工资分级汇总表"));
 
-    auto* panel = new QGroupBox(QStringLiteral("工资数据"), this);
-    panel->setObjectName(QStringLiteral("pnlTop"));
-    auto* label = new QLabel(QStringLiteral("工资月份"), panel);
-    edtDt_ = MakeGzMonthPicker(QStringLiteral("edtDt"), QDate::currentDate(), panel);
-    label->setBuddy(edtDt_);
+    const GzMonthPanel top = MakeGzMonthPanel(this);
+    QGroupBox* panel = top.panel;
+    edtDt_ = top.picker;
     btnQuery_ = MakeButton(QStringLiteral("btnQuery"), QStringLiteral("查询"), panel);
     btnGzRep_ = MakeButton(QStringLiteral("btnGzRep"), QStringLiteral("打印"), panel);
     btnExport_ = MakeButton(QStringLiteral("btnExport"), QStringLiteral("导出"), panel);
@@ -59,10 +57,7 @@ TfrmQryGzSumDepart::TfrmQryGzSumDepart(QWidget* owner) : TfrmInBase(owner)
     btnSaveChart_ = MakeButton(QStringLiteral("btnSaveChart"), QStringLiteral("保存图表"), panel);
     btnSaveChart_->setEnabled(false);
 
-    auto* row = new QHBoxLayout(panel);
-    row->addWidget(label);
-    row->addWidget(edtDt_);
-    row->addSpacing(12);
+    QHBoxLayout* row = top.row;
     for (QPushButton* b : {btnQuery_, btnGzRep_, btnExport_, btnBrow_, btnBack_})
         row->addWidget(b);
     row->addSpacing(24);
@@ -138,8 +133,7 @@ void TfrmQryGzSumDepart::btnGzRepClick()
         return;
     GridPrinter prt(grid_);
     SetUpGzSheetPrint(prt, QStringLiteral("部门工资分级汇总表"), year_, month_);
-    if (!chart_->IsEmpty())
-        prt.setLastPage([this](QPainter& painter, const QRectF& area) { chart_->RenderTo(painter, area); });
+    chart_->PrintAsLastPage(prt);
     prt.preview(this);
 }
 
@@ -173,14 +167,7 @@ void TfrmQryGzSumDepart::btnBackClick()
 
 void TfrmQryGzSumDepart::btnSaveChartClick()
 {
-    if (chart_->IsEmpty())
-        return;
-    QString path = AskSaveFileName(QStringLiteral("保存图表"), DocumentDir(), QStringLiteral("PNG 图片(*.png)"));
-    if (path.isEmpty())
-        return;
-    if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
-        path += QStringLiteral(".png");
-    Guard([&] { chart_->SavePng(path); });
+    chart_->AskAndSavePng();
 }
 
 // ---- helpers

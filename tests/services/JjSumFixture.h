@@ -16,6 +16,7 @@
 // identical part rows that only UNION ALL keeps apart.
 
 #include "platform/Database.h"
+#include "services/JjSummary.h"
 #include "store/JjTotals.h"
 #include "store/WorkRecords.h"
 
@@ -48,6 +49,22 @@ inline TQryRep march()
     qry.djdate = QStringLiteral("2024-03-01");
     qry.djdate2 = QStringLiteral("2024-03-31");
     return qry;
+}
+
+// One summary service by its kind.
+inline ResultSet run(JjSumKind kind, const TQryRep& qry)
+{
+    switch (kind) {
+    case JjSumKind::Date: return GetJjdataSumByDate(qry);
+    case JjSumKind::Order: return GetJjdataSumByOrder(qry);
+    case JjSumKind::OrderGx: return GetJjdataSumByOrderGx(qry);
+    case JjSumKind::Goods: return GetJjdataSumByGoods(qry);
+    case JjSumKind::GoodsGx: return GetJjdataSumByGoodsGx(qry);
+    case JjSumKind::Gx: return GetJjdataSumByGx(qry);
+    case JjSumKind::Depart: return GetJjdataSumByDepart(qry);
+    case JjSumKind::Person: return GetJjdataSumByPerson(qry);
+    }
+    return {};
 }
 
 } // namespace jjsum

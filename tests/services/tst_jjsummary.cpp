@@ -16,21 +16,6 @@ Q_DECLARE_METATYPE(JjSumKind)
 
 namespace {
 
-ResultSet run(JjSumKind kind, const TQryRep& qry)
-{
-    switch (kind) {
-    case JjSumKind::Date: return GetJjdataSumByDate(qry);
-    case JjSumKind::Order: return GetJjdataSumByOrder(qry);
-    case JjSumKind::OrderGx: return GetJjdataSumByOrderGx(qry);
-    case JjSumKind::Goods: return GetJjdataSumByGoods(qry);
-    case JjSumKind::GoodsGx: return GetJjdataSumByGoodsGx(qry);
-    case JjSumKind::Gx: return GetJjdataSumByGx(qry);
-    case JjSumKind::Depart: return GetJjdataSumByDepart(qry);
-    case JjSumKind::Person: return GetJjdataSumByPerson(qry);
-    }
-    return {};
-}
-
 // The statement over the records, run bare; the fixture stamps one time a day, so its rows by
 // date need no folding.
 ResultSet fromRecords(JjSumKind kind, const TQryRep& qry)
@@ -195,7 +180,7 @@ void TestJjSummary::summaries()
     QFETCH(JjSumKind, kind);
     QFETCH(TQryRep, qry);
     QFETCH(QStringList, expected);
-    QCOMPARE(rows(run(kind, qry)), expected);
+    QCOMPARE(rows(jjsum::run(kind, qry)), expected);
     QCOMPARE(rows(fromRecords(kind, qry)), expected);
 }
 

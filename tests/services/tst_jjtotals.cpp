@@ -11,6 +11,7 @@
 #include "services/Backup.h"
 #include "services/InitData.h"
 #include "services/JjSummary.h"
+#include "JjSumFixture.h"
 #include "services/Jjdata.h"
 #include "store/JjTotals.h"
 #include "store/Schema.h"
@@ -181,24 +182,9 @@ QStringList keyColumns(JjSumKind kind)
     return {};
 }
 
-ResultSet run(JjSumKind kind, const TQryRep& qry)
-{
-    switch (kind) {
-    case JjSumKind::Date: return GetJjdataSumByDate(qry);
-    case JjSumKind::Order: return GetJjdataSumByOrder(qry);
-    case JjSumKind::OrderGx: return GetJjdataSumByOrderGx(qry);
-    case JjSumKind::Goods: return GetJjdataSumByGoods(qry);
-    case JjSumKind::GoodsGx: return GetJjdataSumByGoodsGx(qry);
-    case JjSumKind::Gx: return GetJjdataSumByGx(qry);
-    case JjSumKind::Depart: return GetJjdataSumByDepart(qry);
-    case JjSumKind::Person: return GetJjdataSumByPerson(qry);
-    }
-    return {};
-}
-
 QStringList serviceRows(JjSumKind kind, const TQryRep& qry)
 {
-    const ResultSet rs = run(kind, qry);
+    const ResultSet rs = jjsum::run(kind, qry);
     QStringList rows;
     for (int r = 0; r < rs.rowCount(); ++r) {
         QStringList cells;
