@@ -262,7 +262,10 @@ bool TfrmDjData::MayDelete(int row)
     return true;
 }
 
-void TfrmDjData::DeleteRecord(int row) { DeleteDjdata(cds->value(row, QStringLiteral("pid")).toInt()); }
+void TfrmDjData::DeleteRecord(int row)
+{
+    DeleteDjdata(cds->value(row, QStringLiteral("pid")).toInt(), cds->value(row, QStringLiteral("xver")).toInt());
+}
 
 void TfrmDjData::setReview(int state)
 {
@@ -332,11 +335,6 @@ void TfrmDjData::btnAddGxClick()
     const QString gxno = picker.SelectedGxno();
     if (gxno.isEmpty())
         return;
-    for (int i = 0; i < cdsDetail->rowCount(); ++i)
-        if (cdsDetail->value(i, QStringLiteral("gxno")).toString().compare(gxno, Qt::CaseInsensitive) == 0) {
-            ShowInfo(QStringLiteral("工序已存在"));
-            return;
-        }
     Guard([&] { AddDjdataGx(linesPid_, gxno); });
     reloadLines();
 }

@@ -139,22 +139,20 @@ void TfrmDjdataMdy::btnSaveClick()
 
 bool TfrmDjdataMdy::CheckEntry()
 {
-    if (edtOrderNo->text().trimmed().isEmpty()) {
-        ShowInfo(QStringLiteral("订单号不能为空"));
-        edtOrderNo->setFocus();
-        return false;
-    }
-    if (edtSpNo->isEmpty()) {
-        ShowEntryError(QStringLiteral("产品不能为空"));
-        edtSpNo->setFocus();
-        return false;
-    }
-    if (StrToFloatOrZero(edtSl->text()) == 0) {
-        ShowInfo(QStringLiteral("数量不能为0"));
-        edtSl->setFocus();
-        return false;
-    }
-    return true;
+    using Field = OrderEntryFault::Field;
+    const auto fault = FindOrderEntryFault(entry());
+    if (!fault)
+        return true;
+    // The product is chosen, not typed: its absence shows as an error, the others as hints.
+    if (fault->field == Field::Product)
+        ShowEntryError(fault->text);
+    else
+        ShowInfo(fault->text);
+    QWidget* field = fault->field == Field::OrderNo ? static_cast<QWidget*>(edtOrderNo)
+                     : fault->field == Field::Product ? static_cast<QWidget*>(edtSpNo)
+                                                      : static_cast<QWidget*>(edtSl);
+    field->setFocus();
+    return false;
 }
 
 TDjdata TfrmDjdataMdy::entry() const

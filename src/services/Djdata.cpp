@@ -44,15 +44,6 @@ StoredOrder storedOrder(int pid)
             q.toInt(QStringLiteral("check_state")), q.toInt(QStringLiteral("xver"))};
 }
 
-// The lines belong to the order: a reviewed order keeps them as they were reviewed.
-StoredOrder orderWithOpenLines(int pid)
-{
-    const StoredOrder stored = storedOrder(pid);
-    if (stored.check_state == 1)
-        throw Refusal(QStringLiteral("已审核，不允许操作"));
-    return stored;
-}
-
 // Piece-work records carry the order number and count against the lines made from product and
 // quantity, so those stay as they are once records or lines exist.
 void requireKeptReferences(const StoredOrder& stored, const TDjdata& rec, int pid)
@@ -65,6 +56,7 @@ void requireKeptReferences(const StoredOrder& stored, const TDjdata& rec, int pi
 }
 
 // The stored order decides, read inside the caller's transaction: a list's copy may be stale.
+// Its lines are part of it: the same rules hold for them.
 StoredOrder changeableOrder(int pid)
 {
     const StoredOrder stored = storedOrder(pid);
@@ -105,6 +97,16 @@ bool anyLineInUse(int pid)
                            " and exists (select 1 from jjdata j where j.dj_xno = d.xno) limit 1"));
     q.bind(QStringLiteral(":pid"), pid).exec();
     return q.next();
+}
+
+void requireOrderEntry(const TDjdata& rec)
+{
+    if (const auto fault = FindOrderEntryFault(rec))
+        throw Refusal(fault->text);
+    Query q(QStringLiteral("select 1 from goods where spno = :spno"));
+    q.bind(QStringLiteral(":spno"), rec.spno);
+    if (!AnyRow(q))
+        throw Refusal(QStringLiteral("产品不存在"));
 }
 
 void bindContent(Query& q, const TDjdata& rec)
@@ -175,6 +177,31 @@ void insertLine(int pid, int xh, int xid, const QString& xno, const QString& gxn
 
 } // namespace
 
+std::optional<OrderEntryFault> FindOrderEntryFault(const TDjdata& rec)
+{
+    using Field = OrderEntryFault::Field;
+    if (rec.orderno.trimmed().isEmpty())
+        return OrderEntryFault{QStringLiteral("订单号不能为空"), Field::OrderNo};
+    if (rec.spno.trimmed().isEmpty())
+        return OrderEntryFault{QStringLiteral("产品不能为空"), Field::Product};
+    if (rec.spsl == 0)
+        return OrderEntryFault{QStringLiteral("数量不能为0"), Field::Quantity};
+    if (rec.spsl < 0)
+        return OrderEntryFault{QStringLiteral("数量不能为负数"), Field::Quantity};
+    return std::nullopt;
+}
+
+std::optional<QString> FindOrderLineFault(double sl, double price)
+{
+    if (sl == 0)
+        return QStringLiteral("数量不能为0");
+    if (sl < 0)
+        return QStringLiteral("数量不能为负数");
+    if (price < 0)
+        return QStringLiteral("单价不能为负数");
+    return std::nullopt;
+}
+
 ResultSet GetDjdataList(const TQryRep& qry)
 {
     Conditions where;
@@ -235,8 +262,13 @@ int SaveDjdata(int mode, TDjdata& rec)
     saved.djdate = DayStartText(day);
     saved.djtype = kDjtypeOrder;
 
+    saved.orderno = saved.orderno.trimmed();
+    saved.buyername = saved.buyername.trimmed();
+    saved.mm = saved.mm.trimmed();
+
     RequireRight(kMenuDjdata);
     Transaction tx;
+    requireOrderEntry(saved);
     if (mode == kSaveAdd) {
         saved.pid = NewDjdataPid();
         saved.xid = NewDjdataXid(saved.djtype, day);
@@ -262,11 +294,15 @@ int SaveDjdata(int mode, TDjdata& rec)
     return rec.pid;
 }
 
-void DeleteDjdata(int pid)
+void DeleteDjdata(int pid, int xver)
 {
     RequireRight(kMenuDjdata);
     Transaction tx;
-    const QString djno = changeableOrder(pid).djno;
+    const StoredOrder stored = changeableOrder(pid);
+    // The order the list showed, or a refusal: another desk's change is not deleted unseen.
+    if (stored.xver != xver)
+        throw Refusal(QStringLiteral("订单已被其他用户修改，请重新调出"));
+    const QString djno = stored.djno;
     if (DjdataInUse(djno))
         throw Refusal(QStringLiteral("订单已引用，不允许删除"));
     for (const char* table : {"djdata_gx", "djdata"}) {
@@ -331,7 +367,7 @@ void AddDjdataGx(int pid, const QString& gxno)
 {
     RequireRight(kMenuDjdata);
     Transaction tx;
-    const QString djno = orderWithOpenLines(pid).djno;
+    const QString djno = changeableOrder(pid).djno;
     Query step(QStringLiteral("select gxno, price from jjgx where gxno = :gxno"));
     step.bind(QStringLiteral(":gxno"), gxno).exec();
     if (!step.next())
@@ -339,6 +375,10 @@ void AddDjdataGx(int pid, const QString& gxno)
     // The step's code as the catalogue spells it, whatever letter case was typed.
     const QString code = step.text(QStringLiteral("gxno"));
     const double price = step.toDouble(QStringLiteral("price"));
+    Query listed(QStringLiteral("select 1 from djdata_gx where pid = :pid and gxno = :gxno"));
+    listed.bind(QStringLiteral(":pid"), pid).bind(QStringLiteral(":gxno"), code);
+    if (AnyRow(listed))
+        throw Refusal(QStringLiteral("工序已存在"));
 
     const int xid = NewDjdataGxXid();
     const QString xno = MakeXno(xid);
@@ -357,7 +397,7 @@ void GenerateDjdataGx(int pid)
     RequireRight(kMenuDjdata);
     Transaction tx;
     const int width = XnoWidth();
-    const StoredOrder order = orderWithOpenLines(pid);
+    const StoredOrder order = changeableOrder(pid);
     if (anyLineInUse(pid))
         throw Refusal(QStringLiteral("工序已引用，不允许操作"));
     const std::vector<RouteStep> route = routeOf(order.spno);
@@ -384,8 +424,10 @@ void UpdateDjdataGx(int pid, int xh, int pxh, double price, double sl)
 {
     RequireRight(kMenuDjdata);
     Transaction tx;
-    orderWithOpenLines(pid);
+    changeableOrder(pid);
     const StoredLine line = storedLine(pid, xh);
+    if (const auto fault = FindOrderLineFault(sl, price))
+        throw Refusal(*fault);
     Query q(QStringLiteral("update djdata_gx set sl = :sl, price = :price, je = :je, pxh = :pxh"
                            " where pid = :pid and xh = :xh"));
     q.bind(QStringLiteral(":sl"), sl)
@@ -403,7 +445,7 @@ void DeleteDjdataGx(int pid, int xh)
 {
     RequireRight(kMenuDjdata);
     Transaction tx;
-    orderWithOpenLines(pid);
+    changeableOrder(pid);
     const StoredLine line = storedLine(pid, xh);
     if (lineInUse(line.xno))
         throw Refusal(QStringLiteral("工序已引用，不能操作"));

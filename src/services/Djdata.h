@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // Orders (djdata, document type "101") and their lines (djdata_gx, one process step each).
 // Piece-work records count against a line through its serial code xno (jjdata.dj_xno) and refer to
 // the order by its document number (jjdata.dj_djno).
@@ -12,9 +14,22 @@
 // Every change needs the right to the order form (2003), review its function 2. Changing or
 // deleting an order reads the stored row inside the write transaction and refuses a reviewed one
 // ("已审核，不允许操作") and, unless AllowEditOthers, another operator's ("不允许修改他人数据").
-// A reviewed order's lines are refused the same way: adding, changing, deleting, generating.
+// An order's lines belong to it: adding, changing, deleting and generating lines are refused the
+// same way (reviewed order, another operator's order).
 
 inline const QString kDjtypeOrder = QStringLiteral("101");
+
+// The first rule an order as typed breaks, in the order of the dialog's fields, with the field to
+// correct; the dialog shows it before saving, SaveDjdata refuses it with the same text.
+struct OrderEntryFault {
+    enum class Field { OrderNo, Product, Quantity };
+    QString text;
+    Field field = Field::OrderNo;
+};
+std::optional<OrderEntryFault> FindOrderEntryFault(const TDjdata& rec);
+
+// The same for the figures of an order line (quantity, price), or nothing.
+std::optional<QString> FindOrderLineFault(double sl, double price);
 
 // Quantities of one order line.
 struct DjdataGxRemain {
@@ -37,8 +52,9 @@ ResultSet SearchDjdata(const QString& text);
 // it has lines. `rec` comes back with the stored pid, xid, djtype, djno and operno; returns the pid.
 int SaveDjdata(int mode, TDjdata& rec);
 
-// Removes the order with its lines; refused while piece-work records refer to it.
-void DeleteDjdata(int pid);
+// Removes the order with its lines; refused while piece-work records refer to it, and when the
+// stored change counter is no longer `xver`, the one the caller's list showed.
+void DeleteDjdata(int pid, int xver);
 
 // state 1 reviews (reviewer and time now), 0 unreviews (reviewer empty, time NULL).
 void CheckDjdata(int pid, int state, const QString& operno);
@@ -53,6 +69,7 @@ int GetDjdataGxCount(int pid);
 ResultSet GetDjdataGxList(int pid);
 
 // Appends a line for one step: next line number, a new serial code, quantity 1, the step's price.
+// A step already on the order is refused ("工序已存在").
 void AddDjdataGx(int pid, const QString& gxno);
 
 // Replaces the order's lines by its product's process route, in one transaction: quantities are the
@@ -60,7 +77,8 @@ void AddDjdataGx(int pid, const QString& gxno);
 // Refused while piece-work records count against the present lines, and for a product without a route.
 void GenerateDjdataGx(int pid);
 
-// Sets quantity, price, sort number and the amount rounded to cents.
+// Sets quantity, price, sort number and the amount rounded to cents; figures the line dialog
+// refuses are refused with its text.
 void UpdateDjdataGx(int pid, int xh, int pxh, double price, double sl);
 
 // Removes one line; the other lines keep their numbers. Refused while records count against it.

@@ -338,6 +338,17 @@ void TestDjForms::deleteRefusesOrderInUse()
     click(*form, "btnDel");
     QCOMPARE(messages.last().text, QStringLiteral("订单包含的工序也将删除，继续吗？"));
     QCOMPARE(orderState(), before);
+
+    // Changed on another desk since the list was loaded: not deleted unseen.
+    TDjdata elsewhere = DjdataRows().fromRow(orders(*form), 1);
+    elsewhere.mm = QStringLiteral("另一台电脑改的");
+    SaveDjdata(kSaveModify, elsewhere);
+    click(*form, "btnDel");
+    QCOMPARE(messages.last().text, QStringLiteral("订单已被其他用户修改，请重新调出"));
+    QCOMPARE(scalar(QStringLiteral("select count(*) from djdata")).toInt(), 2);
+
+    field<QToolButton>(*form, "btnRefresh")->click();
+    field<DBGrid>(*form, "grid")->setCurrentRow(orders(*form).locate(QStringLiteral("orderno"), QStringLiteral("B7")));
     click(*form, "btnDel");
     QCOMPARE(scalar(QStringLiteral("select count(*) from djdata")).toInt(), 1);
     QCOMPARE(orders(*form).rowCount(), 1);
@@ -357,6 +368,7 @@ void TestDjForms::editorChecksLeaveNothingWritten_data()
     QTest::newRow("no product") << "A2" << "" << "5" << "产品不能为空" << int(MsgIcon::Error);
     QTest::newRow("quantity 0") << "A2" << "SP01" << "0" << "数量不能为0" << info;
     QTest::newRow("no quantity") << "A2" << "SP01" << "" << "数量不能为0" << info;
+    QTest::newRow("negative quantity") << "A2" << "SP01" << "-5" << "数量不能为负数" << info;
 }
 
 void TestDjForms::editorChecksLeaveNothingWritten()
@@ -387,6 +399,20 @@ void TestDjForms::editorChecksLeaveNothingWritten()
     QCOMPARE(orderState(), before);
     QCOMPARE(list.rowCount(), 1);
     QVERIFY(editor.isVisible());
+
+    // The same order sent to the service by another door: the same words, nothing stored.
+    TDjdata order;
+    order.djdate = QStringLiteral("2024-03-05");
+    order.orderno = orderno;
+    order.spno = spno;
+    order.spsl = sl.toDouble();
+    try {
+        SaveDjdata(kSaveAdd, order);
+        QFAIL("the service stored what the editor refuses");
+    } catch (const Refusal& refusal) {
+        QCOMPARE(refusal.text(), message);
+    }
+    QCOMPARE(orderState(), before);
 }
 
 // Order number and customer stay (both locked at first); product, quantity and remark go.

@@ -11,6 +11,8 @@
 #include <QSqlRecord>
 #include <QtTest>
 
+#include <functional>
+
 Q_DECLARE_METATYPE(TQryRep)
 
 namespace {
@@ -332,6 +334,20 @@ void TestDjdata::addUpdateDeleteLines()
     QVERIFY_THROWS_EXCEPTION(AppError, DeleteDjdataGx(pid, 2));
     QVERIFY_THROWS_EXCEPTION(AppError, AddDjdataGx(pid, QStringLiteral("G99")));
     QVERIFY_THROWS_EXCEPTION(AppError, AddDjdataGx(42, QStringLiteral("G01")));
+    // What the line dialog refuses, the service refuses in the same words.
+    const auto refusalOf = [](const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const Refusal& r) {
+            return r.text();
+        }
+        return QString();
+    };
+    QCOMPARE(refusalOf([&] { AddDjdataGx(pid, QStringLiteral("g01")); }), QStringLiteral("工序已存在"));
+    QCOMPARE(refusalOf([&] { UpdateDjdataGx(pid, 1, 0, 0.5, 0); }), QStringLiteral("数量不能为0"));
+    QCOMPARE(refusalOf([&] { UpdateDjdataGx(pid, 1, 0, 0.5, -2); }), QStringLiteral("数量不能为负数"));
+    QCOMPARE(refusalOf([&] { UpdateDjdataGx(pid, 1, 0, -0.5, 2); }), QStringLiteral("单价不能为负数"));
+    QCOMPARE(lines(pid).size(), 3);
     QCOMPARE(logTexts().mid(1), (QStringList{"添加订单工序 DD201905300001 00000001", "添加订单工序 DD201905300001 00000002",
                                              "添加订单工序 DD201905300001 00000003", "删除订单工序 DD201905300001 00000002",
                                              "添加订单工序 DD201905300001 00000004", "修改订单工序 DD201905300001 00000003"}));
@@ -487,7 +503,7 @@ void TestDjdata::inUseOrdersAndLinesStay()
     QVERIFY(DjdataInUse(QStringLiteral("dd201905300001")));
     const int logs = logTexts().size();
     try {
-        DeleteDjdata(used);
+        DeleteDjdata(used, 0);
         QFAIL("an order in use was deleted");
     } catch (const AppError& e) {
         QCOMPARE(e.text(), QStringLiteral("订单已引用，不允许删除"));
@@ -502,12 +518,12 @@ void TestDjdata::inUseOrdersAndLinesStay()
     QCOMPARE(logTexts().size(), logs);
     DeleteDjdataGx(used, 2);   // a line nothing counts against may go
 
-    DeleteDjdata(unused);
+    DeleteDjdata(unused, 0);
     QCOMPARE(scalar(QStringLiteral("select count(*) from djdata where pid = 2")), 0);
     QCOMPARE(GetDjdataGxCount(unused), 0);
     QCOMPARE(GetDjdataGxCount(used), 2);
     QCOMPARE(logTexts().last(), QStringLiteral("删除订单 DD201905300002"));
-    QVERIFY_THROWS_EXCEPTION(AppError, DeleteDjdata(unused));
+    QVERIFY_THROWS_EXCEPTION(AppError, DeleteDjdata(unused, 0));
 }
 
 // Everything stored about an order and its lines, to prove a refused call changed nothing.
@@ -536,6 +552,12 @@ void TestDjdata::changeRulesReadTheStoredOrder_data()
     QTest::newRow("reviewed: generate lines") << "reviewed" << "generate" << reviewed;
     QTest::newRow("another's: modify") << "others" << "modify" << others;
     QTest::newRow("another's: delete") << "others" << "delete" << others;
+    // The lines are the order's: another operator's lines are his too.
+    QTest::newRow("another's: add line") << "others" << "line" << others;
+    QTest::newRow("another's: change line") << "others" << "change line" << others;
+    QTest::newRow("another's: delete line") << "others" << "delete line" << others;
+    QTest::newRow("another's: generate lines") << "others" << "generate" << others;
+    QTest::newRow("another's when allowed: change line") << "others allowed" << "change line" << "";
     QTest::newRow("another's when allowed: modify") << "others allowed" << "modify" << "";
     QTest::newRow("no right: add") << "no right" << "add" << noRight;
     QTest::newRow("no right: modify") << "no right" << "modify" << noRight;
@@ -548,6 +570,7 @@ void TestDjdata::changeRulesReadTheStoredOrder_data()
     // Another desk's change since loading is never overwritten by the stale copy.
     const QString changed = QStringLiteral("订单已被其他用户修改，请重新调出");
     QTest::newRow("changed after loading: modify") << "changed" << "modify" << changed;
+    QTest::newRow("changed after loading: delete") << "changed" << "delete" << changed;
     QTest::newRow("reviewed and unreviewed after loading: modify") << "review undone" << "modify" << changed;
 }
 
@@ -559,6 +582,7 @@ void TestDjdata::changeRulesReadTheStoredOrder()
     TestDb db;
     seedCatalogue();
     const int pid = addOrder(order(QStringLiteral("2019-07-01")));
+    AddDjdataGx(pid, QStringLiteral("G02"));
     // The list's copy, loaded before anything below happened.
     TDjdata copy = order(QStringLiteral("2019-07-01"), QStringLiteral("A2"));
     copy.pid = pid;
@@ -596,9 +620,13 @@ void TestDjdata::changeRulesReadTheStoredOrder()
         else if (action == QLatin1String("modify"))
             SaveDjdata(kSaveModify, copy);
         else if (action == QLatin1String("delete"))
-            DeleteDjdata(pid);
+            DeleteDjdata(pid, copy.xver);
         else if (action == QLatin1String("line"))
             AddDjdataGx(pid, QStringLiteral("G01"));
+        else if (action == QLatin1String("change line"))
+            UpdateDjdataGx(pid, 1, 5, 0.5, 3);
+        else if (action == QLatin1String("delete line"))
+            DeleteDjdataGx(pid, 1);
         else if (action == QLatin1String("generate"))
             GenerateDjdataGx(pid);
         else
