@@ -3,7 +3,11 @@
 #include "platform/AppError.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
+
+#include <algorithm>
 
 namespace {
 
@@ -11,6 +15,18 @@ Messages::Handler& handler()
 {
     static Messages::Handler h;
     return h;
+}
+
+// A short text ("操作成功") makes a box so narrow that the window manager cuts its title to "…":
+// every box is at least wide enough for its title and the frame's buttons.
+void keepTitleReadable(QMessageBox& box, const QString& title)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    const int width = std::max(260, box.fontMetrics().horizontalAdvance(title) + 160);
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
 }
 
 MsgAnswer showBox(const MessageRequest& r)
@@ -26,6 +42,7 @@ MsgAnswer showBox(const MessageRequest& r)
     QMessageBox box(icon, r.title, r.text, buttons, QApplication::activeWindow());
     if (r.buttons == MsgButtons::YesNo)
         box.setDefaultButton(QMessageBox::Yes);
+    keepTitleReadable(box, r.title);
     const int answer = box.exec();
     if (r.buttons == MsgButtons::Ok)
         return MsgAnswer::Ok;
