@@ -72,6 +72,14 @@ std::vector<ChartValue> LargestWithRest(std::vector<ChartValue> values, int limi
     return values;
 }
 
+QString ShortBarLabel(const QString& label, int most)
+{
+    if (label.size() <= most || most < 3)
+        return label;
+    const int tail = (most - 1) / 2;
+    return label.left(most - 1 - tail) + QChar(0x2026) + label.right(tail);
+}
+
 std::vector<ChartValue> DailyValues(const std::vector<ChartValue>& values, const QDate& from, const QDate& to)
 {
     QHash<QDate, double> byDay;
@@ -123,9 +131,32 @@ void TSummaryChart::replaceChart(const QString& title)
 
 void TSummaryChart::ShowBars(const QString& title, const std::vector<ChartValue>& values)
 {
-    shown_ = LargestWithRest(values);
+    barTitle_ = title;
+    barValues_ = values;
     line_ = false;
-    replaceChart(title);
+    drawBars();
+}
+
+int TSummaryChart::BarsThatFit() const
+{
+    // Title, value axis and margins take about this much; each name needs its line and a gap,
+    // or the chart shows "…" for all of them.
+    const int plot = height() - 110;
+    const int perBar = fontMetrics().height() * 3 / 2;
+    return std::clamp(plot / std::max(1, perBar) - 1, 5, 20);
+}
+
+void TSummaryChart::resizeEvent(QResizeEvent* event)
+{
+    QChartView::resizeEvent(event);
+    if (!line_ && !barValues_.empty() && LargestWithRest(barValues_, BarsThatFit()).size() != shown_.size())
+        drawBars();
+}
+
+void TSummaryChart::drawBars()
+{
+    shown_ = LargestWithRest(barValues_, BarsThatFit());
+    replaceChart(barTitle_);
     if (shown_.empty())
         return;
     auto* set = new QBarSet(kAmount);
@@ -133,9 +164,13 @@ void TSummaryChart::ShowBars(const QString& title, const std::vector<ChartValue>
     set->setLabelColor(Qt::black);
     QStringList categories;
     // Horizontal bars are drawn from the bottom up: the largest goes last to stand at the top.
+    // Two long names that shorten alike stay two bars.
     for (auto it = shown_.rbegin(); it != shown_.rend(); ++it) {
         *set << it->value;
-        categories << it->label;
+        QString name = ShortBarLabel(it->label);
+        while (categories.contains(name))
+            name += QLatin1Char(' ');
+        categories << name;
     }
     auto* series = new QHorizontalBarSeries;
     series->append(set);
@@ -157,6 +192,7 @@ void TSummaryChart::ShowLine(const QString& title, const std::vector<ChartValue>
                              const QDate& to)
 {
     shown_ = DailyValues(values, from, to);
+    barValues_.clear();
     line_ = true;
     replaceChart(title);
     if (shown_.empty())
@@ -183,6 +219,7 @@ void TSummaryChart::ShowLine(const QString& title, const std::vector<ChartValue>
 
 void TSummaryChart::Clear()
 {
+    barValues_.clear();
     shown_.clear();
     line_ = false;
     replaceChart(QString());

@@ -23,6 +23,10 @@ struct ChartValue {
 // rest as one "其他" value after them when anything is left over.
 std::vector<ChartValue> LargestWithRest(std::vector<ChartValue> values, int limit = 20);
 
+// A bar's name of at most `most` characters: a longer one keeps its start and its end (where codes
+// and numbers tell names apart) around "…".
+QString ShortBarLabel(const QString& label, int most = 12);
+
 // One value per day from `from` to `to`, zero for a day without a value; labels are "yyyy-MM-dd"
 // and values whose label is no day in the range are dropped. A range longer than a year runs only
 // from the first to the last day that has a value.
@@ -35,8 +39,12 @@ class TSummaryChart : public QChartView {
 public:
     explicit TSummaryChart(QWidget* parent = nullptr);
 
-    // Bars of LargestWithRest(values), the largest at the top.
+    // Bars of LargestWithRest(values, BarsThatFit()), the largest at the top; the count follows
+    // the chart's height when it is resized.
     void ShowBars(const QString& title, const std::vector<ChartValue>& values);
+    // How many bars (besides "其他") leave each bar's name readable at the present height: at
+    // least 5, at most 20.
+    int BarsThatFit() const;
     // A line over the days of DailyValues(values, from, to).
     void ShowLine(const QString& title, const std::vector<ChartValue>& values, const QDate& from, const QDate& to);
     void Clear();
@@ -56,9 +64,15 @@ public:
     // The chart as the last page of a grid's print, when it shows anything.
     void PrintAsLastPage(GridPrinter& printer);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void replaceChart(const QString& title);
+    void drawBars();
 
+    QString barTitle_;
+    std::vector<ChartValue> barValues_;   // every value given to ShowBars
     std::vector<ChartValue> shown_;
     bool line_ = false;
 };

@@ -273,16 +273,29 @@ void TestQryJjDataSum::manyRowsGiveTwentyBarsAndRest()
     for (int r = 0; r < rows.rowCount(); ++r)
         amounts.push_back(rows.value(r, QStringLiteral("je")).toDouble());
     std::sort(amounts.begin(), amounts.end(), std::greater<>());
+    // As many bars as leave their names readable: fewer on a low chart, never more than 20.
+    const size_t fit = size_t(f.chart().BarsThatFit());
+    QVERIFY(fit >= 5 && fit <= 20);
     double rest = 0;
-    for (size_t i = 20; i < amounts.size(); ++i)
+    for (size_t i = fit; i < amounts.size(); ++i)
         rest += amounts[i];
 
     const auto& bars = f.chart().Shown();
-    QCOMPARE(int(bars.size()), 21);
+    QCOMPARE(bars.size(), fit + 1);
     QCOMPARE(bars.front(), (ChartValue{QStringLiteral("A1"), 112.34}));
-    QCOMPARE(bars[19].value, amounts[19]);
+    QCOMPARE(bars[fit - 1].value, amounts[fit - 1]);
     QCOMPARE(bars.back().label, QStringLiteral("其他"));
     QCOMPARE(bars.back().value, std::round(rest * 100) / 100);
+
+    // A taller chart takes more of them, up to 20.
+    f.form->resize(1200, 1400);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.chart().BarsThatFit(), 20);
+    QCOMPARE(f.chart().Shown().size(), size_t(21));
+
+    // Long names keep their start and their end.
+    QCOMPARE(ShortBarLabel(QStringLiteral("ORDER-2026-000123/锁边")), QStringLiteral("ORDER-…23/锁边"));
+    QCOMPARE(ShortBarLabel(QStringLiteral("张三")), QStringLiteral("张三"));
 }
 
 void TestQryJjDataSum::printAddsChartPageAndChartSavesAsPng()

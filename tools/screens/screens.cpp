@@ -19,6 +19,7 @@
 #include "shell/PageHost.h"
 #include "store/Session.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -133,11 +134,21 @@ int main(int argc, char** argv)
             }
             settle();
             // A query form is pictured with the result of its first query, not empty.
-            if (auto* query = form->findChild<QPushButton*>(QStringLiteral("btnQuery")); query && query->isEnabled()) {
+            auto* query = form->findChild<QPushButton*>(QStringLiteral("btnQuery"));
+            if (query && query->isEnabled()) {
                 query->click();
                 settle();
             }
             failures += save(&mainForm, outDir + QLatin1Char('/') + cls + QStringLiteral(".png")) ? 0 : 1;
+            // A summary is pictured once for each way it can sum, with that way's chart.
+            if (auto* kinds = form->findChild<QComboBox*>(QStringLiteral("cboType")); kinds && query) {
+                for (int i = 1; i < kinds->count(); ++i) {
+                    kinds->setCurrentIndex(i);
+                    query->click();
+                    settle();
+                    failures += save(&mainForm, outDir + QLatin1Char('/') + cls + QStringLiteral("-%1.png").arg(i)) ? 0 : 1;
+                }
+            }
             host->ClosePage(host->count() - 1);
         } else {
             std::unique_ptr<QWidget> dialog(CreateRegisteredForm(cls, &mainForm));
