@@ -29,6 +29,7 @@ void WipeData(const TInitItem& s)
         JjTotals::Clear();
     }
     if (s.gzdata) {
+        // Before the rows go: they tell which months are emptied.
         CountEveryGzdataMonthChange();
         run("delete from gzdata");
         run("delete from gzxm_m");
