@@ -84,12 +84,14 @@ ResultSet GetGzSumPersonList(const TQryRep& qry)
         const QString quoted = QuotedGzColumn(item.name);
         values += QStringLiteral(", d.") + quoted + QStringLiteral(" as ") + quoted;
     }
-    Query q(QStringLiteral("select p.psno as bmno, p.psname as bmname, 0 as typecount, 0 as xcount") + values
+    Query q(QStringLiteral("select p.psno as bmno, ") + GzShownNameSql(QStringLiteral("p"))
+            + QStringLiteral(" as bmname, 0 as typecount, 0 as xcount") + values
             + QStringLiteral(" from person p "
                              "left join gzdata d on d.psno = p.psno and d.xyear = :xyear and d.xmonth = :xmonth")
             + (qry.bmno_pno.isEmpty() ? QString() : QStringLiteral(" where p.bmno = :pno"))
             + QStringLiteral(" order by p.psno"));
     bindMonth(q, qry);
+    BindGzLeaverMark(q);
     if (!qry.bmno_pno.isEmpty())
         q.bind(QStringLiteral(":pno"), qry.bmno_pno);
     return typed(FetchAll(q), items);

@@ -18,5 +18,6 @@
 ResultSet GetGzSumDepartList(const TQryRep& qry);
 
 // One row per employee filed directly under bmno_pno (every employee when it is empty), whatever
-// the state, ordered by code: the month's values, or empty values without a row that month.
+// the state (a leaver's name marked as on the sheet), ordered by code: the month's values, or
+// empty values without a row that month.
 ResultSet GetGzSumPersonList(const TQryRep& qry);

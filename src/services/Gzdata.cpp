@@ -138,6 +138,15 @@ QString upsertSql(const std::vector<SaveColumn>& columns)
 
 } // namespace
 
+bool IsGzLeaverName(const QString& shownName) { return shownName.endsWith(kGzLeaverMark); }
+
+QString GzShownNameSql(const QString& alias)
+{
+    return QStringLiteral("case when coalesce(%1.state, 0) = 0 then %1.psname else %1.psname || :leaver end").arg(alias);
+}
+
+void BindGzLeaverMark(Query& q) { q.bind(QStringLiteral(":leaver"), kGzLeaverMark); }
+
 bool GenerateGzdataMonth(int year, int month)
 {
     RequireGzMonth(year, month);
@@ -213,6 +222,7 @@ bool monthComplete(int year, int month)
     return monthHasRows("gzdata", year, month) && monthHasRows("gzxm_m", year, month);
 }
 
+// Leavers are on it too: the month pays them, and the summary sums their rows.
 ResultSet readSheet(int year, int month)
 {
     QString items;
@@ -220,12 +230,14 @@ ResultSet readSheet(int year, int month)
         const QString quoted = QuotedGzColumn(code);
         items += QStringLiteral(", g.") + quoted + QStringLiteral(" as ") + quoted;
     }
-    Query q(QStringLiteral("select p.psno, dp.bmname, p.psname") + items
+    Query q(QStringLiteral("select p.psno, dp.bmname, ") + GzShownNameSql(QStringLiteral("p")) + QStringLiteral(" as psname")
+            + items
             + QStringLiteral(" from gzdata g inner join person p on g.psno = p.psno "
                              "inner join depart dp on p.bmno = dp.bmno "
-                             "where coalesce(p.state, 0) = 0 and g.xyear = :xyear and g.xmonth = :xmonth "
+                             "where g.xyear = :xyear and g.xmonth = :xmonth "
                              "order by p.bmno, p.psno"));
     bindMonth(q, year, month);
+    BindGzLeaverMark(q);
     return FetchAll(q);
 }
 
@@ -431,6 +443,15 @@ GzMonthSheet RegenerateGzdataMonth(int year, int month)
     GzMonthSheet sheet = readMonth(year, month);
     tx.commit();
     return sheet;
+}
+
+void CountEveryGzdataMonthChange()
+{
+    // "where true": without it the file's engine reads "on conflict" as part of the select.
+    Db::Exec(QStringLiteral("insert into gzdata_ver (xyear, xmonth, xver) "
+                            "select m.xyear, m.xmonth, 1 from "
+                            "(select xyear, xmonth from gzdata union select xyear, xmonth from gzxm_m) m where true "
+                            "on conflict (xyear, xmonth) do update set xver = gzdata_ver.xver + 1"));
 }
 
 int GzdataMonthVersion(int year, int month)

@@ -10,14 +10,25 @@
 #include <QString>
 #include <QStringList>
 
+class Query;
+
+// An employee who has left keeps his rows in the months that have them, and is shown, calculated
+// and paid there like everyone else; the sheets and the summary mark his name: "张三（离职）".
+inline const QString kGzLeaverMark = QStringLiteral("（离职）");
+bool IsGzLeaverName(const QString& shownName);
+// The shown name of the person table under `alias`, for a select list; the query then needs
+// BindGzLeaverMark.
+QString GzShownNameSql(const QString& alias);
+void BindGzLeaverMark(Query& q);
+
 // Creates what the month lacks, each half only when the month has none of it: the snapshot of
 // the current wage items, and one row per employee in service (state 0 or empty) with every item
 // at its default. Returns true when it created anything, and then logs "生成工资表 2019年5月".
 bool GenerateGzdataMonth(int year, int month);
 
 // The month's sheet: psno, bmname, psname, then one column per item of the month's snapshot in
-// snapshot order (xh, then code). Only employees in service whose department exists; ordered by
-// department code, then employee code. With generate set the month is generated first, in the
+// snapshot order (xh, then code). Every employee with a row in the month whose department exists,
+// leavers marked; ordered by department code, then employee code. With generate set the month is generated first, in the
 // same transaction; a month that has its rows and snapshot is only read, without the write lock.
 ResultSet GetGzdataList(int year, int month, bool generate);
 
@@ -87,3 +98,8 @@ std::vector<GzFailedCell> CalculateAndSaveGzdata(int year, int month, ResultSet&
 
 // The month's change counter: 0 for a month never written.
 int GzdataMonthVersion(int year, int month);
+
+// Counts a change of every month that has sheet rows or a snapshot, before a wipe of the wage
+// data empties them all: a sheet loaded before must not save into the emptied month. Runs in the
+// caller's transaction.
+void CountEveryGzdataMonthChange();

@@ -2,6 +2,7 @@
 
 #include "platform/Database.h"
 #include "platform/Transaction.h"
+#include "services/Gzdata.h"
 #include "services/Rights.h"
 #include "store/JjTotals.h"
 #include "store/OperationLog.h"
@@ -28,6 +29,8 @@ void WipeData(const TInitItem& s)
         JjTotals::Clear();
     }
     if (s.gzdata) {
+        // Before the rows go: they tell which months are emptied.
+        CountEveryGzdataMonthChange();
         run("delete from gzdata");
         run("delete from gzxm_m");
         run("delete from gzjj");

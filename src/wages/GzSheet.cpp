@@ -5,6 +5,7 @@
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/GridPrinter.h"
 #include "platform/widgets/ReportEngine.h"
+#include "services/Gzdata.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -88,6 +89,7 @@ void LayOutGzSheetColumns(DBGrid& grid, const ClientDataSet& data, const ResultS
         }
     }
     grid.setColumns(std::move(columns));
+    grid.setRedRows([](const DataRow& row) { return IsGzLeaverName(row.value(QStringLiteral("psname")).toString()); });
 }
 
 void SetUpGzSheetPrint(GridPrinter& prt, const QString& header, int year, int month)

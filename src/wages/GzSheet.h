@@ -45,7 +45,7 @@ void SetGzItemColumn(GridColumn& column, const ResultSet& items, bool numeric);
 // The sheet's columns (psno, bmname, psname, then the items): the employee code hidden,
 // "部门名称" and "员工姓名" at width 100 on the info-tip background with "合计：" under the names,
 // the item columns as above. Items that have a formula in `formulas` (a result set with xmcode;
-// an empty one marks none) are tinted and read-only.
+// an empty one marks none) are tinted and read-only. Leavers' rows are red.
 void LayOutGzSheetColumns(DBGrid& grid, const ClientDataSet& data, const ResultSet& items, const ResultSet& formulas);
 
 // The grid printed as a list: fitted to the page width, 1.0 mm margins, `header` in the page

@@ -73,6 +73,7 @@ TfrmQryGzSumDepart::TfrmQryGzSumDepart(QWidget* owner) : TfrmInBase(owner)
     grid_->setDataSet(&cdsData_);
     // The rows that can be opened.
     grid_->setTintedRows(canOpen);
+    grid_->setRedRows([](const DataRow& row) { return IsGzLeaverName(row.value(QStringLiteral("bmname")).toString()); });
 
     auto* pictures = new QGroupBox(QStringLiteral("图表"), this);
     pictures->setObjectName(QStringLiteral("grpChart"));

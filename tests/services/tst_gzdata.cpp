@@ -211,8 +211,10 @@ void TestGzdata::savingTouchesOnlyTheGivenEmployees()
     Db::Exec(QStringLiteral("update gzdata set f01 = 77, f03 = '旧' where psno = 'P01' and xmonth = 5"));
     Db::Exec(QStringLiteral("update person set state = 1 where psno = 'P01'"));   // left after generation
 
+    // He keeps his row and is on the sheet, marked; June is not saved and is not given here.
     ResultSet sheet = GetGzdataList(2019, 5, false);
-    QCOMPARE(column(sheet, QStringLiteral("psno")), (QStringList{"P02", "P03"}));
+    QCOMPARE(column(sheet, QStringLiteral("psno")), (QStringList{"P02", "P03", "P01"}));
+    QCOMPARE(column(sheet, QStringLiteral("psname")), (QStringList{"李四", "王五", "张三（离职）"}));
     set(sheet, QStringLiteral("P02"), QStringLiteral("f01"), 1000.5);
     set(sheet, QStringLiteral("P02"), QStringLiteral("f02"), QStringLiteral("12.5"));   // typed text
     set(sheet, QStringLiteral("P02"), QStringLiteral("f03"), QStringLiteral("夜班"));
@@ -224,7 +226,7 @@ void TestGzdata::savingTouchesOnlyTheGivenEmployees()
         row << 5 << 6;
     sheet.rows[0][1] = QStringLiteral("改过的部门");
 
-    QCOMPARE(SaveGzdata(2019, 5, sheet), 2);
+    QCOMPARE(SaveGzdata(2019, 5, sheet), 3);
     // A number stays a number (never text that reads like one), and an untouched row stays empty.
     const QString f02Kind = Db::IsServer() ? QStringLiteral("case when f02 is null then 'null' else 'real' end")
                                            : QStringLiteral("typeof(f02)");

@@ -150,13 +150,15 @@ void TestGzSumDepart::employeeLevel()
 {
     TestDb db;
     workshop();
-    // A newcomer has no row in the month; the employee who left still shows with his wages.
+    // A newcomer has no row in the month; the employee who left still shows with his wages, marked
+    // as on the sheet.
     Db::Exec(QStringLiteral("insert into person (psno, psname, bmno, state) values ('P04', '赵六', '0102', 0)"));
 
     const ResultSet rs = GetGzSumPersonList(level(QStringLiteral("0102")));
     QCOMPARE(rs.columns, (QStringList{"bmno", "bmname", "typecount", "xcount", "f01", "f02", "f03"}));
     QCOMPARE(codes(rs), (QStringList{"P03", "P04"}));
-    QCOMPARE(rs.value(0, QStringLiteral("bmname")).toString(), QStringLiteral("王五"));
+    QCOMPARE(rs.value(0, QStringLiteral("bmname")).toString(), QStringLiteral("王五（离职）"));
+    QCOMPARE(rs.value(1, QStringLiteral("bmname")).toString(), QStringLiteral("赵六"));
     QCOMPARE(rs.value(0, QStringLiteral("f01")).toDouble(), 0.70);
     QCOMPARE(rs.value(0, QStringLiteral("f02")).toString(), QStringLiteral("丙"));
     QCOMPARE(rs.value(0, QStringLiteral("typecount")).toInt(), 0);

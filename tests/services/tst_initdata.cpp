@@ -3,6 +3,7 @@
 
 #include "platform/AppError.h"
 #include "platform/Database.h"
+#include "services/Gzdata.h"
 #include "services/InitData.h"
 #include "services/Rights.h"
 #include "store/Schema.h"
@@ -81,6 +82,7 @@ private slots:
     void operatorsKeep001AndTheOneAtTheKeyboard();
     void aFailingStatementRollsEverythingBack();
     void needsTheRight();
+    void aSheetLoadedBeforeTheWipeCannotSaveIntoIt();
 
 private:
     std::unique_ptr<TestDb> db_;
@@ -190,6 +192,37 @@ void TestInitData::needsTheRight()
     const QMap<QString, int> before = countsOfEveryTable();
     QVERIFY_THROWS_EXCEPTION(Refusal, InitData(always()));
     QCOMPARE(countsOfEveryTable(), before);
+}
+
+void TestInitData::aSheetLoadedBeforeTheWipeCannotSaveIntoIt()
+{
+    CurrentOperNo = kSuperOperNo;
+    Db::Exec(QStringLiteral("delete from gzxm"));
+    Db::Exec(QStringLiteral("insert into depart (bmno, bmname) values ('01', '生产部')"));
+    Db::Exec(QStringLiteral("insert into person (psno, psname, bmno, state) values ('P01', '张三', '01', 0)"));
+    GzMonthSheet may = LoadGzdataMonth(2019, 5);
+    // June's rows come from an older database and have never been counted.
+    Db::Exec(QStringLiteral("insert into gzdata (xyear, xmonth, psno) values (2019, 6, 'P01')"));
+    Db::Exec(QStringLiteral("insert into gzxm_m (xyear, xmonth, xmcode) select 2019, 6, xmcode from gzxm_m where xmonth = 5"));
+    GzMonthSheet june = LoadGzdataMonth(2019, 6);
+    QCOMPARE(may.data.rowCount(), 1);
+    QCOMPARE(june.data.rowCount(), 1);
+
+    InitData(always());
+    for (GzMonthSheet* sheet : {&may, &june}) {
+        const int month = sheet == &may ? 5 : 6;
+        try {
+            CalculateAndSaveGzdata(2019, month, sheet->data, sheet->formulas, {}, sheet->version);
+            QFAIL(qPrintable(QStringLiteral("the sheet of month %1 was saved into the wiped month").arg(month)));
+        } catch (const Refusal& e) {
+            QCOMPARE(e.text(), QStringLiteral("工资表已被其他用户修改，请重新调出"));
+        }
+    }
+    QCOMPARE(count(QStringLiteral("gzdata")), 0);
+    // Loaded afresh, the month is made again and saves.
+    may = LoadGzdataMonth(2019, 5);
+    CalculateAndSaveGzdata(2019, 5, may.data, may.formulas, {}, may.version);
+    QCOMPARE(count(QStringLiteral("gzdata")), 1);
 }
 
 QTEST_GUILESS_MAIN(TestInitData)

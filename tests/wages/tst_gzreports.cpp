@@ -12,6 +12,7 @@
 #include "platform/WorkbookReader.h"
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/FileDialogs.h"
+#include "platform/widgets/ReportEngine.h"
 #include "services/GzCalc.h"
 #include "services/Gzdata.h"
 #include "services/Gzjj.h"
@@ -147,6 +148,7 @@ private slots:
     void carryOverDialog();
     void carryOverProposesTheNextMonth();
     void sampleWorkshop();
+    void aLeaverStaysInHisMonth();
 };
 
 void TestGzReports::sheetQuery()
@@ -436,6 +438,79 @@ void TestGzReports::sampleWorkshop()
         summary.grab().save(screens + QStringLiteral("/TfrmQryGzSumDepart-level2.png"));
         carry.grab().save(screens + QStringLiteral("/TfrmJzNext.png"));
     }
+}
+
+// One employee leaves after the month was first saved, and the month is calculated and saved
+// again: the sheet query, its slips and export, and the department summary show the same people
+// and the same totals.
+void TestGzReports::aLeaverStaysInHisMonth()
+{
+    TestDb db;
+    SampleOptions options;
+    options.year = 2019;
+    options.month = 5;
+    FillSampleWorkshop(options);
+    GzMonthSheet month = LoadGzdataMonth(2019, 5);
+    CalculateAndSaveGzdata(2019, 5, month.data, month.formulas, {}, month.version);
+    const QString leaver = month.data.value(0, QStringLiteral("psno")).toString();
+    const QString name = month.data.value(0, QStringLiteral("psname")).toString();
+    Query left(QStringLiteral("update person set state = 1 where psno = :psno"));
+    left.bind(QStringLiteral(":psno"), leaver).exec();
+    month = LoadGzdataMonth(2019, 5);
+    CalculateAndSaveGzdata(2019, 5, month.data, month.formulas, {}, month.version);
+    MessageRecorder messages;
+
+    TfrmQryGzData query;
+    RunFormCreate(&query);
+    pickMonth(query, "edtDt", 2019, 5);
+    click(query, "btnQuery");
+    const DBGrid& sheet = *query.findChild<DBGrid*>(QStringLiteral("grid"));
+    QCOMPARE(sheet.dataSet()->rowCount(), gzdataRows(5));
+    const QStringList names = shown(sheet, QStringLiteral("psname"));
+    QCOMPARE(names.count(name + QStringLiteral("（离职）")), 1);
+    QVERIFY(sheet.isRowRed(int(names.indexOf(name + QStringLiteral("（离职）")))));
+
+    TfrmQryGzSumDepart summary;
+    RunFormCreate(&summary);
+    pickMonth(summary, "edtDt", 2019, 5);
+    click(summary, "btnQuery");
+    const DBGrid& top = *summary.findChild<DBGrid*>(QStringLiteral("grid"));
+
+    const ReportData slips = ReportDataFromGrid(sheet);
+    QCOMPARE(slips.records, gzdataRows(5));
+    const QString xls = db.dir() + QStringLiteral("/sheet.xls");
+    FileDialogs::Handler previous = FileDialogs::SetHandler([&](const FileDialogRequest&) {
+        return FileDialogAnswer{xls, QString()};
+    });
+    click(query, "btnExport");
+    FileDialogs::SetHandler(previous);
+    const WorkbookSheet exported = ReadXlsWorkbook(xls, {});
+    QCOMPARE(exported.rowCount(), 1 + gzdataRows(5));
+
+    auto cents = [](const QString& text) { return std::llround(text.toDouble() * 100); };
+    int compared = 0;
+    // Slips and export carry the visible columns in their on-screen order.
+    const std::vector<int> visible = sheet.visibleColumns();
+    for (int i = 0; i < int(visible.size()); ++i) {
+        const int c = visible[size_t(i)];
+        const QString field = sheet.column(c).field;
+        if (!field.startsWith(QLatin1Char('f')) || sheet.footerText(c).isEmpty())
+            continue;
+        const qint64 total = cents(sheet.footerText(c));
+        QCOMPARE(cents(top.footerText(top.columnOf(field))), total);
+        QCOMPARE(slips.columns.at(size_t(i)).head, sheet.columnTitle(c));
+        QCOMPARE(exported.cell(1, i + 1), sheet.columnTitle(c));
+        qint64 onSlips = 0, inExport = 0;
+        for (int r = 0; r < slips.records; ++r) {
+            onSlips += cents(slips.cell(r, i));
+            inExport += cents(exported.cell(r + 2, i + 1));
+        }
+        QCOMPARE(onSlips, total);
+        QCOMPARE(inExport, total);
+        ++compared;
+    }
+    QVERIFY(compared > 0);
+    QCOMPARE(messages.count(), 0);
 }
 
 QTEST_MAIN(TestGzReports)
