@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QFontMetrics>
 #include <QtTest>
 #include <freexl.h>
 
@@ -194,6 +195,7 @@ private slots:
     void displayFormats_data();
     void displayFormats();
     void columnsShowTitlesFormatsAndAlignment();
+    void columnsWidenToTheirContent();
     void footerFollowsTheRows();
     void redRowsFollowThePredicate();
     void tickColumnWorksInAReadOnlyGrid();
@@ -271,6 +273,28 @@ void TestDBGrid::columnsShowTitlesFormatsAndAlignment()
     QCOMPARE(f.grid.visibleColumns(), std::vector<int>({1, 2, 3, 4, 5, 6, 7}));
     QCOMPARE(f.grid.columnTitle(2), QString("姓名"));
     QCOMPARE(f.grid.columnTitle(3), QString("gxname"));
+}
+
+// A document number wider than its column shows whole after a load; short columns keep the
+// width the form gave them, and one endless text does not take the whole screen.
+void TestDBGrid::columnsWidenToTheirContent()
+{
+    ListFixture f;
+    const QFontMetrics metrics(f.grid.view()->font());
+    ResultSet rs = PieceRows(3);
+    const QString docNo = QStringLiteral("JJ2026121200012345");
+    rs.rows[1][rs.columnIndex(QStringLiteral("psno"))] = docNo;
+    rs.rows[2][rs.columnIndex(QStringLiteral("gxname"))] = QString(300, QChar(0x5B57));
+    f.ds.load(rs);
+    QVERIFY(f.grid.columnWidth(0) >= metrics.horizontalAdvance(docNo));
+    QCOMPARE(f.grid.columnWidth(1), 80);
+    QCOMPARE(f.grid.columnWidth(2), 420);
+    QCOMPARE(f.grid.columns()[0].width, 70);   // the form's own width stays as it was given
+
+    // A load of shorter texts does not take back what the user sees.
+    const int wide = f.grid.columnWidth(0);
+    f.ds.load(PieceRows(3));
+    QCOMPARE(f.grid.columnWidth(0), wide);
 }
 
 void TestDBGrid::footerFollowsTheRows()

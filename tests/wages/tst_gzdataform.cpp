@@ -174,7 +174,9 @@ void TestGzDataForm::loadShowsTheMonth()
     const QList<int> widths = {100, 100, 70, 70};
     for (int c = 1; c < 5; ++c) {
         QCOMPARE(g->columnTitle(c), titles[c - 1]);
-        QCOMPARE(g->column(c).width, widths[c - 1]);
+        // As the form sets them; on screen wide enough for the title and the figures too.
+        QCOMPARE(g->columns()[size_t(c)].width, widths[c - 1]);
+        QVERIFY(g->column(c).width >= widths[c - 1]);
     }
     QCOMPARE(m.gridColumn("psname"), (QStringList{"张三", "李四", "王五"}));
     QCOMPARE(m.gridColumn("f01"), (QStringList{"1000.00", "0.00", "2500.50"}));

@@ -4,6 +4,7 @@
 #include "platform/widgets/GridModel.h"
 #include "platform/widgets/GridView.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -15,6 +16,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 DBGrid::DBGrid(QWidget* parent) : QWidget(parent)
 {
@@ -144,6 +147,7 @@ QTableView* DBGrid::view() const { return view_; }
 void DBGrid::afterReset()
 {
     updateSortIndicator();
+    widenColumnsToContent();
     updateFooterAndScrollBar();
     if (model_->rowCount() > 0) {
         const std::vector<int> visible = visibleColumns();
@@ -238,8 +242,34 @@ void DBGrid::applyColumnLayout()
         header->resizeSection(c, columns[size_t(c)].width);
         view_->setColumnHidden(c, !columns[size_t(c)].visible);
     }
+    widenColumnsToContent();
     updateSortIndicator();
     updateFooterAndScrollBar();
+}
+
+// A column as wide as its title, its footer and the longest text of the first screenful, so the
+// last digits that tell document numbers apart are not cut off; never narrower than the form
+// made it (or the user dragged it), never wider than a third of a screen.
+void DBGrid::widenColumnsToContent()
+{
+    constexpr int kSampledRows = 60;
+    constexpr int kWidest = 420;
+    const QFontMetrics cells(view_->font());
+    const QFontMetrics titles(view_->horizontalHeader()->font());
+    const int rows = std::min(model_->rowCount(), kSampledRows);
+    QHeaderView* header = view_->horizontalHeader();
+    const auto& defined = model_->columns();
+    for (int c = 0; c < model_->columnCount() && c < header->count(); ++c) {
+        if (view_->isColumnHidden(c) || (size_t(c) < defined.size() && defined[size_t(c)].checkBox))
+            continue;
+        int needed = titles.horizontalAdvance(model_->title(c)) + 16;
+        needed = std::max(needed, cells.horizontalAdvance(model_->footerText(c)) + 12);
+        for (int r = 0; r < rows; ++r)
+            needed = std::max(needed, cells.horizontalAdvance(model_->displayText(r, c)) + 12);
+        needed = std::min(needed, kWidest);
+        if (needed > header->sectionSize(c))
+            header->resizeSection(c, needed);
+    }
 }
 
 // ---- behaviour --------------------------------------------------------------------------------

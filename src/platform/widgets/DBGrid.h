@@ -100,6 +100,7 @@ protected:
 
 private:
     void applyColumnLayout();
+    void widenColumnsToContent();
     void ensureTickField();
     void updateFooterAndScrollBar();
     void updateSortIndicator();

@@ -41,6 +41,7 @@ void GridModel::setDataSet(ClientDataSet* dataSet)
     if (!defined_)
         autoColumns();
     resolveFields();
+    footerDirty_ = true;   // views that read the footer on the reset see the new columns
     endResetModel();
     markFooterDirty();
 }
@@ -54,6 +55,7 @@ void GridModel::setColumns(std::vector<GridColumn> columns)
     defined_ = true;
     composeColumns();
     resolveFields();
+    footerDirty_ = true;   // views that read the footer on the reset see the new columns
     endResetModel();
     markFooterDirty();
 }
@@ -64,6 +66,7 @@ void GridModel::setLeadingColumn(std::optional<GridColumn> column)
     leading_ = std::move(column);
     composeColumns();
     resolveFields();
+    footerDirty_ = true;   // views that read the footer on the reset see the new columns
     endResetModel();
     markFooterDirty();
 }
@@ -376,6 +379,7 @@ void GridModel::sourceReset()
     if (!defined_)
         autoColumns();
     resolveFields();
+    footerDirty_ = true;   // views that read the footer on the reset see the new columns
     endResetModel();
     markFooterDirty();
 }
