@@ -64,6 +64,7 @@ $s->write_string(1, 8, "\x{5F20}\x{4E09}");
 $s->write_string(1, 9, '007');
 $s->write_formula(1, 10, '=A2*2', undef, 2002);
 $s->write_formula(1, 11, '="A"&"B"', undef, 'AB');
+$s->write_string(1, 12, '') if $ARGV[1];   # a shared string of no characters
 $s->write_string(1, 13, 'end');
 $s->write_string(2, 0, 'row3');
 my $other = $book->add_worksheet('Second');
@@ -130,10 +131,11 @@ bool perlWriteExcelAvailable()
     return perl.waitForFinished() && perl.exitStatus() == QProcess::NormalExit && perl.exitCode() == 0;
 }
 
-QString writePerlXls(const QString& path)
+QString writePerlXls(const QString& path, const QString& script = QString::fromLatin1(kPerlFixture),
+                     const QStringList& arguments = {})
 {
     QProcess perl;
-    perl.start(QStringLiteral("perl"), {QStringLiteral("-e"), QString::fromLatin1(kPerlFixture), path});
+    perl.start(QStringLiteral("perl"), QStringList{QStringLiteral("-e"), script, path} + arguments);
     if (!perl.waitForFinished(60000) || perl.exitCode() != 0)
         return QString::fromUtf8(perl.readAllStandardError());
     return QString();
@@ -273,6 +275,7 @@ void TestWorkbookReader::cellKinds_data()
 {
     QTest::addColumn<QString>("writer");
     QTest::newRow("xls by Spreadsheet::WriteExcel") << QStringLiteral("perl");
+    QTest::newRow("xls by Spreadsheet::WriteExcel with an empty text cell") << QStringLiteral("perl-empty");
     QTest::newRow("xlsx by libxlsxwriter") << QStringLiteral("libxlsxwriter");
     QTest::newRow("xlsx by openpyxl") << QStringLiteral("openpyxl");
 }
@@ -280,12 +283,13 @@ void TestWorkbookReader::cellKinds_data()
 void TestWorkbookReader::cellKinds()
 {
     QFETCH(QString, writer);
-    const QString suffix = writer == QLatin1String("perl") ? QStringLiteral("xls") : QStringLiteral("xlsx");
-    const QString path = dir_.filePath(QStringLiteral("kinds-%1.%2").arg(writer, suffix));
-    if (writer == QLatin1String("perl")) {
+    const bool perl = writer.startsWith(QLatin1String("perl"));
+    const QString path = dir_.filePath(QStringLiteral("kinds-%1.%2").arg(writer, perl ? "xls" : "xlsx"));
+    if (perl) {
         if (!perlWriteExcelAvailable())
             QSKIP("perl with Spreadsheet::WriteExcel is not available");
-        const QString error = writePerlXls(path);
+        const QString error = writePerlXls(path, QString::fromLatin1(kPerlFixture),
+                                           {writer == QLatin1String("perl-empty") ? "1" : "0"});
         QVERIFY2(error.isEmpty(), qPrintable(error));
     } else if (writer == QLatin1String("openpyxl")) {
         const QString python = pythonWithOpenpyxl();
@@ -390,7 +394,7 @@ void TestWorkbookReader::otherWritersPackages()
         QFAIL(qPrintable(e.text()));
     }
     QCOMPARE(sheet.rowCount(), 1);
-    QStringList row = sheet.rows[0];
+    QStringList row = sheet.rows[0].toList();
     while (row.size() < expected.size())
         row << QString();
     QCOMPARE(row, expected);
