@@ -539,6 +539,7 @@ void TestWorkbookReader::damagedFilesFailClearly_data()
             QTest::addRow("%s %s", format, damage) << QString::fromLatin1(format) << QString::fromLatin1(damage);
     QTest::newRow("xlsx entries claiming 4 GB") << QStringLiteral("xlsx") << QStringLiteral("lying");
     QTest::newRow("xls directory entry name too long") << QStringLiteral("xls") << QStringLiteral("long name");
+    QTest::newRow("xls sector chain that loops") << QStringLiteral("xls") << QStringLiteral("looping chain");
     QTest::newRow("text file") << QStringLiteral("txt") << QStringLiteral("none");
     QTest::newRow("missing file") << QStringLiteral("xls") << QStringLiteral("missing");
 }
@@ -573,6 +574,8 @@ void TestWorkbookReader::damagedFilesFailClearly()
                 qToLittleEndian(quint32(0xFFFFFFF0), bytes.data() + at + 24);
         else if (damage == QLatin1String("long name"))   // the root entry's, as a fuzz run damaged it
             qToLittleEndian(quint16(0xE116), bytes.data() + (qFromLittleEndian<quint32>(bytes.constData() + 48) + 1) * 512 + 64);
+        else if (damage == QLatin1String("looping chain"))   // the stream's second sector leads back to its first
+            qToLittleEndian(quint32(0), bytes.data() + (qFromLittleEndian<quint32>(bytes.constData() + 76) + 1) * 512 + 4);
         else if (damage == QLatin1String("empty"))
             bytes.truncate(8);   // the signature only
         else
@@ -583,7 +586,7 @@ void TestWorkbookReader::damagedFilesFailClearly()
     }
     const QString error = readError(path);
     QVERIFY2(!error.isEmpty(), "a damaged file was read without complaint");
-    if (damage == QLatin1String("long name"))   // turned away by our own pass, before FreeXL reads the name
+    if (damage == QLatin1String("long name") || damage == QLatin1String("looping chain"))   // turned away before FreeXL sees it
         QVERIFY2(error.endsWith(QStringLiteral("文件已损坏")), qPrintable(error));
 }
 
