@@ -114,7 +114,7 @@ void TImportForm::ImportFile(const QString& path)
                 rowsDone = done;
                 rowCount = total;
                 return !stop.load();
-            });
+            }, std::ranges::max(ImportColumns(kind_), {}, &ImportColumn::sheetColumn).sheetColumn);
         } catch (const WorkbookReadStopped&) {
         } catch (const std::exception& e) {
             error = ErrorText(e);

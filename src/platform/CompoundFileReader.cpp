@@ -22,16 +22,19 @@ quint32 U32(const QByteArray& bytes, qsizetype at) { return qFromLittleEndian<qu
 using Table = std::vector<quint32>;
 
 // Follows a chain through table; unit n lives at storage[base + n * unit]. Stops at the end of the
-// chain, or once size bytes are in. Each unit is visited at most once, so a looping chain ends.
+// chain, or once size bytes are in. A chain that comes back to a unit it has been through is
+// damage, even when it has its size by then: FreeXL follows such a loop and frees what it does not
+// own (found by the fuzz run).
 std::optional<QByteArray> ReadChain(const QByteArray& storage, qsizetype base, quint32 unit, const Table& table,
                                     quint32 start, quint64 size)
 {
     QByteArray out;
     quint32 id = start;
-    size_t steps = 0;
+    std::vector<bool> visited(table.size());
     while (id != kEndOfChain && quint64(out.size()) < size) {
-        if (id >= table.size() || ++steps > table.size())
+        if (id >= table.size() || visited[id])
             return std::nullopt;
+        visited[id] = true;
         const qint64 at = qint64(base) + qint64(id) * unit;
         if (at >= storage.size())
             return std::nullopt;

@@ -8,14 +8,86 @@
 #include <QLocale>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
+
+WorkbookRow::WorkbookRow(std::initializer_list<QString> cells)
+{
+    int column = 0;
+    for (const QString& text : cells)
+        set(++column, text);
+}
+
+WorkbookRow::WorkbookRow(const QStringList& cells)
+{
+    for (qsizetype i = 0; i < cells.size(); ++i)
+        set(int(i) + 1, cells.at(i));
+}
+
+QString WorkbookRow::cell(int column) const
+{
+    const auto at = std::lower_bound(cells_.begin(), cells_.end(), column,
+                                     [](const auto& cell, int c) { return cell.first < c; });
+    return at != cells_.end() && at->first == column ? at->second : QString();
+}
+
+void WorkbookRow::set(int column, const QString& text)
+{
+    if (column < 1)
+        return;
+    if (cells_.empty() || cells_.back().first < column) {
+        if (!text.isEmpty())
+            cells_.emplace_back(column, text);
+        return;
+    }
+    const auto at = std::lower_bound(cells_.begin(), cells_.end(), column,
+                                     [](const auto& cell, int c) { return cell.first < c; });
+    if (at != cells_.end() && at->first == column) {
+        if (text.isEmpty())
+            cells_.erase(at);
+        else
+            at->second = text;
+    } else if (!text.isEmpty()) {
+        cells_.insert(at, {column, text});
+    }
+}
+
+bool WorkbookRow::isBlank() const
+{
+    return std::none_of(cells_.begin(), cells_.end(), [](const auto& cell) { return WorkbookCellHoldsValue(cell.second); });
+}
+
+QStringList WorkbookRow::toList() const
+{
+    QStringList list(lastColumn());
+    for (const auto& [column, text] : cells_)
+        list[column - 1] = text;
+    return list;
+}
 
 QString WorkbookSheet::cell(int row, int column) const
 {
-    if (row < 1 || row > rowCount() || column < 1)
+    if (row < 1 || row > rowCount())
         return QString();
-    const QStringList& cells = rows[size_t(row - 1)];
-    return column <= cells.size() ? cells.at(column - 1) : QString();
+    return rows[size_t(row - 1)].cell(column);
+}
+
+QString WorkbookColumnName(int column)
+{
+    QString name;
+    for (; column > 0; column = (column - 1) / 26)
+        name.prepend(QChar(u'A' + (column - 1) % 26));
+    return name;
+}
+
+void ThrowBeyondColumnsRead(const QString& workbookName, int row, int column, int columnsRead)
+{
+    throw AppError(QStringLiteral("工作簿%1第%2行第%3列（%4列）有内容，但只读取前%5列：请检查各列的位置，或删去多出的列后再导入")
+                       .arg(workbookName)
+                       .arg(row)
+                       .arg(column)
+                       .arg(WorkbookColumnName(column))
+                       .arg(columnsRead));
 }
 
 QString WorkbookNumberText(double value)
@@ -151,7 +223,7 @@ WorkbookKind DetectWorkbookKind(const QString& path)
     return WorkbookKind::Unknown;
 }
 
-WorkbookSheet ReadWorkbook(const QString& path, const WorkbookProgress& progress)
+WorkbookSheet ReadWorkbook(const QString& path, const WorkbookProgress& progress, int columnsRead)
 {
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
@@ -160,9 +232,9 @@ WorkbookSheet ReadWorkbook(const QString& path, const WorkbookProgress& progress
         throw AppError(QStringLiteral("无法读取文件：") + path);
     switch (DetectWorkbookKind(path)) {
     case WorkbookKind::Xls:
-        return ReadXlsWorkbook(path, progress);
+        return ReadXlsWorkbook(path, progress, columnsRead);
     case WorkbookKind::Xlsx:
-        return ReadXlsxWorkbook(path, progress);
+        return ReadXlsxWorkbook(path, progress, columnsRead);
     case WorkbookKind::Unknown:
         break;
     }

@@ -168,7 +168,10 @@ using SheetRow = std::vector<std::pair<ss::col_t, RawCell>>;
 // Keeps the cells of one worksheet (the first); the others are read into nothing.
 class Sheet : public ss::iface::import_sheet, private ss::iface::import_formula {
 public:
-    Sheet(const SharedStrings& strings, bool keep) : strings_(strings), keep_(keep) {}
+    Sheet(const SharedStrings& strings, bool keep, int columnsRead)
+        : strings_(strings), keep_(keep), columnsRead_(columnsRead)
+    {
+    }
 
     ss::iface::import_formula* get_formula() override { return this; }
 
@@ -259,16 +262,43 @@ public:
         result_ = RawCell();
     }
 
+    // The topmost cell beyond the columns read that holds a value, 0-based; none when row < 0.
+    std::pair<ss::row_t, ss::col_t> firstBeyond()
+    {
+        noteBeyond();
+        return firstBeyond_;
+    }
+
     std::vector<SheetRow> rows;
 
 private:
+    // Cells beyond the columns read are not kept: each is filled in scratch_ (its value and format
+    // may come in any order) and looked at once the next cell is asked for, or at the end.
+    void noteBeyond()
+    {
+        if (!beyondPending_)
+            return;
+        beyondPending_ = false;
+        const bool value = scratch_.kind == RawCell::Kind::Text ? WorkbookCellHoldsValue(scratch_.text)
+                                                                 : scratch_.kind != RawCell::Kind::Empty;
+        if (value && (firstBeyond_.first < 0 || beyond_ < firstBeyond_))
+            firstBeyond_ = beyond_;
+    }
+
     RawCell& at(ss::row_t row, ss::col_t col)
     {
+        noteBeyond();
         if (!keep_) {
             scratch_ = RawCell();
             return scratch_;
         }
         if (row < 0 || row >= kMaxRows || col < 0 || col >= kMaxColumns) {
+            scratch_ = RawCell();
+            return scratch_;
+        }
+        if (columnsRead_ > 0 && col >= columnsRead_) {
+            beyond_ = {row, col};
+            beyondPending_ = true;
             scratch_ = RawCell();
             return scratch_;
         }
@@ -288,7 +318,11 @@ private:
 
     const SharedStrings& strings_;
     bool keep_;
+    int columnsRead_;
     RawCell scratch_;
+    std::pair<ss::row_t, ss::col_t> beyond_{-1, -1};
+    bool beyondPending_ = false;
+    std::pair<ss::row_t, ss::col_t> firstBeyond_{-1, -1};
     RawCell result_;
     ss::row_t formulaRow_ = 0;
     ss::col_t formulaCol_ = 0;
@@ -338,6 +372,8 @@ public:
 
 class Factory : public ss::iface::import_factory {
 public:
+    explicit Factory(int columnsRead) : columnsRead_(columnsRead) {}
+
     ss::iface::import_reference_resolver* get_reference_resolver(ss::formula_ref_context_t) override
     {
         return &references_;
@@ -346,7 +382,7 @@ public:
     ss::iface::import_styles* get_styles() override { return &styles; }
     ss::iface::import_sheet* append_sheet(ss::sheet_t index, std::string_view name) override
     {
-        sheets_.push_back(std::make_unique<Sheet>(strings, index == 0 && sheets_.empty()));
+        sheets_.push_back(std::make_unique<Sheet>(strings, index == 0 && sheets_.empty(), columnsRead_));
         names_.emplace_back(name);
         return sheets_.back().get();
     }
@@ -363,12 +399,13 @@ public:
     }
     void finalize() override {}
 
-    const Sheet* first() const { return sheets_.empty() ? nullptr : sheets_.front().get(); }
+    Sheet* first() const { return sheets_.empty() ? nullptr : sheets_.front().get(); }
 
     SharedStrings strings;
     Styles styles;
 
 private:
+    int columnsRead_;
     References references_;
     std::vector<std::unique_ptr<Sheet>> sheets_;
     std::vector<std::string> names_;
@@ -392,12 +429,12 @@ QString cellText(const RawCell& c, const Styles& styles)
 
 } // namespace
 
-WorkbookSheet ReadXlsxWorkbook(const QString& path, const WorkbookProgress& progress)
+WorkbookSheet ReadXlsxWorkbook(const QString& path, const WorkbookProgress& progress, int columnsRead)
 {
     const QString name = QFileInfo(path).fileName();
     const QTemporaryDir temp;
     const QString readable = OrcusReadableXlsx(path, temp.path());
-    Factory factory;
+    Factory factory(columnsRead);
     try {
         orcus::orcus_xlsx reader(&factory);
         reader.read_file(QFile::encodeName(readable).toStdString());
@@ -405,9 +442,11 @@ WorkbookSheet ReadXlsxWorkbook(const QString& path, const WorkbookProgress& prog
         throw AppError(QStringLiteral("无法读取 Excel 工作簿%1：文件已损坏或不是 .xlsx 工作簿(%2)")
                            .arg(name, QString::fromUtf8(e.what())));
     }
-    const Sheet* first = factory.first();
+    Sheet* first = factory.first();
     if (!first)
         throw AppError(QStringLiteral("工作簿%1中没有工作表").arg(name));
+    if (const auto [row, col] = first->firstBeyond(); row >= 0)
+        ThrowBeyondColumnsRead(name, int(row) + 1, int(col) + 1, columnsRead);
 
     WorkbookSheet sheet;
     const int rowCount = int(first->rows.size());
@@ -415,15 +454,9 @@ WorkbookSheet ReadXlsxWorkbook(const QString& path, const WorkbookProgress& prog
     for (int r = 0; r < rowCount; ++r) {
         if (progress && r % 2000 == 1999 && !progress(r, rowCount))
             throw WorkbookReadStopped{};
-        QStringList& cells = sheet.rows[size_t(r)];
-        for (const auto& [col, cell] : first->rows[size_t(r)]) {
-            QString text = cellText(cell, factory.styles);
-            if (text.isEmpty())
-                continue;
-            if (cells.size() <= col)
-                cells.resize(col + 1);
-            cells[col] = std::move(text);
-        }
+        WorkbookRow& cells = sheet.rows[size_t(r)];
+        for (const auto& [col, cell] : first->rows[size_t(r)])
+            cells.set(int(col) + 1, cellText(cell, factory.styles));
     }
     while (!sheet.rows.empty() && sheet.rows.back().isEmpty())
         sheet.rows.pop_back();

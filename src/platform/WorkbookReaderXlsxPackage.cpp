@@ -320,14 +320,28 @@ QString normalised(const QString& path, const QString& tempFolder, const QString
     const QString workbook = resolveTarget(root->second.folder, office->target);
     const auto workbookRels = rels.find(workbook.toLower());
     const std::optional<zip_uint64_t> workbookIndex = package.find(workbook);
+    if (!workbookIndex)
+        throw AppError(QStringLiteral("无法读取 Excel 工作簿%1：文件已损坏，找不到工作簿部件 %2")
+                           .arg(workbookName, office->target));
     std::map<QString, QByteArray> parts;
 
-    if (workbookRels != rels.end() && workbookIndex) {
+    // Where the first sheet should be, there must be a part: liborcus reads an empty sheet otherwise.
+    const QString sheetId = firstSheetId(package.content(*workbookIndex));
+    const Relationship* firstRel = nullptr;
+    if (workbookRels != rels.end())
+        for (const Relationship& r : workbookRels->second.list)
+            if (r.id == sheetId && !firstRel)
+                firstRel = &r;
+    const QString firstPart = firstRel && !firstRel->external ? resolveTarget(workbookRels->second.folder, firstRel->target)
+                                                              : QString();
+    if (!firstRel || firstPart.isEmpty() || !package.find(firstPart))
+        throw AppError(QStringLiteral("无法读取 Excel 工作簿%1：文件已损坏，第一个工作表%2不在文件中")
+                           .arg(workbookName,
+                                firstRel ? QStringLiteral("（%1）").arg(firstRel->target) : QString()));
+
+    if (workbookRels != rels.end()) {
         RelsPart& wr = workbookRels->second;
-        const QString sheetId = firstSheetId(package.content(*workbookIndex));
-        const Relationship* sheetRel = find(wr, [&](const Relationship& r) {
-            return r.id == sheetId && r.type.endsWith(QLatin1String("/worksheet"));
-        });
+        const Relationship* sheetRel = firstRel->type.endsWith(QLatin1String("/worksheet")) ? firstRel : nullptr;
         const std::optional<zip_uint64_t> sheetIndex =
             sheetRel ? package.find(resolveTarget(wr.folder, sheetRel->target)) : std::nullopt;
         const QByteArray sheet = sheetIndex ? package.content(*sheetIndex) : QByteArray();

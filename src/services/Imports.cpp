@@ -242,7 +242,7 @@ ImportReadOutcome ImportList::appendSheet(const WorkbookSheet& sheet, const QStr
     if (r <= sheet.rowCount()) {
         outcome.stopRow = r;
         for (int below = r + 1; below <= sheet.rowCount(); ++below)
-            if (!sheet.rows[size_t(below - 1)].join(QString()).trimmed().isEmpty())
+            if (!sheet.rows[size_t(below - 1)].isBlank())
                 ++outcome.rowsLeftUnread;
     }
     outcome.added = int(added.size());

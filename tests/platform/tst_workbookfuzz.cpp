@@ -64,7 +64,8 @@ void writeLibXlsx(const QString& path)
 }
 
 // An .xls with formula cells (number and text results), when Spreadsheet::WriteExcel is there.
-bool writePerlXls(const QString& path)
+// With an empty text cell FreeXL gives up on the file and our own pass reads every cell.
+bool writePerlXls(const QString& path, bool emptyText)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("perl")).isEmpty())
         return false;
@@ -74,9 +75,11 @@ bool writePerlXls(const QString& path)
                                                        "my $s = $b->add_worksheet('A');"
                                                        "for my $r (0..20) { $s->write_number($r, 0, $r * 1.5);"
                                                        "$s->write_formula($r, 1, '=A1*2', undef, $r * 3);"
-                                                       "$s->write_formula($r, 2, '=\"x\"&\"y\"', undef, 'xy'); }"
+                                                       "$s->write_formula($r, 2, '=\"x\"&\"y\"', undef, 'xy');"
+                                                       "$s->write_string($r, 3, \"\\x{5F20}$r\"); }"
+                                                       "$s->write_string(3, 4, '') if $ARGV[1];"
                                                        "$b->close();"),
-                                        path});
+                                        path, emptyText ? QStringLiteral("1") : QStringLiteral("0")});
     return perl.waitForFinished(60000) && perl.exitStatus() == QProcess::NormalExit && perl.exitCode() == 0;
 }
 
@@ -202,11 +205,13 @@ void TestWorkbookFuzz::mutatedWorkbooksReadOrFail()
     QList<QByteArray> seeds;
     if (kind == QLatin1String("xls")) {
         const QString ours = dir.filePath(QStringLiteral("ours.xls"));
-        const QString perl = dir.filePath(QStringLiteral("perl.xls"));
         WriteXls(ours, table);
         seeds << fileBytes(ours);
-        if (writePerlXls(perl))
-            seeds << fileBytes(perl);
+        for (const bool emptyText : {false, true}) {
+            const QString perl = dir.filePath(QStringLiteral("perl%1.xls").arg(int(emptyText)));
+            if (writePerlXls(perl, emptyText))
+                seeds << fileBytes(perl);
+        }
     } else {
         const QString ours = dir.filePath(QStringLiteral("ours.xlsx"));
         const QString lib = dir.filePath(QStringLiteral("lib.xlsx"));

@@ -3,8 +3,10 @@
 // Python's openpyxl (all independent of our writers), from packages laid out as other writers lay
 // them out, and from our own writers; damaged files give a clear error.
 #include "platform/AppError.h"
+#include "platform/CompoundFile.h"
 #include "platform/SpreadsheetTable.h"
 #include "platform/WorkbookReader.h"
+#include "platform/WorkbookReaderBiff.h"
 #include "platform/XlsWriter.h"
 #include "platform/XlsxWriter.h"
 
@@ -17,6 +19,10 @@
 
 #include <xlsxwriter.h>
 #include <zip.h>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -64,6 +70,7 @@ $s->write_string(1, 8, "\x{5F20}\x{4E09}");
 $s->write_string(1, 9, '007');
 $s->write_formula(1, 10, '=A2*2', undef, 2002);
 $s->write_formula(1, 11, '="A"&"B"', undef, 'AB');
+$s->write_string(1, 12, '') if $ARGV[1];   # a shared string of no characters
 $s->write_string(1, 13, 'end');
 $s->write_string(2, 0, 'row3');
 my $other = $book->add_worksheet('Second');
@@ -130,10 +137,11 @@ bool perlWriteExcelAvailable()
     return perl.waitForFinished() && perl.exitStatus() == QProcess::NormalExit && perl.exitCode() == 0;
 }
 
-QString writePerlXls(const QString& path)
+QString writePerlXls(const QString& path, const QString& script = QString::fromLatin1(kPerlFixture),
+                     const QStringList& arguments = {})
 {
     QProcess perl;
-    perl.start(QStringLiteral("perl"), {QStringLiteral("-e"), QString::fromLatin1(kPerlFixture), path});
+    perl.start(QStringLiteral("perl"), QStringList{QStringLiteral("-e"), script, path} + arguments);
     if (!perl.waitForFinished(60000) || perl.exitCode() != 0)
         return QString::fromUtf8(perl.readAllStandardError());
     return QString();
@@ -177,8 +185,10 @@ void writeLibXlsx(const QString& path)
 
 // A package made by hand, laid out as `layout` says: "relative" (as Excel, LibreOffice and WPS
 // write), "absolute" (as openpyxl and the OpenXML SDK write: every target from the package root),
-// or "outside" (the worksheet in a folder beside xl/, named absolutely). `prefix` puts the worksheet
-// and shared strings in a prefixed namespace; `sharedStrings` is the <sst> part, none when empty.
+// or "outside" (the worksheet in a folder beside xl/, named absolutely). Broken ones: the first
+// sheet's target "escaping" the package, naming a "missing" part or an "external" file, or a
+// workbook with "no sheets". `prefix` puts the worksheet and shared strings in a prefixed
+// namespace; `sharedStrings` is the <sst> part, none when empty.
 void writePackage(const QString& path, const QString& layout, const QByteArray& prefix, const QByteArray& sheetData,
                   const QByteArray& sharedStrings)
 {
@@ -189,9 +199,14 @@ void writePackage(const QString& path, const QString& layout, const QByteArray& 
     const QByteArray ns = prefix.isEmpty() ? QByteArray("xmlns") : "xmlns:" + prefix;
     const QByteArray mainNs = "\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
     const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    const std::map<QString, QByteArray> brokenTargets = {{"escaping", "../../first.xml\""},
+                                                         {"missing", "worksheets/none.xml\""},
+                                                         {"external", "file:///C:/first.xml\" TargetMode=\"External\""}};
+    const auto broken = brokenTargets.find(layout);
+    const QByteArray firstTarget = broken != brokenTargets.end() ? broken->second
+                                   : (absolute ? "/" + sheetPart : sheetPart.mid(3)) + "\"";
     QByteArray workbookRels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                              "<Relationship Id=\"rId1\" Type=\"" + rel + "worksheet\" Target=\""
-                              + (absolute ? "/" + sheetPart : sheetPart.mid(3)) + "\"/>"
+                              "<Relationship Id=\"rId1\" Type=\"" + rel + "worksheet\" Target=\"" + firstTarget + "/>"
                               "<Relationship Id=\"rId2\" Type=\"" + rel + "worksheet\" Target=\"" + base
                               + (absolute ? "xl/" : "") + "worksheets/sheet2.xml\"/>";
     if (!sharedStrings.isEmpty())
@@ -215,8 +230,10 @@ void writePackage(const QString& path, const QString& layout, const QByteArray& 
                         "<Relationship Id=\"rId1\" Type=\"" + rel + "officeDocument\" Target=\"" + base
                         + "xl/workbook.xml\"/></Relationships>"},
         {"xl/workbook.xml", "<workbook xmlns=" + mainNs + " xmlns:r=\"" + rel.chopped(1) + "\"><sheets>"
-                            "<sheet name=\"First\" sheetId=\"1\" r:id=\"rId1\"/>"
-                            "<sheet name=\"Second\" sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>"},
+                            + (layout == QLatin1String("no sheets") ? QByteArray()
+                                                                     : "<sheet name=\"First\" sheetId=\"1\" r:id=\"rId1\"/>"
+                                                                       "<sheet name=\"Second\" sheetId=\"2\" r:id=\"rId2\"/>")
+                            + "</sheets></workbook>"},
         {"xl/_rels/workbook.xml.rels", workbookRels},
         {sheetPart, "<" + p + "worksheet " + ns + "=" + mainNs + "><" + p + "sheetData>" + sheetData + "</" + p
                         + "sheetData></" + p + "worksheet>"},
@@ -237,10 +254,72 @@ void writePackage(const QString& path, const QString& layout, const QByteArray& 
     QCOMPARE(zip_close(archive), 0);
 }
 
-QString readError(const QString& path)
+// ---- Excel 97 workbooks made record by record, for what no writer at hand makes: every kind of
+// cell record, shared strings carried over into CONTINUE records, sheets missing.
+
+QByteArray le16(quint16 v) { QByteArray b(2, '\0'); qToLittleEndian(v, b.data()); return b; }
+QByteArray le32(quint32 v) { QByteArray b(4, '\0'); qToLittleEndian(v, b.data()); return b; }
+QByteArray le64(double v) { QByteArray b(8, '\0'); qToLittleEndian(v, b.data()); return b; }
+QByteArray record(quint16 type, const QByteArray& body) { return le16(type) + le16(quint16(body.size())) + body; }
+QByteArray cellHead(quint16 row, quint16 column, quint16 xf = 0) { return le16(row) + le16(column) + le16(xf); }
+QByteArray wide(const QString& text)
+{
+    QByteArray b;
+    for (const QChar c : text)
+        b += le16(c.unicode());
+    return b;
+}
+quint32 rkInt(qint32 v, bool hundredths = false) { return quint32(v) << 2 | 2 | (hundredths ? 1 : 0); }
+
+// "cells": one sheet of every cell record; "no sheet": globals only; "sheet not where listed": the
+// list points past the stream. Each holds a shared string of no characters, which FreeXL gives up on.
+QByteArray biffStream(const QString& variant)
+{
+    const QByteArray bof = record(0x0809, le16(0x0600) + le16(0x0005) + QByteArray(12, '\0'));
+    QByteArray xf;   // 0: General, 1: a custom date format, 2: the built-in date format 14
+    for (const quint16 format : {quint16(0), quint16(164), quint16(14)})
+        xf += record(0x00E0, le16(0) + le16(format) + QByteArray(16, '\0'));
+    // Strings 0 "" and 1 "编码" in the SST itself; 2 "abc张三" carried over into the first CONTINUE
+    // and switching to two bytes a character there; 3 "rich" whose formatting run is split across
+    // the second; 4 "end".
+    const QByteArray sst = record(0x00FC, le32(5) + le32(5) + le16(0) + '\0' + le16(2) + '\x01' + wide("编码")
+                                              + le16(5) + '\0' + "abc")
+                           + record(0x003C, '\x01' + wide("张三") + le16(4) + '\x08' + le16(1) + "rich" + le16(0))
+                           + record(0x003C, le16(0) + le16(3) + '\0' + "end");
+    QByteArray globals = bof + record(0x041E, le16(164) + le16(10) + '\0' + "yyyy-mm-dd") + xf;
+    QByteArray sheet = record(0x0809, le16(0x0600) + le16(0x0010) + QByteArray(12, '\0'))
+                       + record(0x0200, le32(0) + le32(3) + le16(0) + le16(9) + le16(0));
+    for (quint16 c = 0; c < 5; ++c)
+        sheet += record(0x00FD, cellHead(0, c) + le32(c == 0 ? 1 : c == 1 ? 0 : c));
+    sheet += record(0x027E, cellHead(1, 0) + le32(rkInt(1001)))
+             + record(0x027E, cellHead(1, 1) + le32(rkInt(1250, true)))
+             + record(0x00BD, le16(1) + le16(2) + le16(1) + le32(rkInt(45356)) + le16(2) + le32(rkInt(45356)) + le16(3))
+             + record(0x0203, cellHead(1, 4) + le64(-3.25))
+             + record(0x0204, cellHead(1, 5) + le16(3) + '\0' + "007")
+             + record(0x0205, cellHead(1, 6) + '\x01' + '\0')
+             + record(0x0205, cellHead(1, 7) + '\x07' + '\x01')
+             + record(0x027E, cellHead(1, 8) + le32(0x3FE00000))   // 0.5 as the upper bits of a double
+             + record(0x000A, {});
+    const bool listed = variant != QLatin1String("no sheet");
+    auto boundSheet = [](quint32 at) { return record(0x0085, le32(at) + le16(0) + '\x05' + '\0' + "First"); };
+    const qsizetype sheetAt = globals.size() + (listed ? boundSheet(0).size() : 0) + sst.size() + 4;   // 4: EOF
+    if (listed)
+        globals += boundSheet(variant == QLatin1String("cells") ? quint32(sheetAt) : 0x7FFFFFF0u);
+    globals += sst + record(0x000A, {});
+    return listed ? globals + sheet : globals;
+}
+
+void writeBiff(const QString& path, const QString& variant)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(WriteCompoundFile(file, QStringLiteral("Workbook"), biffStream(variant)));
+}
+
+QString readError(const QString& path, int columnsRead = 0)
 {
     try {
-        ReadWorkbook(path);
+        ReadWorkbook(path, {}, columnsRead);
     } catch (const AppError& e) {
         return e.text();
     }
@@ -264,6 +343,11 @@ private slots:
     void damagedFilesFailClearly_data();
     void damagedFilesFailClearly();
     void progressCanStop();
+    void everyCellRecordRead();
+    void sheetMissingOrUnread_data();
+    void sheetMissingOrUnread();
+    void columnsBeyondThoseRead_data();
+    void columnsBeyondThoseRead();
 
 private:
     QTemporaryDir dir_;
@@ -273,6 +357,7 @@ void TestWorkbookReader::cellKinds_data()
 {
     QTest::addColumn<QString>("writer");
     QTest::newRow("xls by Spreadsheet::WriteExcel") << QStringLiteral("perl");
+    QTest::newRow("xls by Spreadsheet::WriteExcel with an empty text cell") << QStringLiteral("perl-empty");
     QTest::newRow("xlsx by libxlsxwriter") << QStringLiteral("libxlsxwriter");
     QTest::newRow("xlsx by openpyxl") << QStringLiteral("openpyxl");
 }
@@ -280,12 +365,13 @@ void TestWorkbookReader::cellKinds_data()
 void TestWorkbookReader::cellKinds()
 {
     QFETCH(QString, writer);
-    const QString suffix = writer == QLatin1String("perl") ? QStringLiteral("xls") : QStringLiteral("xlsx");
-    const QString path = dir_.filePath(QStringLiteral("kinds-%1.%2").arg(writer, suffix));
-    if (writer == QLatin1String("perl")) {
+    const bool perl = writer.startsWith(QLatin1String("perl"));
+    const QString path = dir_.filePath(QStringLiteral("kinds-%1.%2").arg(writer, perl ? "xls" : "xlsx"));
+    if (perl) {
         if (!perlWriteExcelAvailable())
             QSKIP("perl with Spreadsheet::WriteExcel is not available");
-        const QString error = writePerlXls(path);
+        const QString error = writePerlXls(path, QString::fromLatin1(kPerlFixture),
+                                           {writer == QLatin1String("perl-empty") ? "1" : "0"});
         QVERIFY2(error.isEmpty(), qPrintable(error));
     } else if (writer == QLatin1String("openpyxl")) {
         const QString python = pythonWithOpenpyxl();
@@ -390,7 +476,7 @@ void TestWorkbookReader::otherWritersPackages()
         QFAIL(qPrintable(e.text()));
     }
     QCOMPARE(sheet.rowCount(), 1);
-    QStringList row = sheet.rows[0];
+    QStringList row = sheet.rows[0].toList();
     while (row.size() < expected.size())
         row << QString();
     QCOMPARE(row, expected);
@@ -453,6 +539,7 @@ void TestWorkbookReader::damagedFilesFailClearly_data()
             QTest::addRow("%s %s", format, damage) << QString::fromLatin1(format) << QString::fromLatin1(damage);
     QTest::newRow("xlsx entries claiming 4 GB") << QStringLiteral("xlsx") << QStringLiteral("lying");
     QTest::newRow("xls directory entry name too long") << QStringLiteral("xls") << QStringLiteral("long name");
+    QTest::newRow("xls sector chain that loops") << QStringLiteral("xls") << QStringLiteral("looping chain");
     QTest::newRow("text file") << QStringLiteral("txt") << QStringLiteral("none");
     QTest::newRow("missing file") << QStringLiteral("xls") << QStringLiteral("missing");
 }
@@ -487,6 +574,8 @@ void TestWorkbookReader::damagedFilesFailClearly()
                 qToLittleEndian(quint32(0xFFFFFFF0), bytes.data() + at + 24);
         else if (damage == QLatin1String("long name"))   // the root entry's, as a fuzz run damaged it
             qToLittleEndian(quint16(0xE116), bytes.data() + (qFromLittleEndian<quint32>(bytes.constData() + 48) + 1) * 512 + 64);
+        else if (damage == QLatin1String("looping chain"))   // the stream's second sector leads back to its first
+            qToLittleEndian(quint32(0), bytes.data() + (qFromLittleEndian<quint32>(bytes.constData() + 76) + 1) * 512 + 4);
         else if (damage == QLatin1String("empty"))
             bytes.truncate(8);   // the signature only
         else
@@ -497,7 +586,7 @@ void TestWorkbookReader::damagedFilesFailClearly()
     }
     const QString error = readError(path);
     QVERIFY2(!error.isEmpty(), "a damaged file was read without complaint");
-    if (damage == QLatin1String("long name"))   // turned away by our own pass, before FreeXL reads the name
+    if (damage == QLatin1String("long name") || damage == QLatin1String("looping chain"))   // turned away before FreeXL sees it
         QVERIFY2(error.endsWith(QStringLiteral("文件已损坏")), qPrintable(error));
 }
 
@@ -526,6 +615,135 @@ void TestWorkbookReader::progressCanStop()
         }
         QVERIFY(stopped);
     }
+}
+
+// A file FreeXL gives up on is read by our own pass, which then must know every cell record.
+void TestWorkbookReader::everyCellRecordRead()
+{
+    const QString path = dir_.filePath(QStringLiteral("records.xls"));
+    writeBiff(path, QStringLiteral("cells"));
+    WorkbookSheet sheet;
+    try {
+        sheet = ReadWorkbook(path);
+    } catch (const AppError& e) {
+        QFAIL(qPrintable(e.text()));
+    }
+    const QStringList titles{QStringLiteral("编码"), QString(), QStringLiteral("abc张三"), QStringLiteral("rich"),
+                             QStringLiteral("end")};
+    const QStringList values{QStringLiteral("1001"), QStringLiteral("12.5"), QStringLiteral("2024-03-05"),
+                             QStringLiteral("2024-03-05"), QStringLiteral("-3.25"), QStringLiteral("007"),
+                             QStringLiteral("TRUE"), QStringLiteral("#DIV/0!"), QStringLiteral("0.5")};
+    QCOMPARE(sheet.rowCount(), 2);
+    QCOMPARE(sheet.rows[0].toList(), titles);
+    QCOMPARE(sheet.rows[1].toList(), values);
+    // The same from our pass alone, whatever FreeXL makes of the file.
+    const BiffFirstSheet own = ReadBiffFirstSheet(biffStream(QStringLiteral("cells")), QStringLiteral("records.xls"), true);
+    QCOMPARE(own.rows, sheet.rows);
+}
+
+// A workbook without a sheet, and one whose first sheet cannot be found, are told apart.
+void TestWorkbookReader::sheetMissingOrUnread_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("variant");
+    QTest::addColumn<QString>("error");
+    const QString unreadXlsx = QStringLiteral("无法读取 Excel 工作簿book.xlsx：文件已损坏，第一个工作表（%1）不在文件中");
+    QTest::newRow("xls without a sheet") << "xls" << "no sheet" << QStringLiteral("工作簿book.xls中没有工作表");
+    QTest::newRow("xls sheet not where listed") << "xls" << "sheet not where listed"
+                                                << QStringLiteral("无法读取工作簿book.xls的第一个工作表：文件已损坏");
+    QTest::newRow("xlsx without a sheet") << "xlsx" << "no sheets" << QStringLiteral("工作簿book.xlsx中没有工作表");
+    QTest::newRow("xlsx sheet outside the package") << "xlsx" << "escaping" << unreadXlsx.arg("../../first.xml");
+    QTest::newRow("xlsx sheet part missing") << "xlsx" << "missing" << unreadXlsx.arg("worksheets/none.xml");
+    QTest::newRow("xlsx sheet an external file") << "xlsx" << "external" << unreadXlsx.arg("file:///C:/first.xml");
+}
+
+void TestWorkbookReader::sheetMissingOrUnread()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, variant);
+    QFETCH(QString, error);
+    const QString path = dir_.filePath(QStringLiteral("book.") + format);
+    if (format == QLatin1String("xls"))
+        writeBiff(path, variant);
+    else
+        writePackage(path, variant, {}, "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a</t></is></c></row>", {});
+    QCOMPARE(readError(path), error);
+}
+
+// Rows keep only their cells, so a far column costs nothing; where the caller reads the first n
+// columns, a value beyond them is refused, blanks and formats are not.
+void TestWorkbookReader::columnsBeyondThoseRead_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<QByteArray>("cells");   // sheet data, or the Perl statements
+    QTest::addColumn<int>("columnsRead");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QList<int>>("at");      // row and column of a cell read
+    QTest::addColumn<QString>("text");
+    const QByteArray titles = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>code</t></is></c></row>";
+    const QByteArray code = "<c r=\"A2\" t=\"inlineStr\"><is><t>001</t></is></c>";
+    QByteArray far = titles;
+    for (int r = 2; r <= 3001; ++r)
+        far += QStringLiteral("<row r=\"%1\"><c r=\"XFD%1\"><v>%1</v></c></row>").arg(r).toLatin1();
+    const QString refused = QStringLiteral("工作簿%1第%2行第%3列（%4列）有内容，但只读取前8列：请检查各列的位置，或删去多出的列后再导入");
+    QTest::newRow("value one column beyond")
+        << "package" << titles + "<row r=\"2\">" + code + "<c r=\"I2\"><v>5</v></c></row>" << 8
+        << refused.arg("book.xlsx").arg(2).arg(9).arg("I") << QList<int>() << QString();
+    QTest::newRow("blanks, empty text and formats beyond")
+        << "package"
+        << titles + "<row r=\"2\">" + code + "<c r=\"I2\" t=\"inlineStr\"><is><t>  </t></is></c><c r=\"J2\" s=\"0\"/>"
+               "<c r=\"XFD2\" t=\"inlineStr\"><is><t></t></is></c></row>" << 8 << QString() << QList<int>{2, 1} << "001";
+    QTest::newRow("value in the last column read")
+        << "package" << titles + "<row r=\"2\">" + code + "<c r=\"H2\"><v>5</v></c></row>" << 8 << QString()
+        << QList<int>{2, 8} << "5";
+    QTest::newRow("far column kept when every column is read") << "package" << far << 0 << QString()
+                                                               << QList<int>{3001, 16384} << "3001";
+    QTest::newRow("far column refused") << "package" << far << 8 << refused.arg("book.xlsx").arg(2).arg(16384).arg("XFD")
+                                        << QList<int>() << QString();
+    QTest::newRow("xls value beyond")
+        << "perl" << QByteArray("$s->write_string(0, 0, 'code'); $s->write_string(1, 0, '001'); $s->write_string(2, 0, '002');"
+                                "$s->write_number(2, 10, 5); $s->write_blank(1, 12, $book->add_format(bold => 1));")
+        << 8 << refused.arg("book.xls").arg(3).arg(11).arg("K") << QList<int>() << QString();
+}
+
+void TestWorkbookReader::columnsBeyondThoseRead()
+{
+    QFETCH(QString, writer);
+    QFETCH(QByteArray, cells);
+    QFETCH(int, columnsRead);
+    QFETCH(QString, error);
+    QFETCH(QList<int>, at);
+    QFETCH(QString, text);
+    const QString path = dir_.filePath(writer == QLatin1String("perl") ? QStringLiteral("book.xls") : QStringLiteral("book.xlsx"));
+    if (writer == QLatin1String("perl")) {
+        if (!perlWriteExcelAvailable())
+            QSKIP("perl with Spreadsheet::WriteExcel is not available");
+        const QString failed = writePerlXls(path, QStringLiteral("use Spreadsheet::WriteExcel; my $book = Spreadsheet::WriteExcel->new($ARGV[0]);"
+                                                                 "my $s = $book->add_worksheet('First'); %1 $book->close();")
+                                                      .arg(QString::fromLatin1(cells)));
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    } else {
+        writePackage(path, QStringLiteral("relative"), {}, cells, {});
+    }
+#ifdef Q_OS_LINUX
+    rusage before;
+    getrusage(RUSAGE_SELF, &before);
+#endif
+    WorkbookSheet sheet;
+    try {
+        sheet = ReadWorkbook(path, {}, columnsRead);
+        QVERIFY2(error.isEmpty(), "read without complaint");
+    } catch (const AppError& e) {
+        QCOMPARE(e.text(), error);
+        return;
+    }
+    QCOMPARE(sheet.cell(at[0], at[1]), text);
+#ifdef Q_OS_LINUX
+    // Rows as wide as their last cell took over a gigabyte for the far column's 3000 rows.
+    rusage after;
+    getrusage(RUSAGE_SELF, &after);
+    QVERIFY2(after.ru_maxrss - before.ru_maxrss < 200 * 1024, qPrintable(QString::number(after.ru_maxrss - before.ru_maxrss)));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestWorkbookReader)
