@@ -173,7 +173,8 @@ void LookupField::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
     if (source_.freeText) {
-        if (isEnter(key) && text().trimmed().isEmpty() && !openPicker()) {
+        // Without a picker an empty box is simply passed, like any other field.
+        if (isEnter(key) && text().trimmed().isEmpty() && source_.pick && !openPicker()) {
             event->accept();
             return;
         }
@@ -183,7 +184,7 @@ void LookupField::keyPressEvent(QKeyEvent* event)
     if (isEnter(key) && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         bool moveOn = true;
         if (text().trimmed().isEmpty())
-            moveOn = openPicker();
+            moveOn = !source_.pick || openPicker();
         else if (holdsTypedText())
             moveOn = resolveTyped();
         // Ignored, the key goes on to the dialog, which moves to the next control.

@@ -82,9 +82,10 @@ LookupSource source(bool typed)
 
 // A dialog holding the field and a plain edit after it, shown and active so that focus moves.
 struct Host {
-    explicit Host(bool typed = true)
+    explicit Host(bool typed = true) : Host(source(typed)) {}
+    explicit Host(const LookupSource& source)
     {
-        field = new LookupField(source(typed), &dialog);
+        field = new LookupField(source, &dialog);
         field->setObjectName(QStringLiteral("edtPs"));
         next = new QLineEdit(&dialog);
         next->setObjectName(QStringLiteral("edtNext"));
@@ -133,6 +134,8 @@ private slots:
     void typedTextResolves();
     void leavingTheFieldResolvesToo();
     void enterInTheEmptyFieldOpensThePicker();
+    void enterInAnEmptyFieldWithoutPickerMovesOn_data();
+    void enterInAnEmptyFieldWithoutPickerMovesOn();
     void buttonOpensThePickerWithTypedText();
     void clearingKeys();
     void pickOnlyFieldTakesNoTyping();
@@ -227,6 +230,27 @@ void TestLookupField::enterInTheEmptyFieldOpensThePicker()
     QTest::keyClick(host.field, Qt::Key_Return);
     QVERIFY(host.dialog.focusWidget() == host.next);
     QCOMPARE(changed.count(), 1);
+}
+
+void TestLookupField::enterInAnEmptyFieldWithoutPickerMovesOn_data()
+{
+    QTest::addColumn<bool>("freeText");
+    QTest::newRow("typed text kept as typed") << true;
+    QTest::newRow("looked-up code") << false;
+}
+
+// An order number typed as plain text, or a box with only a search: an empty box is passed by Enter
+// like any other field, not held.
+void TestLookupField::enterInAnEmptyFieldWithoutPickerMovesOn()
+{
+    QFETCH(bool, freeText);
+    LookupSource noPicker = source(true);
+    noPicker.pick = {};
+    noPicker.freeText = freeText;
+    Host host(noPicker);
+    QTest::keyClick(host.field, Qt::Key_Return);
+    QVERIFY(host.dialog.focusWidget() == host.next);
+    QVERIFY(host.field->isEmpty());
 }
 
 void TestLookupField::buttonOpensThePickerWithTypedText()
