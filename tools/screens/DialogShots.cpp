@@ -119,7 +119,7 @@ void listEditors(Shots& shots, TPageHost* host, const QString& cls, bool leafFir
 }
 
 // The tree editors edit in their own page: the page is pictured with the edit panel open.
-void treeEditor(Shots& shots, TPageHost* host, QWidget* mainWindow, const QString& cls)
+void treeEditor(Shots& shots, TPageHost* host, const QString& cls)
 {
     auto* form = qobject_cast<TTreeEditor*>(shots.OpenPage(host, cls));
     auto* tree = child<QTreeWidget>(form, "tv");
@@ -139,7 +139,7 @@ void treeEditor(Shots& shots, TPageHost* host, QWidget* mainWindow, const QStrin
         Settle(50);
         form->btnAppendClick();
         Settle();
-        shots.Save(mainWindow, cls + QStringLiteral("-add"));
+        shots.SavePage(cls + QStringLiteral("-add"));
         form->btnCancelClick();
     }
     if (leaf) {
@@ -147,7 +147,7 @@ void treeEditor(Shots& shots, TPageHost* host, QWidget* mainWindow, const QStrin
         Settle(50);
         form->btnMdyClick();
         Settle();
-        shots.Save(mainWindow, cls + QStringLiteral("-change"));
+        shots.SavePage(cls + QStringLiteral("-change"));
         form->btnCancelClick();
     }
     if (!parent || !leaf)
@@ -173,6 +173,7 @@ void pieceWorkEditors(Shots& shots, TPageHost* host, const SampleSummary& sample
     if (!form)
         return;
     showMonth(form, sample);
+    shots.SavePage(cls + QStringLiteral("-month"));
     struct Kind {
         JjKind kind;
         const char* jjtype;
@@ -217,6 +218,7 @@ void orderForms(Shots& shots, TPageHost* host, const SampleSummary& sample)
     Settle();
     if (auto* lines = child<DBGrid>(form, "gridGx"); lines && lines->dataSet()->rowCount() > 0)
         lines->setCurrentRow(0);
+    shots.SavePage(QStringLiteral("TfrmDjData-lines"));
     shots.Modal(QStringLiteral("订单工序 修改"), [&] { form->btnMdyGxClick(); }, QStringLiteral("-orderline"));
     shots.Modal(QStringLiteral("订单工序 添加"), [&] { form->btnAddGxClick(); });
     host->ClosePage(host->count() - 1);
@@ -233,6 +235,7 @@ void goodsForms(Shots& shots, TPageHost* host)
     Settle();
     if (auto* lines = child<DBGrid>(form, "gridGx"); lines && lines->dataSet()->rowCount() > 0)
         lines->setCurrentRow(0);
+    shots.SavePage(QStringLiteral("TfrmGoods-route"));
     shots.Modal(QStringLiteral("工艺路线 修改"), [&] { form->btnMdyGxClick(); }, QStringLiteral("-route"));
     shots.Modal(QStringLiteral("工艺路线 添加"), [&] { form->btnAddGxClick(); });
     shots.Modal(QStringLiteral("复制工序"), [&] { form->btnCopyClick(); });
@@ -257,6 +260,7 @@ void stepForms(Shots& shots, TPageHost* host)
             break;
         }
     }
+    shots.SavePage(QStringLiteral("TfrmGx-workers"));
     shots.Modal(QStringLiteral("工序员工 修改"), [&] { form->btnMdyPsClick(); }, QStringLiteral("-stepworker"));
     shots.Modal(QStringLiteral("工序员工 添加"), [&] { form->btnAddPsClick(); });
     host->ClosePage(host->count() - 1);
@@ -407,7 +411,7 @@ void ShootDialogs(Shots& shots, TPageHost* host, QWidget* mainWindow, const Samp
     goodsForms(shots, host);
     stepForms(shots, host);
     for (const char* cls : {"TfrmDepart", "TfrmGoodsType", "TfrmGxType"})
-        treeEditor(shots, host, mainWindow, QString::fromLatin1(cls));
+        treeEditor(shots, host, QString::fromLatin1(cls));
     itemEditor(shots, mainWindow);
     orderForms(shots, host, sample);
     pieceWorkEditors(shots, host, sample, QStringLiteral("TfrmJjData"), false);

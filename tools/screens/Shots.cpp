@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPixmap>
 #include <QThread>
 #include <QTimer>
 
@@ -22,10 +25,32 @@ void Settle(int ms)
     }
 }
 
+namespace {
+
+// A dialog with its caption above it: the offscreen platform draws no window frame, and the
+// caption is part of what the clerk reads.
+QPixmap picture(QWidget* widget)
+{
+    const QPixmap body = widget->grab();
+    if (!qobject_cast<QDialog*>(widget))
+        return body;
+    const int bar = QFontMetrics(widget->font()).height() + 10;
+    QPixmap whole(body.width(), body.height() + bar);
+    whole.fill(QColor(0xd8, 0xdc, 0xe4));
+    QPainter painter(&whole);
+    painter.setFont(widget->font());
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(8, 0, body.width() - 16, bar), Qt::AlignVCenter | Qt::AlignLeft, widget->windowTitle());
+    painter.drawPixmap(0, bar, body);
+    return whole;
+}
+
+} // namespace
+
 bool Shots::Save(QWidget* widget, const QString& name)
 {
     const QString path = folder_ + QLatin1Char('/') + name + QStringLiteral(".png");
-    const bool ok = widget->grab().save(path);
+    const bool ok = picture(widget).save(path);
     std::fprintf(ok ? stdout : stderr, "%s %s\n", ok ? "wrote" : "cannot write", qPrintable(path));
     if (!ok)
         ++failures_;

@@ -39,6 +39,9 @@ public:
 
     // The window being pictured now, named in the log of the messages it raises.
     QString context;
+    // The main window, whose pages hold the hosted forms; SavePage pictures it.
+    QWidget* mainWindow = nullptr;
+    bool SavePage(const QString& name) { return Save(mainWindow, name); }
 
 private:
     QString folder_;

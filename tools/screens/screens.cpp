@@ -84,7 +84,8 @@ int main(int argc, char** argv)
     mainForm.resize(1366, 768);
     mainForm.show();
     Settle();
-    shots.Save(&mainForm, QStringLiteral("main"));
+    shots.mainWindow = &mainForm;
+    shots.SavePage(QStringLiteral("main"));
     TPageHost* host = TPageHost::Current();
 
     for (const QString& cls : RegisteredFormClasses()) {
