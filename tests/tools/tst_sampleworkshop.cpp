@@ -194,6 +194,7 @@ private slots:
     // Runs last: it leaves another file open as the session.
     void sameSeedGivesTheSameWorkshopAndExistingFilesAreKept()
     {
+        SKIP_ON_SERVER("the sample command writes a database file");
         const QString existing = db_->dbPath();
         QVERIFY_THROWS_EXCEPTION(AppError, CreateSampleWorkshop(existing, smallWorkshop()));
         QCOMPARE(count("select count(*) from jjdata"), 500);
