@@ -1,4 +1,5 @@
-// The sample workshop: a small one must be whole and consistent, and its month must calculate.
+// The sample workshop: a small one must be whole and consistent, its orders and their records must
+// agree, and its month must calculate.
 #include "SampleWorkshop.h"
 #include "TestDb.h"
 
@@ -103,6 +104,39 @@ private slots:
                  0);
     }
 
+    // Orders carry their products' routes; records against a line name its order, product, step and
+    // price, and no line is booked past its quantity. Job titles come from the dictionary.
+    void ordersAndTheirRecordsAgree()
+    {
+        QVERIFY(summary_.orders > 0);
+        QCOMPARE(count("select count(*) from djdata"), summary_.orders);
+        QCOMPARE(count("select count(*) from djdata_gx"), summary_.orderLines);
+        QCOMPARE(count("select count(*) from djdata d where (select count(*) from djdata_gx g where g.pid = d.pid) <> "
+                       "(select count(*) from goods_gx r where r.spno = d.spno)"),
+                 0);
+        QCOMPARE(count("select count(*) from djdata d inner join djdata_gx g on g.pid = d.pid where g.sl <> d.spsl * "
+                       "(select r.sl from goods_gx r where r.spno = d.spno and r.gxno = g.gxno)"),
+                 0);
+        QCOMPARE(count("select count(*) from jjdata where jjtype = '201'"), summary_.orderRecords);
+        QVERIFY(count("select count(*) from jjdata where jjtype = '201' and pstype = '301'") > 0);
+        QVERIFY(count("select count(*) from jjdata where jjtype = '201' and pstype = '302'") > 0);
+        QCOMPARE(count("select count(*) from jjdata j where j.jjtype = '201' and not exists (select 1 from djdata d "
+                       "inner join djdata_gx g on g.pid = d.pid where g.xno = j.dj_xno and d.djno = j.dj_djno and "
+                       "d.orderno = j.orderno and d.spno = j.spno and g.gxno = j.gxno and g.price = j.price "
+                       "and d.djdate < j.djdate)"),
+                 0);
+        QCOMPARE(count("select count(*) from djdata_gx g where g.sl < (select sum(j.sl) from jjdata j where j.dj_xno = g.xno)"), 0);
+        QVERIFY(count("select count(*) from djdata_gx g where g.sl = (select sum(j.sl) from jjdata j where j.dj_xno = g.xno)") > 0);
+        // Some orders are still open to change: no records against them.
+        QVERIFY(count("select count(*) from djdata d where not exists (select 1 from jjdata j where j.dj_djno = d.djno)") > 0);
+
+        QVERIFY(summary_.jobTitles > 0);
+        QCOMPARE(count("select count(*) from item where itemtype = 'job'"), summary_.jobTitles);
+        QCOMPARE(count("select count(*) from person p where not exists "
+                       "(select 1 from item i where i.itemtype = 'job' and i.itemname = p.job)"),
+                 0);
+    }
+
     void amountsArePriceTimesQuantity()
     {
         Query q(QStringLiteral("select pid, price, sl, je from jjdata"));
@@ -160,6 +194,7 @@ private slots:
     // Runs last: it leaves another file open as the session.
     void sameSeedGivesTheSameWorkshopAndExistingFilesAreKept()
     {
+        SKIP_ON_SERVER("the sample command writes a database file");
         const QString existing = db_->dbPath();
         QVERIFY_THROWS_EXCEPTION(AppError, CreateSampleWorkshop(existing, smallWorkshop()));
         QCOMPARE(count("select count(*) from jjdata"), 500);
@@ -170,6 +205,8 @@ private slots:
         QCOMPARE(second.shares, summary_.shares);
         QCOMPARE(second.timeRecords, summary_.timeRecords);
         QVERIFY(sameCents(second.amount, summary_.amount));
+        QCOMPARE(second.orderRecords, summary_.orderRecords);
+        QCOMPARE(count("select count(*) from jjdata where jjtype = '201'"), summary_.orderRecords);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "platform/Numbers.h"
 #include "platform/Transaction.h"
 #include "services/Departs.h"
+#include "services/Djdata.h"
 #include "services/Goods.h"
 #include "services/GoodsGx.h"
 #include "services/GoodsTypes.h"
@@ -13,6 +14,7 @@
 #include "services/GxPs.h"
 #include "services/GxTypes.h"
 #include "services/Gzxm.h"
+#include "services/Items.h"
 #include "services/Jjdata.h"   // record kinds
 #include "services/Persons.h"
 #include "platform/Pinyin.h"
@@ -165,6 +167,8 @@ const std::vector<GoodsDef>& goodsDefs()
     return defs;
 }
 
+const QString kTeamLeader = QStringLiteral("班组长");
+
 const QStringList kBaseItems{QStringLiteral("计件工资"), QStringLiteral("计时工资"), QStringLiteral("岗位津贴"),
                              QStringLiteral("加班费"),   QStringLiteral("应发合计"), QStringLiteral("扣款"),
                              QStringLiteral("实发工资")};
@@ -246,6 +250,22 @@ void addDeparts(SampleSummary& s)
     }
 }
 
+void addJobTitles(SampleSummary& s)
+{
+    const QStringList titles{kTeamLeader,           QStringLiteral("裁剪工"), QStringLiteral("车工"),
+                             QStringLiteral("整烫工"), QStringLiteral("包装工"), QStringLiteral("质检员"),
+                             QStringLiteral("仓管员"), QStringLiteral("机修工"), QStringLiteral("会计"),
+                             QStringLiteral("文员")};
+    for (int i = 0; i < titles.size(); ++i) {
+        TItem item;
+        item.itemtype = QStringLiteral("job");
+        item.itemno = ZeroPadInt(i + 1, 2);
+        item.itemname = titles[i];
+        AddItem(item);
+        ++s.jobTitles;
+    }
+}
+
 QString personName(Dice& dice, bool female, QSet<QString>& taken)
 {
     const QString& chars = female ? kFemaleChars : kMaleChars;
@@ -321,7 +341,8 @@ void addEmployees(const SampleOptions& o, Dice& dice, Workshop& w, SampleSummary
         p.sex = female ? QStringLiteral("女") : QStringLiteral("男");
         p.age = dice.between(18, 56);
         p.birthday = DateText(QDate(o.year - p.age, dice.between(1, 12), dice.between(1, 28)));
-        p.job = jobOf(depart->craft, depart->bmno);
+        // The first hand of a production department leads it.
+        p.job = i < int(leaves.size()) && depart->craft != Craft::None ? kTeamLeader : jobOf(depart->craft, depart->bmno);
         p.degree = degrees[dice.below(int(degrees.size()))];
         p.tprice = 14 + dice.below(21) * 0.5;   // per hour, 14.00 to 24.00
         p.phone = QStringLiteral("13%1%2").arg(dice.between(0, 9)).arg(dice.between(10000000, 99999999));
@@ -500,8 +521,13 @@ private:
     std::map<QString, int> nextXid_;
 };
 
+// Records against order lines, taken out of the month's count: enough to fill the by-order list,
+// none in a month too small to spare them.
+int orderRecordCount(const SampleOptions& o) { return o.records >= 40 ? std::min(24, o.records / 10) : 0; }
+
 void addRecords(const SampleOptions& o, Dice& dice, const Workshop& w, SampleSummary& s)
 {
+    const int records = o.records - orderRecordCount(o);
     std::vector<int> producers;
     for (const auto& [craft, crew] : w.byCraft)
         if (craft != Craft::None)
@@ -516,8 +542,8 @@ void addRecords(const SampleOptions& o, Dice& dice, const Workshop& w, SampleSum
     const std::vector<QDate> days = workingDays(o.year, o.month);
     RecordWriter writer;
 
-    for (int k = 0; k < o.records; ++k) {
-        const QDate day = days[size_t(qint64(k) * qint64(days.size()) / o.records)];
+    for (int k = 0; k < records; ++k) {
+        const QDate day = days[size_t(qint64(k) * qint64(days.size()) / records)];
         TJjdata r;
         r.djdate = DateText(day);
         r.pstype = kPstypeSingle;
@@ -605,7 +631,156 @@ void addRecords(const SampleOptions& o, Dice& dice, const Workshop& w, SampleSum
         s.reviewed += reviewed ? 1 : 0;
         s.amount += r.je;
     }
-    WriteLog(QStringLiteral("生成示例计件数据 %1条").arg(s.records));
+}
+
+const QStringList kBuyers{QStringLiteral("杭州锦绣服饰有限公司"), QStringLiteral("宁波海宏进出口公司"),
+                          QStringLiteral("上海衣尚贸易有限公司"), QStringLiteral("苏州丽人服装商行"),
+                          QStringLiteral("广州恒达制衣厂"),       QStringLiteral("义乌佳美家纺店")};
+
+struct OrderLine {
+    QString xno;
+    int step = 0;       // index into the steps
+    double sl = 0;
+    double price = 0;
+    double done = 0;    // quantity of the records written against it
+};
+
+struct Order {
+    TDjdata head;
+    int day = 0;        // index into the working days
+    std::vector<OrderLine> lines;
+};
+
+void stampReview(const QString& table, int pid, const QDate& day)
+{
+    Query q(QStringLiteral("update %1 set check_state = 1, check_operno = :operno, check_time = :time,"
+                           " xver = coalesce(xver, 0) + 1 where pid = :pid")
+                .arg(table));
+    q.bind(QStringLiteral(":operno"), CurrentOperNo)
+        .bind(QStringLiteral(":time"), DayEndText(day))
+        .bind(QStringLiteral(":pid"), pid)
+        .exec();
+}
+
+// A few customer orders early in the month, their lines generated from the products' routes as the
+// order form does, and records against the lines of the first ones: some lines finished, most
+// partly done, none past its quantity. The last orders are left without records, open to change.
+void addOrders(const SampleOptions& o, Dice& dice, const Workshop& w, SampleSummary& s)
+{
+    const std::vector<QDate> days = workingDays(o.year, o.month);
+    const size_t products[] = {0, 3, 6, 9, 1, 4};
+    std::vector<Order> orders;
+    for (size_t k = 0; k < std::size(products) && products[k] < w.goods.size(); ++k) {
+        Order order;
+        order.day = std::min(int(k) * 2, int(days.size()) - 2);
+        const QDate day = days[size_t(order.day)];
+        TDjdata& d = order.head;
+        d.djtype = kDjtypeOrder;
+        d.djdate = DateText(day);
+        d.orderno = QStringLiteral("PO%1%2-%3").arg(o.year % 100, 2, 10, QLatin1Char('0')).arg(o.month, 2, 10, QLatin1Char('0'))
+                        .arg(k + 1, 2, 10, QLatin1Char('0'));
+        d.buyername = kBuyers[int(k) % kBuyers.size()];
+        d.spno = w.goods[products[k]];
+        d.spsl = dice.between(4, 16) * 50;
+        d.operno = CurrentOperNo;
+        SaveDjdata(kSaveAdd, d);
+        GenerateDjdataGx(d.pid);
+        Query lines(QStringLiteral("select xno, gxno, sl, price from djdata_gx where pid = :pid order by xh"));
+        lines.bind(QStringLiteral(":pid"), d.pid).exec();
+        while (lines.next()) {
+            OrderLine line;
+            line.xno = lines.text(QStringLiteral("xno"));
+            const QString gxno = lines.text(QStringLiteral("gxno"));
+            for (size_t i = 0; i < w.steps.size(); ++i)
+                if (w.steps[i].gxno == gxno)
+                    line.step = int(i);
+            line.sl = lines.toDouble(QStringLiteral("sl"));
+            line.price = lines.toDouble(QStringLiteral("price"));
+            order.lines.push_back(line);
+            ++s.orderLines;
+        }
+        // Orders of the first weeks have been checked; the newest wait.
+        if (k < 3 && day.day() <= 21)
+            stampReview(QStringLiteral("djdata"), d.pid, day);
+        orders.push_back(order);
+        ++s.orders;
+    }
+
+    const int worked = std::min<int>(4, int(orders.size()));
+    auto openLines = [&](const Order& order, bool shared) {
+        std::vector<size_t> open;
+        for (size_t i = 0; i < order.lines.size(); ++i) {
+            const OrderLine& line = order.lines[i];
+            const Step& step = w.steps[size_t(line.step)];
+            const auto crew = w.byCraft.find(step.craft);
+            const bool staffed = shared ? step.workers.size() >= 2 : crew != w.byCraft.end() && !crew->second.empty();
+            if (staffed && line.done < line.sl)
+                open.push_back(i);
+        }
+        return open;
+    };
+    for (int k = 0, skipped = 0; k < orderRecordCount(o) && worked > 0 && skipped < worked;) {
+        Order& order = orders[size_t((k + skipped) % worked)];
+        // Every third record is shared by the step's workers, where a step has several.
+        bool shared = k % 3 == 1;
+        std::vector<size_t> open = openLines(order, shared);
+        if (open.empty() && shared) {
+            shared = false;
+            open = openLines(order, false);
+        }
+        if (open.empty()) {
+            ++skipped;
+            continue;
+        }
+        OrderLine& line = order.lines[dice.pick(open)];
+        const Step& step = w.steps[size_t(line.step)];
+        const double left = line.sl - line.done;
+        // The first record of each order finishes its line; the others do a part of it.
+        const double sl = k < worked ? left : std::min(left, double(dice.between(int(line.sl / 5) + 1, int(line.sl / 2) + 1)));
+        const QDate day = days[size_t(dice.between(order.day + 1, int(days.size()) - 1))];
+
+        TJjdata r;
+        r.jjtype = kJjtypeOrder;
+        r.pstype = shared ? kPstypeShared : kPstypeSingle;
+        r.djdate = DateText(day);
+        r.orderno = order.head.orderno;
+        r.dj_djno = order.head.djno;
+        r.dj_xno = line.xno;
+        r.spno = order.head.spno;
+        r.gxno = step.gxno;
+        r.price = line.price;
+        r.sl = sl;
+        r.je = RoundDecimals(r.price * r.sl, 2);
+        ChangeSet shares;
+        if (shared) {
+            double given = 0;
+            for (size_t i = 0; i < step.workers.size(); ++i) {
+                const auto& [employee, xs] = step.workers[i];
+                const bool last = i + 1 == step.workers.size();
+                const double je = last ? RoundDecimals(r.je - given, 2) : RoundDecimals(r.je * xs, 2);
+                given += je;
+                const Worker& who = w.employees[size_t(employee)];
+                shares.insert({{QStringLiteral("psno"), who.psno}, {QStringLiteral("bmno"), who.bmno},
+                               {QStringLiteral("xs"), xs}, {QStringLiteral("je"), je}});
+                ++s.shares;
+            }
+            ++s.sharedRecords;
+        } else {
+            const Worker& who = w.employees[size_t(dice.pick(w.byCraft.at(step.craft)))];
+            r.psno = who.psno;
+            r.bmno = who.bmno;
+        }
+        SaveJjdata(kSaveAdd, r, shares);
+        line.done += sl;
+        const bool reviewed = day.day() <= 21;
+        if (reviewed)
+            stampReview(QStringLiteral("jjdata"), r.pid, day);
+        ++s.records;
+        ++s.orderRecords;
+        s.reviewed += reviewed ? 1 : 0;
+        s.amount += r.je;
+        ++k;
+    }
 }
 
 // A formula's description: item codes replaced by names, the last item first so that f1x is
@@ -726,11 +901,14 @@ SampleSummary FillSampleWorkshop(const SampleOptions& options)
 
     Transaction tx;
     addDeparts(s);
+    addJobTitles(s);
     addEmployees(o, dice, w, s);
     addSteps(dice, w, s);
     addGoods(w, s);
     addWageItems(o, s);
     addRecords(o, dice, w, s);
+    addOrders(o, dice, w, s);
+    WriteLog(QStringLiteral("生成示例计件数据 %1条").arg(s.records));
     // Written past the save service for speed, so counted into the summaries' totals at once.
     JjTotals::Rebuild();
     tx.commit();
@@ -769,6 +947,8 @@ QString SampleSummaryText(const SampleSummary& s)
                  .arg(s.shares)
                  .arg(s.reviewed)
                  .arg(QString::number(s.amount, 'f', 2))
+          << QStringLiteral("订单 %1 张，订单工序 %2 行，按订单计件 %3 条").arg(s.orders).arg(s.orderLines).arg(s.orderRecords)
+          << QStringLiteral("职务 %1 个").arg(s.jobTitles)
           << QStringLiteral("工资项目 %1 个，工资公式 %2 个").arg(s.items).arg(s.formulas);
     return lines.join(QLatin1Char('\n'));
 }

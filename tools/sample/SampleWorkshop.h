@@ -1,8 +1,9 @@
 #pragma once
 
 // A realistic garment workshop for a first look at the program and for benchmarks: departments
-// in three levels, employees, products with routes, steps with piece prices and assigned workers,
-// one month of single- and multi-worker records, wage items and formulas. The same options and
+// in three levels, job titles, employees, products with routes, steps with piece prices and
+// assigned workers, customer orders with their lines, one month of single- and multi-worker
+// records (some against the order lines), wage items and formulas. The same options and
 // seed always give the same workshop.
 
 #include <QString>
@@ -26,7 +27,11 @@ struct SampleSummary {
     int gxTypes = 0;
     int steps = 0;
     int stepWorkers = 0;
+    int jobTitles = 0;
+    int orders = 0;
+    int orderLines = 0;
     int records = 0;        // single-worker piece-work and time-wage records included
+    int orderRecords = 0;   // against order lines, of the records
     int timeRecords = 0;
     int sharedRecords = 0;
     int shares = 0;

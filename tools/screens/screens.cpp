@@ -1,15 +1,17 @@
-// Renders the main window and every registered form, filled from the sample workshop, to PNG
-// files, so that anyone can look at all forms at once:
+// Renders the main window, every registered form and every dialog and picker the forms open,
+// filled from the sample workshop, to PNG files, so that anyone can look at all windows at once:
 //
 //   QT_QPA_PLATFORM=offscreen build/bin/screens /tmp/screens
 //
-// Hosted forms are shown in a page of the main window; dialogs on their own. Message boxes that
-// a form raises on the way are answered automatically and listed on standard error.
+// Hosted forms are shown in a page of the main window at 1366x768; dialogs on their own, named
+// after their class, with "-add" or "-change" for the mode of an entry dialog. Message boxes that a
+// window raises on the way are answered automatically and listed on standard error.
+#include "DialogShots.h"
 #include "SampleWorkshop.h"
+#include "Shots.h"
 
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
-#include "platform/Database.h"
 #include "platform/widgets/Messages.h"
 #include "shell/AllForms.h"
 #include "shell/Application.h"
@@ -21,10 +23,8 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <cstdio>
 #include <memory>
@@ -32,40 +32,7 @@
 namespace {
 
 const char kUsage[] = "usage: screens FOLDER [--employees N]\n"
-                      "Writes main.png and one <class>.png per registered form into FOLDER.\n";
-
-// Lets queued work (loads started from FormShow, layouts) finish before the picture is taken.
-void settle(int ms = 150)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-}
-
-struct MenuEntry {
-    QString caption;
-    int menuId = 0;
-};
-
-MenuEntry menuEntryOf(const QString& className)
-{
-    Query q(QStringLiteral("select menuid, menuname from menus where classname = :c order by menuid"));
-    q.bind(QStringLiteral(":c"), className);
-    q.exec();
-    if (q.next())
-        return {q.text(QStringLiteral("menuname")), q.toInt(QStringLiteral("menuid"))};
-    return {className, 0};
-}
-
-bool save(QWidget* widget, const QString& path)
-{
-    const bool ok = widget->grab().save(path);
-    std::fprintf(ok ? stdout : stderr, "%s %s\n", ok ? "wrote" : "cannot write", qPrintable(path));
-    return ok;
-}
+                      "Writes main.png, one <class>.png per registered form and one picture per dialog into FOLDER.\n";
 
 } // namespace
 
@@ -96,8 +63,9 @@ int main(int argc, char** argv)
 
     QTemporaryDir work;
     SetAppDirOverride(work.path());
+    SampleSummary sample;
     try {
-        CreateSampleWorkshop(work.path() + QStringLiteral("/data/tqsl.db"), options);
+        sample = CreateSampleWorkshop(work.path() + QStringLiteral("/data/tqsl.db"), options);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", qPrintable(ErrorText(e)));
         return 1;
@@ -105,9 +73,9 @@ int main(int argc, char** argv)
     CurrentOperNo = QStringLiteral("001");
     CurrentOperName = QStringLiteral("系统管理员");
     LoginCancelled = false;
-    QString currentForm;
+    Shots shots(outDir);
     Messages::SetHandler([&](const MessageRequest& m) {
-        std::fprintf(stderr, "%s: message \"%s\" (%s)\n", qPrintable(currentForm), qPrintable(m.text), qPrintable(m.title));
+        std::fprintf(stderr, "%s: message \"%s\" (%s)\n", qPrintable(shots.context), qPrintable(m.text), qPrintable(m.title));
         return m.buttons == MsgButtons::Ok ? MsgAnswer::Ok : MsgAnswer::No;
     });
 
@@ -115,38 +83,34 @@ int main(int argc, char** argv)
     TfrmMain mainForm;
     mainForm.resize(1366, 768);
     mainForm.show();
-    settle();
-    int failures = save(&mainForm, outDir + QStringLiteral("/main.png")) ? 0 : 1;
+    Settle();
+    shots.mainWindow = &mainForm;
+    shots.SavePage(QStringLiteral("main"));
     TPageHost* host = TPageHost::Current();
 
     for (const QString& cls : RegisteredFormClasses()) {
-        currentForm = cls;
-        const MenuEntry entry = menuEntryOf(cls);
+        shots.context = cls;
         std::unique_ptr<QWidget> probe(CreateRegisteredForm(cls, nullptr));
         const bool hosted = dynamic_cast<TfrmInBase*>(probe.get()) != nullptr;
         probe.reset();
         if (hosted) {
-            QWidget* form = host->OpenFormInPage(cls, entry.caption, entry.menuId);
-            if (!form) {
-                std::fprintf(stderr, "%s: did not open\n", qPrintable(cls));
-                ++failures;
+            QWidget* form = shots.OpenPage(host, cls);
+            if (!form)
                 continue;
-            }
-            settle();
             // A query form is pictured with the result of its first query, not empty.
             auto* query = form->findChild<QPushButton*>(QStringLiteral("btnQuery"));
             if (query && query->isEnabled()) {
                 query->click();
-                settle();
+                Settle();
             }
-            failures += save(&mainForm, outDir + QLatin1Char('/') + cls + QStringLiteral(".png")) ? 0 : 1;
+            shots.Save(&mainForm, cls);
             // A summary is pictured once for each way it can sum, with that way's chart.
             if (auto* kinds = form->findChild<QComboBox*>(QStringLiteral("cboType")); kinds && query) {
                 for (int i = 1; i < kinds->count(); ++i) {
                     kinds->setCurrentIndex(i);
                     query->click();
-                    settle();
-                    failures += save(&mainForm, outDir + QLatin1Char('/') + cls + QStringLiteral("-%1.png").arg(i)) ? 0 : 1;
+                    Settle();
+                    shots.Save(&mainForm, cls + QStringLiteral("-%1").arg(i));
                 }
             }
             host->ClosePage(host->count() - 1);
@@ -154,11 +118,12 @@ int main(int argc, char** argv)
             std::unique_ptr<QWidget> dialog(CreateRegisteredForm(cls, &mainForm));
             dialog->setWindowModality(Qt::NonModal);
             dialog->show();
-            settle();
-            failures += save(dialog.get(), outDir + QLatin1Char('/') + cls + QStringLiteral(".png")) ? 0 : 1;
+            Settle();
+            shots.Save(dialog.get(), cls);
             dialog->close();
         }
     }
+    ShootDialogs(shots, host, &mainForm, sample);
     SetAppDirOverride(QString());
-    return failures == 0 ? 0 : 1;
+    return shots.Failures() == 0 ? 0 : 1;
 }
