@@ -104,7 +104,7 @@ void TestJjEditors2::shares()
     QFETCH(QStringList, expected);
     std::vector<ShareBasis> basis;
     for (int i = 0; i < xs.size(); ++i)
-        basis.push_back({xs[i], xje[i], QVariant()});
+        basis.push_back({xs[i], xje[i], QVariant(), QString()});
     QStringList got;
     for (const QVariant& je : ShareAmounts(amount, quantity, basis))
         got << (je.isValid() ? QString::number(je.toDouble(), 'f', 2) : QStringLiteral("-"));
