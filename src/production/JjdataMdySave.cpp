@@ -27,14 +27,14 @@ bool TfrmJjdataMdy::CheckEntry()
         ShowEntryError(missing);
         return false;
     }
-    QString fault = shared_ ? workers->ShareFault() : QString();
-    if (fault.isEmpty() && shared_)
-        fault = JjShareTotalFault(workers->TotalCents(), amount());
+    QString fault = shared_ ? JjShareTotalFault(workers->TotalCents(), amount()) : QString();
     if (fault.isEmpty())
         fault = JjFigureFault(rec.price, rec.sl);
     // A changed record shows its stored amount until price or quantity are edited.
     if (fault.isEmpty())
         fault = JjAmountFault(rec.price, rec.sl, rec.je);
+    if (fault.isEmpty() && shared_)
+        fault = workers->ShareFault();
     if (!fault.isEmpty()) {
         ShowInfo(fault);
         return false;

@@ -294,10 +294,14 @@ long long centsOf(const ResultSet& rs)
 
 // What the shares of multi-worker records leave of their amounts belongs to no department and no
 // employee; a row of its own keeps the total equal to the records' total of the same range.
-ResultSet withUndistributed(ResultSet rs, const TQryRep& qry, const QString& nameColumn)
+ResultSet withUndistributed(ResultSet rs, TQryRep qry, bool byPerson)
 {
+    // The summary by department does not filter by employee.
+    if (!byPerson)
+        qry.psno.clear();
     if (!qry.bmno.isEmpty() || !qry.psno.isEmpty())
         return rs;
+    const QString nameColumn = byPerson ? QStringLiteral("psname") : QStringLiteral("bmname");
     const long long left = centsOf(fetchTotals(JjdataSumStatement(JjSumKind::Date, qry))) - centsOf(rs);
     if (left == 0)
         return rs;
@@ -318,10 +322,10 @@ ResultSet withUndistributed(ResultSet rs, const TQryRep& qry, const QString& nam
 
 ResultSet GetJjdataSumByDepart(const TQryRep& qry)
 {
-    return withUndistributed(fetchTotals(JjdataSumStatement(JjSumKind::Depart, qry)), qry, QStringLiteral("bmname"));
+    return withUndistributed(fetchTotals(JjdataSumStatement(JjSumKind::Depart, qry)), qry, false);
 }
 
 ResultSet GetJjdataSumByPerson(const TQryRep& qry)
 {
-    return withUndistributed(fetchTotals(JjdataSumStatement(JjSumKind::Person, qry)), qry, QStringLiteral("psname"));
+    return withUndistributed(fetchTotals(JjdataSumStatement(JjSumKind::Person, qry)), qry, true);
 }

@@ -127,9 +127,9 @@ QStringList expectedRows(JjSumKind kind, const TQryRep& qry)
             if (owner != byPid.end() && owner->second->pstype.toString() == kPstypeShared && common(*owner->second))
                 part(s.bmno, s.psno, s.je);
         }
-        // Unfiltered by department and employee, what the parts leave of the records' total is a
+        // Unfiltered by department (and by employee), what the parts leave of the records' total is a
         // row of its own, under no codes.
-        if (qry.bmno.isEmpty() && qry.psno.isEmpty()) {
+        if (qry.bmno.isEmpty() && (!person || qry.psno.isEmpty())) {
             double left = 0;
             for (const Record& r : records)
                 if (common(r))
