@@ -668,7 +668,9 @@ void TestJjdata::changeRulesReadTheStoredRecord_data()
     QTest::newRow("reviewed after loading: delete") << "reviewed" << "delete" << reviewed;
     QTest::newRow("reviewed after loading: shares") << "reviewed" << "shares" << reviewed;
     QTest::newRow("reviewed: unreview is no change") << "reviewed" << "unreview" << "";
+    QTest::newRow("reviewed: a share moved into it") << "reviewed" << "move in" << reviewed;
     QTest::newRow("another's, also for 001: modify") << "others" << "modify" << others;
+    QTest::newRow("another's: a share moved into it") << "others" << "move in" << others;
     QTest::newRow("another's: delete") << "others" << "delete" << others;
     QTest::newRow("another's: shares") << "others" << "shares" << others;
     QTest::newRow("another's: review is no change") << "others" << "review" << "";
@@ -738,7 +740,18 @@ void TestJjdata::changeRulesReadTheStoredRecord()
             GrantFunc(CurrentOperNo, 2006, 2);
     }
 
-    const QString before = snapshot(pid);
+    // An open record of the caller's own, whose second worker is moved into the one above.
+    int source = 0;
+    if (action == QLatin1String("move in")) {
+        ChangeSet two;
+        two.insert(share(0, QStringLiteral("P001"), 1, 5));
+        QVariantMap byHand = share(0, QStringLiteral("P003"), 0, 0);
+        byHand.remove(QStringLiteral("xs"));
+        two.insert(byHand);
+        TJjdata r = sharedRecord(QStringLiteral("2019-05-31"));
+        source = SaveJjdata(kSaveAdd, r, two);
+    }
+    const QString before = snapshot(pid) + snapshot(source);
     const int records = scalar(QStringLiteral("select count(*) from jjdata"));
     const int logs = int(logTexts().size());
     QString refusal;
@@ -753,6 +766,10 @@ void TestJjdata::changeRulesReadTheStoredRecord()
             ChangeSet changed;
             changed.modify(key(pid, QStringLiteral("P002")), {{QStringLiteral("je"), 7}});
             SaveJjdataPs(changed, pid);
+        } else if (action == QLatin1String("move in")) {
+            ChangeSet move;
+            move.modify(key(source, QStringLiteral("P003")), {{QStringLiteral("pid"), pid}});
+            SaveJjdataPs(move, 0);
         } else if (action == QLatin1String("batch")) {
             CheckJjdataBatch({pid}, 1, CurrentOperNo);
         } else {
@@ -763,7 +780,7 @@ void TestJjdata::changeRulesReadTheStoredRecord()
     }
     QCOMPARE(refusal, message);
     if (!message.isEmpty()) {
-        QCOMPARE(snapshot(pid), before);
+        QCOMPARE(snapshot(pid) + snapshot(source), before);
         QCOMPARE(scalar(QStringLiteral("select count(*) from jjdata")), records);
         QCOMPARE(int(logTexts().size()), logs);
     } else {
