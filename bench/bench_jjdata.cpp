@@ -154,6 +154,8 @@ void benchSaves(const char* label)
             r.psno = psno(1 + i % kPersons);
             r.bmno = bmno(1 + i % kDeparts);
             r.gxno = gxno(1 + i % kSteps);
+            if (r.jjtype == kJjtypeProduct)
+                r.spno = spno(1 + i % kGoods);
             r.price = 0.25;
             r.sl = 10 + i % 50;
             r.je = RoundDecimals(r.price * r.sl, 2);

@@ -480,7 +480,10 @@ bool TJjDataList::mayChange(int row)
     return true;
 }
 
-void TJjDataList::DeleteRecord(int row) { DeleteJjdata(cds->value(row, QStringLiteral("pid")).toInt()); }
+void TJjDataList::DeleteRecord(int row)
+{
+    DeleteJjdata(cds->value(row, QStringLiteral("pid")).toInt(), cds->value(row, QStringLiteral("xver")).toInt());
+}
 
 // ---- review
 

@@ -9,6 +9,7 @@
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/Messages.h"
 #include "services/GxPs.h"
+#include "services/JjRules.h"
 #include "services/JjShares.h"
 #include "services/Jjdata.h"
 
@@ -43,8 +44,10 @@ TJjWorkers::TJjWorkers(QWidget* parent) : QGroupBox(QStringLiteral("多人分配
     gridGx->setRowSelect(true);
     gridGx->setSortable(false);
     gridGx->setColumns({
-        {.field = kPsno, .title = QStringLiteral("员工编码")},
-        {.field = QStringLiteral("psname"), .title = QStringLiteral("员工姓名")},
+        {.field = kPsno, .title = QStringLiteral("员工编码"), .footer = FooterKind::Text,
+         .footerText = QStringLiteral("未分配")},
+        {.field = QStringLiteral("psname"), .title = QStringLiteral("员工姓名"), .footer = FooterKind::Text,
+         .footerText = QStringLiteral("0.00")},
         {.field = kXs, .title = QStringLiteral("分配系数"), .width = 70, .footer = FooterKind::Sum},
         {.field = kXje, .title = QStringLiteral("固定单价"), .width = 70, .format = QStringLiteral("0.00"),
          .footer = FooterKind::Sum, .footerFormat = QStringLiteral("0.00")},
@@ -69,19 +72,32 @@ TJjWorkers::TJjWorkers(QWidget* parent) : QGroupBox(QStringLiteral("多人分配
 bool TJjWorkers::Load(int pid)
 {
     pid_ = pid;
-    return Guard([&] { cdsPs->load(GetJjdataPsList(pid)); });
+    const bool loaded = Guard([&] { cdsPs->load(GetJjdataPsList(pid)); });
+    showUndistributed();
+    return loaded;
 }
 
 void TJjWorkers::SetFigures(double amount, double quantity)
 {
     amount_ = amount;
     quantity_ = quantity;
+    showUndistributed();
 }
 
 void TJjWorkers::SetEditable(bool on)
 {
+    editable_ = on;
     for (QPushButton* button : {btnAddPs, btnDelPs, btnMdyPs})
         button->setEnabled(on);
+}
+
+// Under the worker's name: the part of the amount no share takes.
+void TJjWorkers::showUndistributed()
+{
+    const int column = gridGx->columnOf(QStringLiteral("psname"));
+    GridColumn definition = gridGx->column(column);
+    definition.footerText = QString::number(double(UndistributedCents()) / 100.0, 'f', 2);
+    gridGx->setColumn(column, definition);
 }
 
 bool TJjWorkers::isEmpty() const { return !cdsPs->isOpen() || cdsPs->rowCount() == 0; }
@@ -92,6 +108,19 @@ long long TJjWorkers::TotalCents() const
     for (int row = 0; cdsPs->isOpen() && row < cdsPs->rowCount(); ++row)
         total += Cents(VarToFloatOrZero(cdsPs->value(row, kJe)));
     return total;
+}
+
+long long TJjWorkers::UndistributedCents() const { return JjUndistributedCents(amount_, TotalCents()); }
+
+QString TJjWorkers::ShareFault() const
+{
+    for (int row = 0; cdsPs->isOpen() && row < cdsPs->rowCount(); ++row) {
+        const QString fault = JjShareFault(VarToFloatOrZero(cdsPs->value(row, kXs)), VarToFloatOrZero(cdsPs->value(row, kXje)),
+                                           VarToFloatOrZero(cdsPs->value(row, kJe)));
+        if (!fault.isEmpty())
+            return fault;
+    }
+    return {};
 }
 
 bool TJjWorkers::hasChanges() const { return cdsPs->isOpen() && cdsPs->hasChanges(); }
@@ -115,6 +144,10 @@ void TJjWorkers::AppendStepWorkers(const QString& gxno)
         return;
     Guard([&] {
         const ResultSet assigned = GetGxPsList(gxno);
+        // Workers the user may not choose are the step's, and only the step's.
+        if (!editable_)
+            while (cdsPs->rowCount() > 0)
+                cdsPs->deleteRow(0);
         for (int r = 0; r < assigned.rowCount(); ++r) {
             const QString psno = assigned.value(r, kPsno).toString();
             if (listed(psno))
@@ -137,7 +170,7 @@ void TJjWorkers::Recompute()
     std::vector<ShareBasis> basis;
     for (int row = 0; row < cdsPs->rowCount(); ++row)
         basis.push_back({VarToFloatOrZero(cdsPs->value(row, kXs)), VarToFloatOrZero(cdsPs->value(row, kXje)),
-                         cdsPs->value(row, kJe)});
+                         cdsPs->value(row, kJe), cdsPs->value(row, kPsno).toString()});
     const std::vector<QVariant> shares = ShareAmounts(amount_, quantity_, basis);
     for (int row = 0; row < int(shares.size()); ++row) {
         const QVariant now = cdsPs->value(row, kJe);
@@ -145,6 +178,7 @@ void TJjWorkers::Recompute()
         if (now.isNull() != shares[size_t(row)].isNull() || Cents(VarToFloatOrZero(now)) != Cents(VarToFloatOrZero(shares[size_t(row)])))
             cdsPs->setValue(row, kJe, shares[size_t(row)]);
     }
+    showUndistributed();
 }
 
 void TJjWorkers::btnAddPsClick()

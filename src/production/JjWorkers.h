@@ -4,7 +4,9 @@
 // (xje) and his amount (je). Its pending changes are the change set saved with the record.
 //
 // Choosing a step adds only the step's workers who are not listed yet, so a worker is never
-// listed twice and factors entered by hand stay; the shares are recomputed after every change.
+// listed twice and factors entered by hand stay; without "MDYPS" the list can only be the step's,
+// so choosing a step replaces it. The shares are recomputed after every change, and the footer
+// shows what they leave of the amount ("未分配").
 
 #include "platform/ChangeSet.h"
 
@@ -32,6 +34,10 @@ public:
 
     bool isEmpty() const;
     long long TotalCents() const;
+    // The amount less the shares, in cents.
+    long long UndistributedCents() const;
+    // The first share with a negative figure, as the rule words it; empty when none.
+    QString ShareFault() const;
     bool hasChanges() const;
     ChangeSet changes() const;
     ClientDataSet* list() const { return cdsPs; }
@@ -43,10 +49,12 @@ public:
 private:
     bool listed(const QString& psno) const;
     void appendWorker(const QVariantMap& values);
+    void showUndistributed();
 
     int pid_ = 0;
     double amount_ = 0;
     double quantity_ = 0;
+    bool editable_ = true;
     ClientDataSet* cdsPs = nullptr;
     DBGrid* gridGx = nullptr;
     QPushButton* btnAddPs = nullptr;

@@ -16,6 +16,7 @@
 #include "production/SelGxOfWork.h"
 #include "services/Djdata.h"
 #include "services/GxPickers.h"
+#include "services/JjRules.h"
 #include "store/DBFun.h"
 #include "store/Session.h"
 #include "store/WorkRows.h"
@@ -294,9 +295,9 @@ void TfrmJjdataMdy::Start(ClientDataSet* list, EditMode mode, int row)
     if (row_ >= 0 && list && row_ < list->rowCount())
         loadRow(row_);
     if (workers) {
-        QString mdyps;
-        Guard([&] { mdyps = GetParam(QStringLiteral("MDYPS")); });
-        workers->SetEditable(mdyps.trimmed() == QLatin1String("1"));
+        bool editable = false;
+        Guard([&] { editable = JjWorkersEditable(); });
+        workers->SetEditable(editable);
         workers->Load(IsAddMode() ? 0 : loaded_.pid);
         workers->SetFigures(amount(), quantity());
     }
@@ -305,9 +306,9 @@ void TfrmJjdataMdy::Start(ClientDataSet* list, EditMode mode, int row)
 
 void TfrmJjdataMdy::applyPriceParam()
 {
-    QString value;
-    Guard([&] { value = GetParam(QStringLiteral("PRICE")); });
-    if (value.trimmed() == QLatin1String("0"))
+    bool editable = true;
+    Guard([&] { editable = JjPriceEditable(); });
+    if (!editable)
         showReadOnly(edtPrice);
 }
 
@@ -411,7 +412,7 @@ void TfrmJjdataMdy::recomputeAmount()
 {
     if (loading_)
         return;
-    je_ = RoundDecimals(price() * quantity(), 2);
+    je_ = JjAmount(price(), quantity());
     edtJe->setText(QString::number(je_, 'f', 2));
     if (workers) {
         workers->SetFigures(je_, quantity());

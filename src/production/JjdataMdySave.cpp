@@ -8,6 +8,7 @@
 #include "platform/Numbers.h"
 #include "platform/widgets/Messages.h"
 #include "production/JjWorkers.h"
+#include "services/JjRules.h"
 #include "services/JjShares.h"
 #include "services/Jjdata.h"
 #include "store/DBFun.h"
@@ -17,37 +18,40 @@
 #include <QDateEdit>
 #include <QLineEdit>
 
+// The rules the service checks again on saving, asked here in the order of the fields.
 bool TfrmJjdataMdy::CheckEntry()
 {
-    if (shared_ ? workers->isEmpty() : edtPsNo->isEmpty()) {
-        ShowEntryError(QStringLiteral("员工不能为空"));
+    const TJjdata rec = entry();
+    const QString missing = JjMissingField(rec, shared_ && !workers->isEmpty());
+    if (!missing.isEmpty()) {
+        ShowEntryError(missing);
         return false;
     }
-    if ((kind_ == JjKind::Order || kind_ == JjKind::Product) && edtSpNo->isEmpty()) {
-        ShowEntryError(QStringLiteral("产品不能为空"));
+    QString fault = shared_ ? JjShareTotalFault(workers->TotalCents(), amount()) : QString();
+    if (fault.isEmpty())
+        fault = JjFigureFault(rec.price, rec.sl);
+    // A changed record shows its stored amount until price or quantity are edited.
+    if (fault.isEmpty())
+        fault = JjAmountFault(rec.price, rec.sl, rec.je);
+    if (fault.isEmpty() && shared_)
+        fault = workers->ShareFault();
+    if (!fault.isEmpty()) {
+        ShowInfo(fault);
         return false;
     }
-    if (kind_ != JjKind::Time && edtGxNo->isEmpty()) {
-        ShowEntryError(QStringLiteral("工序不能为空"));
-        return false;
-    }
-    if (shared_ && workers->TotalCents() > Cents(amount())) {
-        ShowInfo(QStringLiteral("分配金额不能超过计件金额"));
-        return false;
-    }
-    if (kind_ != JjKind::Order)
-        return true;
-    if (quantity() == 0) {
-        ShowInfo(QStringLiteral("数量不能为0"));
-        return false;
-    }
-    if (RoundDecimals(quantity() - previousQuantity() - notSl_, 4) > 0) {
+    if (kind_ == JjKind::Order && RoundDecimals(quantity() - previousQuantity() - notSl_, 4) > 0) {
         ShowInfo(QStringLiteral("计件数量或变更数量超出剩余数量"));
         int overgo = 0;
         if (!Guard([&] { overgo = StrToIntOrZero(GetParam(QStringLiteral("OVERGO"))); }))
             return false;
-        return overgo != 0;
+        if (overgo == 0)
+            return false;
     }
+    // Shares may leave part of the amount to nobody; the user says so knowingly.
+    const long long left = shared_ ? workers->UndistributedCents() : 0;
+    if (left > 0
+        && !Confirm(QStringLiteral("还有 %1 元未分配给员工，确定保存吗？").arg(QString::number(double(left) / 100.0, 'f', 2))))
+        return false;
     return true;
 }
 
@@ -95,6 +99,8 @@ void TfrmJjdataMdy::StoreEntry()
     shown.djno = rec.djno;
     shown.djdate = rec.djdate;
     shown.operno = rec.operno;
+    // The list row carries the stored counter, so a second change from it is not taken for another desk's.
+    shown.xver = rec.xver;
     stored_ = shown;
     // The line's remaining quantity now holds this save, for the next record of the line.
     if (kind_ == JjKind::Order && IsAddMode())

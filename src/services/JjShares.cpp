@@ -11,24 +11,26 @@ std::vector<QVariant> ShareAmounts(double amount, double quantity, const std::ve
 {
     std::vector<QVariant> out;
     out.reserve(workers.size());
+    // Fractions of a cent are counted in millionths, whole numbers: the sum and the order of the
+    // remainders are then the same in whatever order the workers come.
+    constexpr long long kMicro = 1000000;
     struct Part {
         size_t worker;
         long long cents;
-        double remainder;
+        long long remainder;
     };
     std::vector<Part> parts;
     const double total = double(Cents(amount));
-    double exactSum = 0;
+    long long exactSum = 0;
     long long dealt = 0;
     for (size_t i = 0; i < workers.size(); ++i) {
         const ShareBasis& w = workers[i];
         if (w.xs > 0) {
             // Cut to 6 decimals of a cent first, so that 0.6 × 1500 is 900 and not 899.999...
-            const double exact = RoundDecimals(total * w.xs, 6);
-            const double whole = std::floor(exact);
-            parts.push_back({i, (long long)whole, exact - whole});
+            const long long exact = std::llround(RoundDecimals(total * w.xs, 6) * double(kMicro));
+            parts.push_back({i, exact / kMicro, exact % kMicro});
             exactSum += exact;
-            dealt += (long long)whole;
+            dealt += exact / kMicro;
             out.emplace_back(0.0);
         } else if (w.xje > 0) {
             out.emplace_back(RoundDecimals(quantity * w.xje, 2));
@@ -36,8 +38,12 @@ std::vector<QVariant> ShareAmounts(double amount, double quantity, const std::ve
             out.push_back(w.je);
         }
     }
-    long long left = std::llround(RoundDecimals(exactSum, 0)) - dealt;
-    std::stable_sort(parts.begin(), parts.end(), [](const Part& a, const Part& b) { return a.remainder > b.remainder; });
+    long long left = (exactSum + kMicro / 2) / kMicro - dealt;
+    std::stable_sort(parts.begin(), parts.end(), [&workers](const Part& a, const Part& b) {
+        if (a.remainder != b.remainder)
+            return a.remainder > b.remainder;
+        return workers[a.worker].psno.compare(workers[b.worker].psno, Qt::CaseInsensitive) < 0;
+    });
     for (Part& p : parts) {
         if (left <= 0)
             break;

@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 #include "platform/DateText.h"
 #include "platform/Numbers.h"
+#include "services/JjShares.h"
 #include "services/Jjdata.h"
 #include "services/QueryHelpers.h"
 
@@ -280,5 +281,51 @@ ResultSet GetJjdataSumByOrderGx(const TQryRep& qry) { return fetchTotals(JjdataS
 ResultSet GetJjdataSumByGoods(const TQryRep& qry) { return fetchTotals(JjdataSumStatement(JjSumKind::Goods, qry)); }
 ResultSet GetJjdataSumByGoodsGx(const TQryRep& qry) { return fetchTotals(JjdataSumStatement(JjSumKind::GoodsGx, qry)); }
 ResultSet GetJjdataSumByGx(const TQryRep& qry) { return fetchTotals(JjdataSumStatement(JjSumKind::Gx, qry)); }
-ResultSet GetJjdataSumByDepart(const TQryRep& qry) { return fetchTotals(JjdataSumStatement(JjSumKind::Depart, qry)); }
-ResultSet GetJjdataSumByPerson(const TQryRep& qry) { return fetchTotals(JjdataSumStatement(JjSumKind::Person, qry)); }
+namespace {
+
+long long centsOf(const ResultSet& rs)
+{
+    const int je = rs.columns.indexOf(QStringLiteral("je"));
+    long long cents = 0;
+    for (const QVariantList& row : rs.rows)
+        cents += Cents(row[je].toDouble());
+    return cents;
+}
+
+// What the shares of multi-worker records leave of their amounts belongs to no department and no
+// employee; a row of its own keeps the total equal to the records' total of the same range.
+ResultSet withUndistributed(ResultSet rs, TQryRep qry, bool byPerson)
+{
+    // The summary by department does not filter by employee.
+    if (!byPerson)
+        qry.psno.clear();
+    if (!qry.bmno.isEmpty() || !qry.psno.isEmpty())
+        return rs;
+    const QString nameColumn = byPerson ? QStringLiteral("psname") : QStringLiteral("bmname");
+    const long long left = centsOf(fetchTotals(JjdataSumStatement(JjSumKind::Date, qry))) - centsOf(rs);
+    if (left == 0)
+        return rs;
+    QVariantList row;
+    for (const QString& column : rs.columns) {
+        if (column == QLatin1String("je"))
+            row << double(left) / 100.0;
+        else if (column == QLatin1String("sl"))
+            row << 0.0;
+        else
+            row << (column == nameColumn ? kUndistributed : QString());
+    }
+    rs.rows.push_back(row);
+    return rs;
+}
+
+} // namespace
+
+ResultSet GetJjdataSumByDepart(const TQryRep& qry)
+{
+    return withUndistributed(fetchTotals(JjdataSumStatement(JjSumKind::Depart, qry)), qry, false);
+}
+
+ResultSet GetJjdataSumByPerson(const TQryRep& qry)
+{
+    return withUndistributed(fetchTotals(JjdataSumStatement(JjSumKind::Person, qry)), qry, true);
+}

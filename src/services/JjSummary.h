@@ -38,7 +38,10 @@ ResultSet GetJjdataSumByGx(const TQryRep& qry);        // gxno, gxname, sl, je
 // their own department and employee, and the worker shares of the multi-worker records under the
 // share's. Every part row counts, also two identical ones. The employee filter does not apply to
 // the summary by department. Codes of departments and employees deleted since are kept with an
-// empty name.
+// empty name. Without a department or employee filter, what the shares leave of their records'
+// amounts comes last as a row of its own, codes empty and named "未分配" (kUndistributed), so
+// the rows add up to the summary by date of the same range and filters.
+inline const QString kUndistributed = QStringLiteral("未分配");
 ResultSet GetJjdataSumByDepart(const TQryRep& qry);
 ResultSet GetJjdataSumByPerson(const TQryRep& qry);
 

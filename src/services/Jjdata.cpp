@@ -6,6 +6,8 @@
 #include "platform/LikePattern.h"
 #include "platform/Numbers.h"
 #include "platform/Transaction.h"
+#include "services/JjEntryChecks.h"
+#include "services/JjShares.h"
 #include "services/QueryHelpers.h"
 #include "services/Rights.h"
 #include "services/RowChecks.h"
@@ -25,8 +27,9 @@
 namespace {
 
 const QString kNotFound = QStringLiteral("计件数据不存在");
+const QString kChangedElsewhere = QStringLiteral("计件单已被其他用户修改，请重新调出");
 
-// The columns a record keeps from its first save.
+// The columns a record keeps from its first save, and its content as stored.
 struct Identity {
     int xid = 0;
     QString jjtype;
@@ -35,18 +38,33 @@ struct Identity {
     QString operno;
     int check_state = 0;
     int xver = 0;
+    TJjdata content;
 };
 
 Identity storedIdentity(int pid)
 {
     Query q(QStringLiteral("select xid, jjtype, pstype, djno, operno, coalesce(check_state, 0) as check_state,"
-                           " coalesce(xver, 0) as xver from jjdata where pid = :pid"));
+                           " coalesce(xver, 0) as xver, psno, spno, gxno, coalesce(price, 0) as price,"
+                           " coalesce(sl, 0) as sl, coalesce(je, 0) as je, dj_djno, dj_xno from jjdata where pid = :pid"));
     q.bind(QStringLiteral(":pid"), pid).exec();
     if (!q.next())
         throw AppError(kNotFound);
-    return {q.toInt(QStringLiteral("xid")), q.text(QStringLiteral("jjtype")), q.text(QStringLiteral("pstype")),
-            q.text(QStringLiteral("djno")), q.text(QStringLiteral("operno")), q.toInt(QStringLiteral("check_state")),
-            q.toInt(QStringLiteral("xver"))};
+    Identity id{q.toInt(QStringLiteral("xid")), q.text(QStringLiteral("jjtype")), q.text(QStringLiteral("pstype")),
+                q.text(QStringLiteral("djno")), q.text(QStringLiteral("operno")), q.toInt(QStringLiteral("check_state")),
+                q.toInt(QStringLiteral("xver")), {}};
+    TJjdata& c = id.content;
+    c.pid = pid;
+    c.jjtype = id.jjtype;
+    c.pstype = id.pstype;
+    c.psno = q.text(QStringLiteral("psno"));
+    c.spno = q.text(QStringLiteral("spno"));
+    c.gxno = q.text(QStringLiteral("gxno"));
+    c.price = q.toDouble(QStringLiteral("price"));
+    c.sl = q.toDouble(QStringLiteral("sl"));
+    c.je = q.toDouble(QStringLiteral("je"));
+    c.dj_djno = q.text(QStringLiteral("dj_djno"));
+    c.dj_xno = q.text(QStringLiteral("dj_xno"));
+    return id;
 }
 
 // Single-worker records belong to one list form, multi-worker records to the other.
@@ -78,6 +96,8 @@ void requireKinds(const TJjdata& rec)
         throw AppError(QStringLiteral("计件类型无效"));
     if (rec.pstype != kPstypeSingle && rec.pstype != kPstypeShared)
         throw AppError(QStringLiteral("人员类型无效"));
+    if (rec.jjtype == kJjtypeTime && rec.pstype == kPstypeShared)
+        throw AppError(QStringLiteral("计时工资只能单人录入"));
 }
 
 void bindContent(Query& q, const TJjdata& rec)
@@ -234,16 +254,17 @@ bool shareExists(int pid, const QString& psno)
     return q.next();
 }
 
-void deleteShare(const ChangeRow& row, int pid)
+void deleteShare(const ChangeRow& row, int pid, JjShareTouches& touches)
 {
     const ShareKey key = oldKeyOf(row, pid);
+    touches[key.pid].removed.insert(key.psno.toUpper());
     Query q(QStringLiteral("delete from jjdata_ps where pid = :pid and psno = :psno"));
     q.bind(QStringLiteral(":pid"), key.pid).bind(QStringLiteral(":psno"), key.psno).exec();
     if (q.numRowsAffected() == 0)
         throwVanished(key.psno);
 }
 
-void modifyShare(const ChangeRow& row, int pid, const QStringList& columns)
+void modifyShare(const ChangeRow& row, int pid, const QStringList& columns, JjShareTouches& touches)
 {
     const ShareKey key = oldKeyOf(row, pid);
     auto fields = writableFields(row.values, columns, false);
@@ -263,6 +284,19 @@ void modifyShare(const ChangeRow& row, int pid, const QStringList& columns)
         if (shareExists(newPid, newPsno.toString()))
             throw AppError(QStringLiteral("员工已存在：") + newPsno.toString());
     }
+    // A new worker, factor, price or record is a share written anew; an amount alone is not.
+    const QVariant finalPsno = newPsno.isValid() ? newPsno : QVariant(key.psno);
+    const int finalPid = changedPid.isValid() ? fieldValue(fields, QStringLiteral("pid")).toInt() : key.pid;
+    touches[key.pid];
+    const bool rewritten = newPsno.isValid() || changedPid.isValid() || fieldValue(fields, QStringLiteral("xs")).isValid()
+                           || fieldValue(fields, QStringLiteral("xje")).isValid();
+    if (rewritten) {
+        if (finalPid != key.pid || finalPsno.toString().compare(key.psno, Qt::CaseInsensitive) != 0)
+            touches[key.pid].removed.insert(key.psno.toUpper());
+        touches[finalPid].written.insert(finalPsno.toString().toUpper());
+    } else {
+        touches[finalPid];
+    }
     QStringList sets;
     for (size_t i = 0; i < fields.size(); ++i)
         sets << QStringLiteral("%1 = :v%2").arg(fields[i].first).arg(i);
@@ -275,7 +309,7 @@ void modifyShare(const ChangeRow& row, int pid, const QStringList& columns)
         throwVanished(key.psno);
 }
 
-void insertShare(const ChangeRow& row, int pid, const QStringList& columns)
+void insertShare(const ChangeRow& row, int pid, const QStringList& columns, JjShareTouches& touches)
 {
     auto fields = writableFields(row.values, columns, true);
     if (pid > 0)
@@ -288,6 +322,7 @@ void insertShare(const ChangeRow& row, int pid, const QStringList& columns)
         throw AppError(QStringLiteral("员工不能为空"));
     if (shareExists(rowPid, psno))
         throw AppError(QStringLiteral("员工已存在：") + psno);
+    touches[rowPid].written.insert(psno.toUpper());
     QStringList names;
     QStringList placeholders;
     for (size_t i = 0; i < fields.size(); ++i) {
@@ -301,17 +336,51 @@ void insertShare(const ChangeRow& row, int pid, const QStringList& columns)
     q.exec();
 }
 
-// The records whose shares a change set touches: those named by the rows' old keys and new values.
-QList<int> sharedRecords(const ChangeSet& changes, int pid, QSet<int> records)
+// The records a change set touches: those its rows come from and those they go to.
+QList<int> touchedRecords(const ChangeSet& changes, int pid)
 {
-    if (pid <= 0)
-        for (const ChangeRow& row : changes.rows)
-            if (row.kind == ChangeRow::Kind::Modified)
+    QSet<int> records;
+    if (pid > 0)
+        records.insert(pid);
+    else
+        for (const ChangeRow& row : changes.rows) {
+            if (row.kind != ChangeRow::Kind::Inserted)
+                records.insert(fieldOf(row.oldKey, QStringLiteral("pid")).toInt());
+            if (row.kind != ChangeRow::Kind::Deleted && fieldOf(row.values, QStringLiteral("pid")).isValid())
                 records.insert(fieldOf(row.values, QStringLiteral("pid")).toInt());
+        }
     records.remove(0);
     QList<int> pids = records.values();
     std::sort(pids.begin(), pids.end());
     return pids;
+}
+
+// A change set inside the caller's transaction: every record it touches must be open to change,
+// and once all rows are in, each one's shares must hold; their totals follow.
+void applyShares(const ChangeSet& changes, int pid)
+{
+    const QStringList columns = ColumnsOf(QStringLiteral("jjdata_ps"));
+    const QList<int> records = touchedRecords(changes, pid);
+    for (const int record : records)
+        changeableRecord(record);
+    JjTotals::Withdraw(records);
+    JjShareTouches touches;
+    for (const ChangeRow& row : changes.rows) {
+        switch (row.kind) {
+        case ChangeRow::Kind::Deleted: deleteShare(row, pid, touches); break;
+        case ChangeRow::Kind::Modified: modifyShare(row, pid, columns, touches); break;
+        case ChangeRow::Kind::Inserted: insertShare(row, pid, columns, touches); break;
+        }
+    }
+    for (const int record : records)
+        RequireJjShares(record, touches[record]);
+    JjTotals::Deposit(records);
+}
+
+// The figures the shares are computed from.
+bool sameFigures(const TJjdata& a, const TJjdata& b)
+{
+    return Cents(a.je) == Cents(b.je) && RoundDecimals(a.sl - b.sl, 4) == 0;
 }
 
 } // namespace
@@ -326,9 +395,15 @@ int SaveJjdata(int mode, TJjdata& rec, const ChangeSet& shares)
     saved.djdate = DayStartText(day);
 
     Transaction tx;
+    bool figuresChanged = true;
     if (mode == kSaveAdd) {
         requireKinds(saved);
         RequireRight(menuOf(saved.pstype));
+        if (saved.pstype == kPstypeShared) {
+            saved.psno.clear();
+            saved.bmno.clear();
+        }
+        RequireJjEntry(saved, std::nullopt);
         saved.pid = NewJjdataPid();
         saved.xid = NewJjdataXid(saved.jjtype, day);
         saved.djno = MakeDocNo(saved.jjtype, saved.xid, day);
@@ -339,20 +414,28 @@ int SaveJjdata(int mode, TJjdata& rec, const ChangeSet& shares)
         const Identity first = changeableRecord(saved.pid);
         // The record as this desk loaded it, or a refusal: another desk's change is never overwritten.
         if (first.xver != saved.xver)
-            throw Refusal(QStringLiteral("计件单已被其他用户修改，请重新调出"));
+            throw Refusal(kChangedElsewhere);
         saved.xver = first.xver + 1;
         saved.xid = first.xid;
         saved.jjtype = first.jjtype;
         saved.pstype = first.pstype;
         saved.djno = first.djno;
         saved.operno = first.operno;
+        if (saved.pstype == kPstypeShared) {
+            saved.psno.clear();
+            saved.bmno.clear();
+        }
+        RequireJjEntry(saved, first.content);
+        figuresChanged = !sameFigures(saved, first.content);
         JjTotals::Withdraw({saved.pid});
         updateRecord(saved);
         JjTotals::Deposit({saved.pid});
     }
     requireWithinOrderLine(saved);
     if (!shares.isEmpty())
-        SaveJjdataPs(shares, saved.pid);
+        applyShares(shares, saved.pid);
+    else if (figuresChanged)
+        RequireJjShares(saved.pid, {});
     WriteLog((mode == kSaveAdd ? QStringLiteral("新增计件单 ") : QStringLiteral("修改计件单 ")) + saved.djno);
     tx.commit();
 
@@ -362,30 +445,8 @@ int SaveJjdata(int mode, TJjdata& rec, const ChangeSet& shares)
 
 void SaveJjdataPs(const ChangeSet& changes, int pid)
 {
-    const QStringList columns = ColumnsOf(QStringLiteral("jjdata_ps"));
     Transaction tx;
-    // Shares are part of their record: the record's rules hold for them too.
-    QSet<int> records;
-    if (pid > 0)
-        records.insert(pid);
-    for (const ChangeRow& row : changes.rows) {
-        if (pid <= 0)
-            records.insert(fieldOf(row.kind == ChangeRow::Kind::Inserted ? row.values : row.oldKey, QStringLiteral("pid")).toInt());
-    }
-    for (const int record : records)
-        if (record > 0)
-            changeableRecord(record);
-    // A share moved to another record changes that record's totals too.
-    const QList<int> counted = sharedRecords(changes, pid, records);
-    JjTotals::Withdraw(counted);
-    for (const ChangeRow& row : changes.rows) {
-        switch (row.kind) {
-        case ChangeRow::Kind::Deleted: deleteShare(row, pid); break;
-        case ChangeRow::Kind::Modified: modifyShare(row, pid, columns); break;
-        case ChangeRow::Kind::Inserted: insertShare(row, pid, columns); break;
-        }
-    }
-    JjTotals::Deposit(counted);
+    applyShares(changes, pid);
     tx.commit();
 }
 
@@ -474,10 +535,14 @@ void CheckJjdataBatch(const QList<int>& pids, int state, const QString& operno)
     tx.commit();
 }
 
-void DeleteJjdata(int pid)
+void DeleteJjdata(int pid, int xver)
 {
     Transaction tx;
-    const QString djno = changeableRecord(pid).djno;
+    const Identity stored = changeableRecord(pid);
+    // The row the list showed, or a refusal: a change made on another desk is not deleted unseen.
+    if (stored.xver != xver)
+        throw Refusal(kChangedElsewhere);
+    const QString djno = stored.djno;
     JjTotals::Withdraw({pid});
     for (const char* table : {"jjdata_ps", "jjdata"}) {
         Query q(QStringLiteral("delete from %1 where pid = :pid").arg(QLatin1String(table)));

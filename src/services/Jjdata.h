@@ -30,6 +30,12 @@ inline constexpr int kSaveModify = 2;
 // jjtype, pstype, djno and operno stay as first assigned, even when the date moves to another
 // month. In both modes `rec` comes back with the stored pid, xid, jjtype, pstype, djno and
 // operno; the pid is returned.
+// The record must meet the entry rules of services/JjRules, checked here again against the stored
+// data (services/JjEntryChecks): the employee, product, step and order line it names exist and
+// agree, the amount is round(price × quantity, 2) (a different one is refused, not corrected), and
+// with "PRICE" "0" the price is the catalogue's (a changed record whose price source is unchanged
+// may keep its own). A multi-worker record keeps no employee of its own; after the change set its
+// shares must follow the share rule and not exceed the amount; time wage is single-worker only.
 // A by-order record (jjtype 201) names an order line (dj_xno) that must exist; unless parameter
 // "OVERGO" is not 0, the line's records, this one included, may not exceed the line's quantity
 // (refused: "计件数量或变更数量超出剩余数量").
@@ -38,7 +44,9 @@ int SaveJjdata(int mode, TJjdata& rec, const ChangeSet& shares = {});
 // Applies a change set to jjdata_ps in its order. Only real columns of jjdata_ps are written
 // (display fields such as psname are dropped). With pid > 0 every written row belongs to that
 // record; rows addressing another record are refused. A modified or deleted row that no longer
-// exists fails the whole set. Joins the caller's transaction.
+// exists fails the whole set. Every record a row comes from or moves to must be open to change
+// (review, owner), and afterwards its shares must hold (see SaveJjdata). Joins the caller's
+// transaction.
 void SaveJjdataPs(const ChangeSet& changes, int pid);
 
 // The records of the filter's date range (whole end day) and filters, ordered by date and pid,
@@ -51,8 +59,9 @@ void CheckJjdata(int pid, int state, const QString& operno);
 // The same for every listed record, all or nothing, whatever their present state.
 void CheckJjdataBatch(const QList<int>& pids, int state, const QString& operno);
 
-// Removes the record with its worker shares.
-void DeleteJjdata(int pid);
+// Removes the record with its worker shares. xver is the change counter of the row the list
+// showed: a record changed since is refused ("计件单已被其他用户修改，请重新调出").
+void DeleteJjdata(int pid, int xver);
 
 // The worker shares of a record with psname and bmname, by psno. pid 0 gives no rows but the
 // full column layout, with which an editor starts an empty worker list.

@@ -66,7 +66,6 @@ void TestJjEditors::amountsAndStoredRecord_data()
     QTest::newRow("five decimals of price") << "0.12345" << "10" << 1.23;
     QTest::newRow("half a cent rounds away from zero") << "0.125" << "1" << 0.13;
     QTest::newRow("fractions of both") << "2.5" << "0.5" << 1.25;
-    QTest::newRow("quantity 0 is accepted by step") << "2.5" << "" << 0.0;
 }
 
 // By step: employee and step looked up by code, the amount to the cent, the record and list row.

@@ -22,7 +22,6 @@ private slots:
     void shares_data();
     void shares();
     void stepWorkersShareTheAmount();
-    void shareTotalOverAmountRefused();
     void workerButtons();
     void changeRewritesShares();
     void screens();
@@ -104,7 +103,7 @@ void TestJjEditors2::shares()
     QFETCH(QStringList, expected);
     std::vector<ShareBasis> basis;
     for (int i = 0; i < xs.size(); ++i)
-        basis.push_back({xs[i], xje[i], QVariant()});
+        basis.push_back({xs[i], xje[i], QVariant(), QString()});
     QStringList got;
     for (const QVariant& je : ShareAmounts(amount, quantity, basis))
         got << (je.isValid() ? QString::number(je.toDouble(), 'f', 2) : QStringLiteral("-"));
@@ -145,26 +144,6 @@ void TestJjEditors2::stepWorkersShareTheAmount()
     QCOMPARE(workers(*editor).rowCount(), 0);
 }
 
-// A fixed price of 0.8 for a third worker lifts the total over the amount: refused, nothing stored.
-void TestJjEditors2::shareTotalOverAmountRefused()
-{
-    TestDb db;
-    seedWorkshop();
-    sql(QStringLiteral("insert into jjgx_ps (gxno, psno, xs, xje) values ('G01', 'P001', 0, 0.8)"));
-    MessageRecorder messages;
-    auto list = openList(kPstypeShared);
-    auto editor = openEditor<TfrmJjdataMdyGx2>(list.get());
-    lookUp(*editor, "edtGxNo", QStringLiteral("G01"));
-    type(*editor, "edtPrice", QStringLiteral("1.5"));
-    type(*editor, "edtSl", QStringLiteral("10"));
-    QCOMPARE(shareList(*editor), (QStringList{"A:9.00", "B:6.00", "P001:8.00"}));
-    save(*editor);
-    QCOMPARE(messages.last().text, QStringLiteral("分配金额不能超过计件金额"));
-    QCOMPARE(records(), 0);
-    QCOMPARE(scalar(QStringLiteral("select count(*) from jjdata_ps")).toInt(), 0);
-    QVERIFY(editor->isVisible());
-}
-
 void TestJjEditors2::workerButtons()
 {
     TestDb db;
@@ -176,6 +155,12 @@ void TestJjEditors2::workerButtons()
         auto locked = openEditor<TfrmJjdataMdySp2>(list.get());
         for (const char* name : {"btnAddPs", "btnDelPs", "btnMdyPs"})
             QVERIFY(!field<QPushButton>(*locked, name)->isEnabled());
+        // The list is the step's alone: another step replaces it.
+        lookUp(*locked, "edtSpNo", QStringLiteral("SP01"));
+        lookUp(*locked, "edtGxNo", QStringLiteral("G01"));
+        QCOMPARE(workers(*locked).rowCount(), 2);
+        lookUp(*locked, "edtGxNo", QStringLiteral("G02"));
+        QCOMPARE(workers(*locked).rowCount(), 0);
     }
     SetParam(QStringLiteral("MDYPS"), QStringLiteral("1"));
     auto editor = openEditor<TfrmJjdataMdyGx2>(list.get());
@@ -232,6 +217,16 @@ void TestJjEditors2::changeRewritesShares()
     field<DBGrid>(*editor, "gridGx")->setCurrentRow(1);
     field<QPushButton>(*editor, "btnDelPs")->click();
     type(*editor, "edtSl", QStringLiteral("10"));
+    // A's 3.30 leaves 2.20 of 5.50 to nobody: shown under the grid, and asked about before saving.
+    const DBGrid& grid = *field<DBGrid>(*editor, "gridGx");
+    QCOMPARE(grid.footerText(grid.columnOf(QStringLiteral("psno"))), QStringLiteral("未分配"));
+    QCOMPARE(grid.footerText(grid.columnOf(QStringLiteral("psname"))), QStringLiteral("2.20"));
+    messages.queueAnswer(MsgAnswer::No);
+    save(*editor);
+    QCOMPARE(messages.last().text, QStringLiteral("还有 2.20 元未分配给员工，确定保存吗？"));
+    QCOMPARE(messages.last().buttons, MsgButtons::YesNo);
+    QVERIFY(editor->isVisible());
+    QCOMPARE(storedShares(1), (QStringList{"A:6.60", "B:4.40"}));
     save(*editor);
     QVERIFY(!editor->isVisible());
     QCOMPARE(storedShares(1), (QStringList{"A:3.30"}));

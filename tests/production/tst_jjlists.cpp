@@ -36,6 +36,7 @@ private slots:
     void batchReviewRenewsReviewed();
     void changeRules();
     void staleListShowsServiceRefusal();
+    void changeCountersFollowTheList();
     void fKeysOpenEditorsAndAddInPlace();
     void readOnlyListsChangeNothing();
     void sharedListShowsWorkers();
@@ -348,6 +349,31 @@ void TestJjLists::staleListShowsServiceRefusal()
     select(*form, "J1");
     click(*form, "btnDel");
     QCOMPARE(messages.last().text, QStringLiteral("已审核，不允许操作"));
+    QCOMPARE(records(), 8);
+    QVERIFY(rowOf(*form, "J1") >= 0);
+}
+
+// Changed twice from the same list: the row takes the stored counter, so the second change is not
+// taken for another desk's. A record changed at another desk since the list loaded is not deleted.
+void TestJjLists::changeCountersFollowTheList()
+{
+    MessageRecorder messages;
+    auto form = openList<TfrmJjData>(2005);
+    for (const char* sl : {"4", "5"}) {
+        select(*form, "J3");
+        modalOpenedBy([&] { click(*form, "btnMdy"); }, [&](QWidget* editor) {
+            type(*editor, "edtSl", QString::fromLatin1(sl));
+            field<QPushButton>(*editor, "btnSave")->click();
+        });
+    }
+    QCOMPARE(messages.count(), 0);
+    QCOMPARE(scalar(QStringLiteral("select sl from jjdata where djno = 'J3'")).toDouble(), 5.0);
+    QCOMPARE(scalar(QStringLiteral("select je from jjdata where djno = 'J3'")).toDouble(), 5.0);
+
+    sql(QStringLiteral("update jjdata set xver = coalesce(xver, 0) + 1, mm = '别处改过' where djno = 'J1'"));
+    select(*form, "J1");
+    click(*form, "btnDel");
+    QCOMPARE(messages.last().text, QStringLiteral("计件单已被其他用户修改，请重新调出"));
     QCOMPARE(records(), 8);
     QVERIFY(rowOf(*form, "J1") >= 0);
 }

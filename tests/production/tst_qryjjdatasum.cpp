@@ -87,6 +87,7 @@ private slots:
     void eachTypeShowsItsColumnsAndBars_data();
     void eachTypeShowsItsColumnsAndBars();
     void changingTypeEmptiesResult();
+    void undistributedIsARowOfItsOwn();
     void typedOrderNumberIsTakenLiterally();
     void employeeFilterShowsHintAndKeepsShares();
     void failedQueryKeepsGrid();
@@ -173,6 +174,30 @@ void TestQryJjDataSum::eachTypeShowsItsColumnsAndBars()
     for (const ChartValue& v : f.chart().Shown())
         shown << v.label + QLatin1Char('=') + QString::number(v.value);
     QCOMPARE(shown, bars);
+}
+
+// Shares of 0.5 and 0.4 leave 1.00 of a 10.00 record to nobody: by employee it is a row and a bar
+// of its own, and the total is the one by date.
+void TestQryJjDataSum::undistributedIsARowOfItsOwn()
+{
+    Form f;
+    Db::Exec(QStringLiteral("insert into jjdata (pid, jjtype, pstype, djdate, orderno, psno, bmno, spno, gxno, price, sl, je)"
+                            " values (20, '203', '302', '2024-03-20 00:00:00', 'A1', '', '', '', 'G1', 0.5, 20, 10)"));
+    Db::Exec(QStringLiteral("insert into jjdata_ps (pid, psno, bmno, xs, je) values (20, 'P1', '01', 0.5, 5), (20, 'P2', '02', 0.4, 4)"));
+    JjTotals::Rebuild();
+    f.query();
+    const QString byDate = footer(f.grid(), "je");
+    QCOMPARE(byDate, QStringLiteral("230.12"));
+    f.choose(QStringLiteral("按员工"));
+    f.query();
+    QCOMPARE(footer(f.grid(), "je"), byDate);
+    const int last = f.grid().dataSet()->rowCount() - 1;
+    QCOMPARE(f.grid().displayText(last, f.grid().columnOf(QStringLiteral("psname"))), QStringLiteral("未分配"));
+    QCOMPARE(f.chart().Shown().back().label + QLatin1Char('=') + QString::number(f.chart().Shown().back().value),
+             QStringLiteral("未分配=1"));
+    const QString folder = qEnvironmentVariable("TQSL_SCREENS");
+    if (!folder.isEmpty())
+        QVERIFY(f.form->grab().save(folder + QStringLiteral("/qryjjdatasum_ps.png")));
 }
 
 void TestQryJjDataSum::changingTypeEmptiesResult()

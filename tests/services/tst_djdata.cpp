@@ -3,6 +3,7 @@
 
 #include "platform/AppError.h"
 #include "platform/Database.h"
+#include "platform/Numbers.h"
 #include "services/Djdata.h"
 #include "services/Jjdata.h"
 #include "store/DBFun.h"
@@ -67,17 +68,31 @@ int addOrder(TDjdata d) { return SaveDjdata(kSaveAdd, d); }
 void addWork(const QString& djno, const QString& xno, double sl, const QString& pstype = kPstypeSingle)
 {
     TJjdata r;
-    r.jjtype = kJjtypeOrder;
+    r.jjtype = xno.isEmpty() ? kJjtypeStep : kJjtypeOrder;
     r.pstype = pstype;
     r.djdate = QStringLiteral("2019-05-30");
     r.psno = pstype == kPstypeSingle ? QStringLiteral("P001") : QString();
     r.gxno = QStringLiteral("G01");
-    r.sl = sl;
+    r.price = 0.5;
     r.dj_djno = djno;
     r.dj_xno = xno;
+    // Work against a line names the line's product and step and takes its price.
+    Query line(QStringLiteral("select d.spno, l.gxno, coalesce(l.price, 0) from djdata_gx l"
+                              " inner join djdata d on d.pid = l.pid where l.xno = :xno"));
+    line.bind(QStringLiteral(":xno"), xno).exec();
+    if (line.next()) {
+        r.spno = line.value(0).toString();
+        r.gxno = line.value(1).toString();
+        r.price = line.value(2).toDouble();
+    }
+    r.sl = sl;
+    r.je = RoundDecimals(r.price * sl, 2);
+    ChangeSet shares;
+    if (pstype == kPstypeShared)
+        shares.insert({{QStringLiteral("psno"), QStringLiteral("P001")}, {QStringLiteral("je"), r.je}});
     // These records count against lines whatever their quantity.
     SetParam(QStringLiteral("OVERGO"), QStringLiteral("1"));
-    SaveJjdata(kSaveAdd, r);
+    SaveJjdata(kSaveAdd, r, shares);
 }
 
 // "xh:xid:xno:gxno:sl:price:je:pxh" of an order's lines, in list order.
@@ -495,6 +510,11 @@ void TestDjdata::inUseOrdersAndLinesStay()
     loose.pstype = kPstypeSingle;
     loose.djdate = QStringLiteral("2019-05-30");
     loose.orderno = QStringLiteral("A1");
+    loose.psno = QStringLiteral("P001");
+    loose.gxno = QStringLiteral("G01");
+    loose.price = 0.5;
+    loose.sl = 1;
+    loose.je = 0.5;
     SaveJjdata(kSaveAdd, loose);
     QVERIFY(!DjdataInUse(QStringLiteral("DD201905300001")));
     QVERIFY(!DjdataInUse(QString()));

@@ -10,6 +10,7 @@
 #include "services/Backup.h"
 #include "services/Gzdata.h"
 #include "services/Imports.h"
+#include "services/JjShares.h"
 #include "services/Jjdata.h"
 #include "store/Schema.h"
 
@@ -67,10 +68,14 @@ void addSharedRecord()
     r.price = 0.5;
     r.sl = 1000;
     r.je = 500;
-    ChangeSet shares;
+    std::vector<ShareBasis> basis;
     for (const QString& psno : workers)
-        shares.insert({{QStringLiteral("pid"), 0}, {QStringLiteral("psno"), psno}, {QStringLiteral("xs"), 1.0 / double(workers.size())},
-                       {QStringLiteral("je"), 500.0 / double(workers.size())}});
+        basis.push_back({1.0 / double(workers.size()), 0, QVariant(), psno});
+    const std::vector<QVariant> amounts = ShareAmounts(r.je, r.sl, basis);
+    ChangeSet shares;
+    for (int i = 0; i < workers.size(); ++i)
+        shares.insert({{QStringLiteral("pid"), 0}, {QStringLiteral("psno"), workers[i]}, {QStringLiteral("xs"), basis[size_t(i)].xs},
+                       {QStringLiteral("je"), amounts[size_t(i)]}});
     SaveJjdata(kSaveAdd, r, shares);
 }
 

@@ -26,6 +26,12 @@ void seedCatalogue()
     sql(QStringLiteral("insert into jjgx (gxno, gxname, typeno, price, unit) values ('G01', '上领', '01', 0.5, '件'),"
                        " ('G02', '锁边', '01', 0.2, '件')"));
     sql(QStringLiteral("insert into operator (operno, opername) values ('002', '李会计')"));
+    // The product's route and an order of it with one line, for records by product and by order.
+    sql(QStringLiteral("insert into goods_gx (spno, gxno, sl, price, je, pxh) values ('SP01', 'G01', 1, 0.5, 0.5, 1)"));
+    sql(QStringLiteral("insert into djdata (pid, xid, djtype, djno, operno, djdate, orderno, spno, spsl)"
+                       " values (1, 1, '101', 'DD1', '001', '2019-05-01 00:00:00', 'A1', 'SP01', 1000)"));
+    sql(QStringLiteral("insert into djdata_gx (pid, xh, xid, xno, gxno, sl, price, je, pxh)"
+                       " values (1, 1, 1, '00000001', 'G01', 1000, 0.5, 500, 1)"));
 }
 
 int scalar(const QString& statement)
@@ -57,6 +63,12 @@ TJjdata record(const QString& jjtype, const QString& date, const QString& psno =
     r.price = 0.5;
     r.sl = 10;
     r.je = 5;
+    if (jjtype == kJjtypeOrder || jjtype == kJjtypeProduct)
+        r.spno = QStringLiteral("SP01");
+    if (jjtype == kJjtypeOrder) {
+        r.dj_djno = QStringLiteral("DD1");
+        r.dj_xno = QStringLiteral("00000001");
+    }
     return r;
 }
 
@@ -79,6 +91,15 @@ QVariantMap share(int pid, const QString& psno, double xs, double je)
             {QStringLiteral("psname"), QStringLiteral("显示用")}, {QStringLiteral("bmno"), QStringLiteral("02")},
             {QStringLiteral("bmname"), QStringLiteral("显示用")}, {QStringLiteral("xs"), xs},
             {QStringLiteral("xje"), QVariant()}, {QStringLiteral("je"), je}};
+}
+
+// A multi-worker record of 5.00 wholly P002's.
+int addShared(const QString& date)
+{
+    ChangeSet one;
+    one.insert(share(0, QStringLiteral("P002"), 1, 5));
+    TJjdata r = sharedRecord(date);
+    return SaveJjdata(kSaveAdd, r, one);
 }
 
 QVariantMap key(int pid, const QString& psno) { return {{QStringLiteral("pid"), pid}, {QStringLiteral("psno"), psno}}; }
@@ -257,8 +278,8 @@ void TestJjdata::sharesTakeTheNewPidAndOnlyRealColumns()
     add(record(kJjtypeStep, QStringLiteral("2019-05-30")));
 
     ChangeSet set;
-    set.insert(share(0, QStringLiteral("P002"), 0.6, 9));
-    QVariantMap odd = share(0, QStringLiteral("P003"), 0.4, 6);
+    set.insert(share(0, QStringLiteral("P002"), 0.6, 3));
+    QVariantMap odd = share(0, QStringLiteral("P003"), 0.4, 2);
     odd.insert(QStringLiteral("je) values (1,1); drop table jjdata; --"), 1);   // a field name is never statement text
     odd.remove(QStringLiteral("psno"));
     odd.insert(QStringLiteral("PSNO"), QStringLiteral("P003"));                   // names match without regard to case
@@ -266,7 +287,7 @@ void TestJjdata::sharesTakeTheNewPidAndOnlyRealColumns()
     TJjdata r = sharedRecord(QStringLiteral("2019-05-30"));
     QCOMPARE(SaveJjdata(kSaveAdd, r, set), 2);
 
-    QCOMPARE(shares(2), (QStringList{QStringLiteral("P002:0.6:9"), QStringLiteral("P003:0.4:6")}));
+    QCOMPARE(shares(2), (QStringList{QStringLiteral("P002:0.6:3"), QStringLiteral("P003:0.4:2")}));
     QCOMPARE(scalar(QStringLiteral("select count(*) from jjdata_ps where pid = 0")), 0);
     QVERIFY(scalar(QStringLiteral("select count(*) from jjdata_ps where xje is null")) == 2);   // empty stays NULL
 
@@ -352,7 +373,7 @@ void TestJjdata::refusedShareChangesLeaveEverything()
     case ChangeRow::Kind::Inserted: changes.insert(share(keyPid, psno, 0.2, 1)); break;
     }
     TJjdata edit = r;
-    edit.sl = 99;
+    edit.mm = QStringLiteral("改过");
     try {
         SaveJjdata(kSaveModify, edit, changes);
         QFAIL("the save went through");
@@ -361,7 +382,7 @@ void TestJjdata::refusedShareChangesLeaveEverything()
     }
     QCOMPARE(snapshot(1) + snapshot(2), before);
     QCOMPARE(logTexts().size(), logs);
-    QCOMPARE(edit.sl, 99.0);   // the caller's record is left as it was
+    QCOMPARE(edit.mm, QStringLiteral("改过"));   // the caller's record is left as it was
 }
 
 void TestJjdata::refusedSavesLeaveNoRow_data()
@@ -476,7 +497,7 @@ void TestJjdata::listFilters_data()
     QTest::newRow("worker") << with([](TQryRep& q) { q.psno = QStringLiteral("p001"); }) << QList<int>{1, 3};
     QTest::newRow("present department") << with([](TQryRep& q) { q.bmno = QStringLiteral("02"); }) << QList<int>{2};
     QTest::newRow("step") << with([](TQryRep& q) { q.gxno = QStringLiteral("G02"); }) << QList<int>{2};
-    QTest::newRow("product") << with([](TQryRep& q) { q.spno = QStringLiteral("SP01"); }) << QList<int>{2};
+    QTest::newRow("product") << with([](TQryRep& q) { q.spno = QStringLiteral("SP01"); }) << QList<int>{2, 3};
     QTest::newRow("quote") << with([](TQryRep& q) { q.orderno = QStringLiteral("'"); }) << QList<int>{1};
     QTest::newRow("percent") << with([](TQryRep& q) { q.orderno = QStringLiteral("%"); }) << QList<int>{2};
     QTest::newRow("underscore") << with([](TQryRep& q) { q.orderno = QStringLiteral("_"); }) << QList<int>{3};
@@ -514,9 +535,10 @@ void TestJjdata::listFilters()
         r.pstype = QString::fromLatin1(row.pstype);
         r.gxno = QString::fromLatin1(row.gxno);
         r.orderno = QString::fromUtf8(row.orderno);
-        if (r.jjtype == kJjtypeProduct)
-            r.spno = QStringLiteral("SP01");
-        add(r);
+        ChangeSet one;
+        if (r.pstype == kPstypeShared)
+            one.insert(share(0, QStringLiteral("P002"), 1, 5));
+        add(r, one);
     }
     // Written by hand with a time of day: the end day still counts whole.
     sql(QStringLiteral("update jjdata set djdate = '2019-05-31 18:00:00' where pid = 3"));
@@ -588,7 +610,7 @@ void TestJjdata::batchReviewLogsOneLineAndChecksEachForm()
     QList<int> pids;
     for (int i = 0; i < 40; ++i)
         pids << add(record(kJjtypeStep, QStringLiteral("2019-05-30")));
-    pids << add(sharedRecord(QStringLiteral("2019-05-31")));
+    pids << addShared(QStringLiteral("2019-05-31"));
     const int logs = int(logTexts().size());
 
     CheckJjdataBatch(pids, 1, QStringLiteral("001"));
@@ -619,11 +641,11 @@ void TestJjdata::deleteRemovesShares()
     const int pid = SaveJjdata(kSaveAdd, r, set);
     QCOMPARE(pid, 2);
 
-    DeleteJjdata(pid);
+    DeleteJjdata(pid, 0);
     QCOMPARE(scalar(QStringLiteral("select count(*) from jjdata where pid = 2")), 0);
     QCOMPARE(scalar(QStringLiteral("select count(*) from jjdata_ps")), 0);
     QCOMPARE(logTexts().last(), QStringLiteral("删除计件单 JG201905300002"));
-    QVERIFY_THROWS_EXCEPTION(AppError, DeleteJjdata(pid));
+    QVERIFY_THROWS_EXCEPTION(AppError, DeleteJjdata(pid, 0));
 
     // The next record takes the freed pid and has only its own shares.
     ChangeSet own;
@@ -646,7 +668,9 @@ void TestJjdata::changeRulesReadTheStoredRecord_data()
     QTest::newRow("reviewed after loading: delete") << "reviewed" << "delete" << reviewed;
     QTest::newRow("reviewed after loading: shares") << "reviewed" << "shares" << reviewed;
     QTest::newRow("reviewed: unreview is no change") << "reviewed" << "unreview" << "";
+    QTest::newRow("reviewed: a share moved into it") << "reviewed" << "move in" << reviewed;
     QTest::newRow("another's, also for 001: modify") << "others" << "modify" << others;
+    QTest::newRow("another's: a share moved into it") << "others" << "move in" << others;
     QTest::newRow("another's: delete") << "others" << "delete" << others;
     QTest::newRow("another's: shares") << "others" << "shares" << others;
     QTest::newRow("another's: review is no change") << "others" << "review" << "";
@@ -668,6 +692,7 @@ void TestJjdata::changeRulesReadTheStoredRecord_data()
     // Another desk's change since loading is never overwritten by the stale copy.
     const QString changed = QStringLiteral("计件单已被其他用户修改，请重新调出");
     QTest::newRow("changed after loading: modify") << "changed" << "modify" << changed;
+    QTest::newRow("changed after loading: delete") << "changed" << "delete" << changed;
     QTest::newRow("reviewed and unreviewed after loading: modify") << "review undone" << "modify" << changed;
 }
 
@@ -686,7 +711,7 @@ void TestJjdata::changeRulesReadTheStoredRecord()
     copy.pid = pid;
     copy.operno = CurrentOperNo;
     copy.check_state = 0;
-    copy.sl = 99;
+    copy.mm = QStringLiteral("改过");
 
     sql(QStringLiteral("insert into operator (operno, opername) values ('003', '王会计')"));
     if (setup == QLatin1String("reviewed") || setup == QLatin1String("review undone"))
@@ -695,7 +720,7 @@ void TestJjdata::changeRulesReadTheStoredRecord()
         CheckJjdata(pid, 0, QStringLiteral("001"));
     if (setup == QLatin1String("changed")) {
         TJjdata elsewhere = copy;
-        elsewhere.sl = 12;
+        elsewhere.mm = QStringLiteral("别处改过");
         SaveJjdata(kSaveModify, elsewhere);
     }
     if (setup.startsWith(QLatin1String("others")))
@@ -715,21 +740,36 @@ void TestJjdata::changeRulesReadTheStoredRecord()
             GrantFunc(CurrentOperNo, 2006, 2);
     }
 
-    const QString before = snapshot(pid);
+    // An open record of the caller's own, whose second worker is moved into the one above.
+    int source = 0;
+    if (action == QLatin1String("move in")) {
+        ChangeSet two;
+        two.insert(share(0, QStringLiteral("P001"), 1, 5));
+        QVariantMap byHand = share(0, QStringLiteral("P003"), 0, 0);
+        byHand.remove(QStringLiteral("xs"));
+        two.insert(byHand);
+        TJjdata r = sharedRecord(QStringLiteral("2019-05-31"));
+        source = SaveJjdata(kSaveAdd, r, two);
+    }
+    const QString before = snapshot(pid) + snapshot(source);
     const int records = scalar(QStringLiteral("select count(*) from jjdata"));
     const int logs = int(logTexts().size());
     QString refusal;
     try {
         if (action == QLatin1String("add")) {
-            add(sharedRecord(QStringLiteral("2019-05-31")));
+            addShared(QStringLiteral("2019-05-31"));
         } else if (action == QLatin1String("modify")) {
             SaveJjdata(kSaveModify, copy);
         } else if (action == QLatin1String("delete")) {
-            DeleteJjdata(pid);
+            DeleteJjdata(pid, 0);
         } else if (action == QLatin1String("shares")) {
             ChangeSet changed;
             changed.modify(key(pid, QStringLiteral("P002")), {{QStringLiteral("je"), 7}});
             SaveJjdataPs(changed, pid);
+        } else if (action == QLatin1String("move in")) {
+            ChangeSet move;
+            move.modify(key(source, QStringLiteral("P003")), {{QStringLiteral("pid"), pid}});
+            SaveJjdataPs(move, 0);
         } else if (action == QLatin1String("batch")) {
             CheckJjdataBatch({pid}, 1, CurrentOperNo);
         } else {
@@ -740,7 +780,7 @@ void TestJjdata::changeRulesReadTheStoredRecord()
     }
     QCOMPARE(refusal, message);
     if (!message.isEmpty()) {
-        QCOMPARE(snapshot(pid), before);
+        QCOMPARE(snapshot(pid) + snapshot(source), before);
         QCOMPARE(scalar(QStringLiteral("select count(*) from jjdata")), records);
         QCOMPARE(int(logTexts().size()), logs);
     } else {

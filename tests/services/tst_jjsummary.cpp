@@ -7,6 +7,7 @@
 
 #include "SampleWorkshop.h"
 #include "platform/Numbers.h"
+#include "services/JjShares.h"
 #include "services/JjSummary.h"
 
 #include <QtTest>
@@ -81,6 +82,8 @@ private slots:
     void summaries_data();
     void summaries();
     void columnsAndTypesWithoutRows();
+    void undistributedRow_data();
+    void undistributedRow();
     void sampleMonthTotalsMatchRecords();
     void dateRangeUsesDateIndex();
 
@@ -185,6 +188,50 @@ void TestJjSummary::summaries()
 }
 
 // The grid lays out its columns from the result even when the range holds nothing.
+// A record of 10.00 on 03-20 whose shares 0.5 and 0.4 leave 1.00 to nobody: by department and by
+// employee it is a row of its own, so their totals are those by date; a department or employee
+// filter leaves it out, as it belongs to neither.
+void TestJjSummary::undistributedRow_data()
+{
+    QTest::addColumn<JjSumKind>("kind");
+    QTest::addColumn<TQryRep>("qry");
+    QTest::addColumn<QString>("lastRow");   // empty: no row of what is undistributed
+    using K = JjSumKind;
+    QTest::newRow("by employee") << K::Person << jjsum::march() << "||||0|1.00";
+    QTest::newRow("by employee, from the records") << K::Person << with({{&TQryRep::orderno, "A1"}}) << "||||0|1.00";
+    QTest::newRow("by department") << K::Depart << jjsum::march() << "||0|1.00";
+    QTest::newRow("by department, employee filter ignored") << K::Depart << with({{&TQryRep::psno, "P1"}})
+                                                            << "||0|1.00";
+    QTest::newRow("department filter") << K::Person << with({{&TQryRep::bmno, "01"}}) << "";
+    QTest::newRow("employee filter") << K::Person << with({{&TQryRep::psno, "P1"}}) << "";
+    QTest::newRow("other order") << K::Person << with({{&TQryRep::orderno, "O'1"}}) << "";
+}
+
+void TestJjSummary::undistributedRow()
+{
+    QFETCH(JjSumKind, kind);
+    QFETCH(TQryRep, qry);
+    QFETCH(QString, lastRow);
+    Db::Exec(QStringLiteral("insert into jjdata (pid, jjtype, pstype, djdate, orderno, psno, bmno, spno, gxno, price, sl, je)"
+                            " values (20, '203', '302', '2024-03-20 00:00:00', 'A1', '', '', '', 'G1', 0.5, 20, 10)"));
+    Db::Exec(QStringLiteral("insert into jjdata_ps (pid, psno, bmno, xs, je) values (20, 'P1', '01', 0.5, 5), (20, 'P2', '02', 0.4, 4)"));
+    JjTotals::Rebuild();
+    const ResultSet rs = jjsum::run(kind, qry);
+    const QStringList got = rows(rs);
+    const int name = rs.columnIndex(kind == JjSumKind::Person ? QStringLiteral("psname") : QStringLiteral("bmname"));
+    if (lastRow.isEmpty()) {
+        QVERIFY(!got.isEmpty());
+        QVERIFY(rs.value(rs.rowCount() - 1, name).toString() != kUndistributed);
+        return;
+    }
+    QCOMPARE(rs.value(rs.rowCount() - 1, name).toString(), kUndistributed);
+    QCOMPARE(QString(got.last()).remove(kUndistributed), lastRow);
+    TQryRep byDate = qry;
+    if (kind == JjSumKind::Depart)
+        byDate.psno.clear();
+    QCOMPARE(Cents(total(rs, "je")), Cents(total(jjsum::run(JjSumKind::Date, byDate), "je")));
+}
+
 void TestJjSummary::columnsAndTypesWithoutRows()
 {
     const TQryRep empty = with({{&TQryRep::djdate, "2030-01-01"}, {&TQryRep::djdate2, "2030-01-31"}});

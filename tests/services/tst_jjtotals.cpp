@@ -10,6 +10,7 @@
 #include "platform/Numbers.h"
 #include "services/Backup.h"
 #include "services/InitData.h"
+#include "services/JjShares.h"
 #include "services/JjSummary.h"
 #include "JjSumFixture.h"
 #include "services/Jjdata.h"
@@ -90,7 +91,7 @@ bool named(const QVariant& value) { return !value.isNull() && !value.toString().
 
 // NULL and empty text are separate groups, shown alike.
 QString keyOf(const QVariant& value) { return value.isNull() ? QStringLiteral("\x01") : value.toString(); }
-QString shown(QString key) { return key.replace(QLatin1Char('\x01'), QString()); }
+QString shown(QString key) { return key.remove(QLatin1Char('\x01')).remove(QLatin1Char('\x02')); }
 
 QStringList expectedRows(JjSumKind kind, const TQryRep& qry)
 {
@@ -125,6 +126,19 @@ QStringList expectedRows(JjSumKind kind, const TQryRep& qry)
             const auto owner = byPid.find(s.pid);
             if (owner != byPid.end() && owner->second->pstype.toString() == kPstypeShared && common(*owner->second))
                 part(s.bmno, s.psno, s.je);
+        }
+        // Unfiltered by department (and by employee), what the parts leave of the records' total is a
+        // row of its own, under no codes.
+        if (qry.bmno.isEmpty() && (!person || qry.psno.isEmpty())) {
+            double left = 0;
+            for (const Record& r : records)
+                if (common(r))
+                    left += r.je;
+            for (const auto& [key, total] : sums)
+                left -= total.second;
+            if (RoundDecimals(left, 2) != 0)
+                add(person ? QStringList{QStringLiteral("\x02"), QStringLiteral("\x02")} : QStringList{QStringLiteral("\x02")},
+                    0, RoundDecimals(left, 2));
         }
     } else {
         for (const Record& r : records) {
@@ -322,7 +336,10 @@ void TestJjTotals::init()
 
 void TestJjTotals::cleanup() { db_.reset(); }
 
-// Seeded random work through the save, share, delete and review services, checked every so often.
+// Seeded random work through the save, share, delete and review services alone. After every step
+// each record the run wrote holds round(price × quantity, 2), no record's shares exceed it, and
+// the summary by employee (with what is undistributed) adds up to the summary by date over a
+// random range; every so often each summary is checked against the records.
 namespace {
 
 // The change counter an editor would have loaded with the record.
@@ -331,6 +348,102 @@ int loadedVersion(int pid)
     Query q(QStringLiteral("select coalesce(xver, 0) from jjdata where pid = :pid"));
     q.bind(QStringLiteral(":pid"), pid).exec();
     return q.next() ? q.value(0).toInt() : 0;
+}
+
+struct Worker {
+    QString psno;
+    QString bmno;
+    double xs = 0;
+    double xje = 0;
+};
+
+std::vector<Worker> workersOf(int pid)
+{
+    std::vector<Worker> out;
+    Query q(QStringLiteral("select psno, bmno, coalesce(xs, 0), coalesce(xje, 0) from jjdata_ps where pid = :pid"
+                           " order by psno"));
+    q.bind(QStringLiteral(":pid"), pid).exec();
+    while (q.next())
+        out.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble(), q.value(3).toDouble()});
+    return out;
+}
+
+// Each worker's amount by the share rule, as an editor computes it before saving.
+std::map<QString, double> ruled(double amount, double quantity, const std::vector<Worker>& workers)
+{
+    std::vector<ShareBasis> basis;
+    for (const Worker& w : workers)
+        basis.push_back({w.xs, w.xje, QVariant(), w.psno});
+    const std::vector<QVariant> je = ShareAmounts(amount, quantity, basis);
+    std::map<QString, double> out;
+    for (size_t i = 0; i < workers.size(); ++i)
+        out[workers[i].psno] = je[i].toDouble();
+    return out;
+}
+
+long long totalCents(const std::map<QString, double>& shares)
+{
+    long long cents = 0;
+    for (const auto& [psno, je] : shares)
+        cents += Cents(je);
+    return cents;
+}
+
+// The changes that turn a record's stored shares into `wanted` at the new figures.
+void shareChanges(ChangeSet& changes, int pid, int keyPid, const std::vector<Worker>& wanted, double amount,
+                  double quantity)
+{
+    const std::map<QString, double> je = ruled(amount, quantity, wanted);
+    Query stored(QStringLiteral("select psno, coalesce(je, 0) from jjdata_ps where pid = :pid"));
+    stored.bind(QStringLiteral(":pid"), pid).exec();
+    std::map<QString, double> before;
+    while (stored.next())
+        before[stored.value(0).toString()] = stored.value(1).toDouble();
+    std::map<QString, Worker> figures;
+    for (const Worker& w : workersOf(pid))
+        figures[w.psno] = w;
+    for (const auto& [psno, amountBefore] : before)
+        if (!je.count(psno))
+            changes.remove({{QStringLiteral("pid"), pid}, {QStringLiteral("psno"), psno}});
+    for (const Worker& w : wanted) {
+        const auto it = before.find(w.psno);
+        if (it == before.end())
+            changes.insert({{QStringLiteral("pid"), keyPid}, {QStringLiteral("psno"), w.psno},
+                            {QStringLiteral("bmno"), w.bmno}, {QStringLiteral("psname"), QStringLiteral("显示用")},
+                            {QStringLiteral("xs"), w.xs}, {QStringLiteral("xje"), w.xje},
+                            {QStringLiteral("je"), je.at(w.psno)}});
+        else if (figures[w.psno].xs != w.xs || figures[w.psno].xje != w.xje)
+            changes.modify({{QStringLiteral("pid"), pid}, {QStringLiteral("psno"), w.psno}},
+                           {{QStringLiteral("xs"), w.xs}, {QStringLiteral("xje"), w.xje}, {QStringLiteral("je"), je.at(w.psno)}});
+        else if (Cents(it->second) != Cents(je.at(w.psno)))
+            changes.modify({{QStringLiteral("pid"), pid}, {QStringLiteral("psno"), w.psno}},
+                           {{QStringLiteral("je"), je.at(w.psno)}});
+    }
+}
+
+// The invariants of the run's records, numbered after the odd ones written past the services.
+void checkAmounts(const char* when)
+{
+    Query q(QStringLiteral("select pid, coalesce(price, 0), coalesce(sl, 0), coalesce(je, 0),"
+                           " (select coalesce(sum(d.je), 0) from jjdata_ps d where d.pid = j.pid)"
+                           " from jjdata j where pid > 9006"));
+    q.exec();
+    while (q.next()) {
+        const double expected = RoundDecimals(q.value(1).toDouble() * q.value(2).toDouble(), 2);
+        if (Cents(q.value(3).toDouble()) != Cents(expected))
+            QFAIL(qPrintable(QStringLiteral("%1: record %2 holds %3, not %4").arg(QLatin1String(when)).arg(q.value(0).toInt())
+                                 .arg(q.value(3).toDouble()).arg(expected)));
+        if (Cents(q.value(4).toDouble()) > Cents(q.value(3).toDouble()))
+            QFAIL(qPrintable(QStringLiteral("%1: shares of record %2 exceed it").arg(QLatin1String(when)).arg(q.value(0).toInt())));
+    }
+}
+
+long long summaryCents(const ResultSet& rs)
+{
+    long long cents = 0;
+    for (int r = 0; r < rs.rowCount(); ++r)
+        cents += Cents(rs.value(r, QStringLiteral("je")).toDouble());
+    return cents;
 }
 
 } // namespace
@@ -342,155 +455,195 @@ void TestJjTotals::mixedWorkKeepsTotals()
     checkAll("seeded");
     // Records with NULL codes change and go like any other.
     TJjdata odd;
-    odd.pid = 9001;
+    odd.pid = 9002;
     odd.djdate = QStringLiteral("2024-03-16");
     odd.orderno = QStringLiteral("A1");
+    odd.psno = QStringLiteral("P1");
+    odd.bmno = QStringLiteral("D1");
+    odd.gxno = QStringLiteral("G1");
+    odd.price = 0.5;
     odd.sl = 1;
     odd.je = 0.5;
     SaveJjdata(kSaveModify, odd);
-    DeleteJjdata(9003);
+    DeleteJjdata(9001, 0);
+    DeleteJjdata(9003, 0);
     checkAll("odd records changed");
 
     std::mt19937 rng(20240315);
     auto below = [&](int n) { return int(rng() % unsigned(n)); };
     auto pick = [&](const QStringList& from) { return from[below(int(from.size()))]; };
     const QStringList orders{"", "A1", "O'1", "5%"};
-    const QStringList workers{"P1|D1", "P2|D1", "P3|D2", "P4|D2", "P9|D9", "P1|D2"};
-    const QStringList goods{"", "S1", "S2"};
-    const QStringList steps{"", "G1", "G2", "G3"};
+    const QStringList people{"P1|D1", "P2|D1", "P3|D2", "P4|D2", "P1|D2"};
+    const QStringList goods{"S1", "S2"};
+    const QStringList steps{"G1", "G2", "G3"};
     auto content = [&](TJjdata& r) {
         r.djdate = DateText(QDate(2024, 2, 27).addDays(below(36)));
         r.orderno = pick(orders);
-        r.spno = pick(goods);
-        r.gxno = pick(steps);
-        r.sl = below(50000) / 100.0;
-        r.je = (1 + below(99999)) / 100.0;
+        r.spno = r.jjtype == kJjtypeProduct || below(2) ? pick(goods) : QString();
+        r.gxno = r.jjtype != kJjtypeTime || below(2) ? pick(steps) : QString();
+        r.price = below(200000) / 100000.0;
+        r.sl = (1 + below(50000)) / 100.0;
+        r.je = RoundDecimals(r.price * r.sl, 2);
         if (r.pstype == kPstypeSingle) {
-            const QStringList who = pick(workers).split(QLatin1Char('|'));
+            const QStringList who = pick(people).split(QLatin1Char('|'));
             r.psno = who[0];
             r.bmno = who[1];
         }
     };
+    // One to three workers, by factor or fixed price: together they may come to more than the amount.
+    auto someWorkers = [&](std::vector<Worker> kept) {
+        for (int k = below(3); k >= 0; --k) {
+            const QStringList who = pick(people).split(QLatin1Char('|'));
+            if (std::none_of(kept.begin(), kept.end(), [&](const Worker& w) { return w.psno == who[0]; }))
+                kept.push_back({who[0], who[1], below(4) ? (1 + below(6)) / 10.0 : 0, below(4) ? 0 : (1 + below(9)) / 100.0});
+        }
+        return kept;
+    };
     auto pids = [](const QString& where) {
         QList<int> out;
-        Query q(QStringLiteral("select pid from jjdata where ") + where + QStringLiteral(" order by pid"));
+        Query q(QStringLiteral("select pid from jjdata where pid > 9006 and ") + where + QStringLiteral(" order by pid"));
         q.exec();
         while (q.next())
             out << q.value(0).toInt();
         return out;
     };
-    auto sharesOf = [](int pid) {
-        QStringList out;
-        Query q(QStringLiteral("select psno from jjdata_ps where pid = :pid order by psno"));
-        q.bind(QStringLiteral(":pid"), pid).exec();
-        while (q.next())
-            out << q.value(0).toString();
-        return out;
-    };
-    auto newShare = [&](int pid, const QStringList& taken) {
-        QStringList who = pick(workers).split(QLatin1Char('|'));
-        if (taken.contains(who[0]))
-            return QVariantMap();
-        return QVariantMap{{QStringLiteral("pid"), pid}, {QStringLiteral("psno"), who[0]}, {QStringLiteral("bmno"), who[1]},
-                           {QStringLiteral("psname"), QStringLiteral("显示用")}, {QStringLiteral("xs"), 0.5},
-                           {QStringLiteral("je"), (1 + below(50000)) / 100.0}};
-    };
     auto open = [&](int pid) {
         CheckJjdata(pid, 0, CurrentOperNo);
         return pid;
     };
+    auto stored = [](int pid) {
+        TJjdata r;
+        Query q(QStringLiteral("select jjtype, pstype, coalesce(xver, 0) from jjdata where pid = :pid"));
+        q.bind(QStringLiteral(":pid"), pid).exec();
+        q.next();
+        r.pid = pid;
+        r.jjtype = q.value(0).toString();
+        r.pstype = q.value(1).toString();
+        r.xver = q.value(2).toInt();
+        return r;
+    };
+    const QString tooMuch = QStringLiteral("分配金额不能超过计件金额");
+    const QString changedElsewhere = QStringLiteral("计件单已被其他用户修改，请重新调出");
 
     int refused = 0;
     for (int step = 1; step <= 400; ++step) {
         const int roll = below(100);
         const QList<int> all = pids(QStringLiteral("1 = 1"));
         const QList<int> shared = pids(QStringLiteral("pstype = '302'"));
-        bool mustFail = false;
+        QString expectedRefusal;
         try {
-            if (roll < 30 || all.size() < 5) {
+            if (roll < 25 || all.size() < 5) {
                 TJjdata r;
                 r.pstype = kPstypeSingle;
                 r.jjtype = pick({kJjtypeProduct, kJjtypeStep, kJjtypeTime});
                 content(r);
                 SaveJjdata(kSaveAdd, r);
-            } else if (roll < 45) {
+            } else if (roll < 42) {
                 TJjdata r;
                 r.pstype = kPstypeShared;
-                r.jjtype = kJjtypeStep;
+                r.jjtype = pick({kJjtypeProduct, kJjtypeStep});
                 content(r);
+                const std::vector<Worker> workers = someWorkers({});
                 ChangeSet shares;
-                QStringList taken;
-                for (int k = 1 + below(3); k > 0; --k) {
-                    const QVariantMap row = newShare(0, taken);
-                    if (!row.isEmpty()) {
-                        shares.insert(row);
-                        taken << row.value(QStringLiteral("psno")).toString();
-                    }
-                }
+                shareChanges(shares, 0, 0, workers, r.je, r.sl);
+                if (totalCents(ruled(r.je, r.sl, workers)) > Cents(r.je))
+                    expectedRefusal = tooMuch;
                 SaveJjdata(kSaveAdd, r, shares);
-            } else if (roll < 62) {
-                // A change of date, codes and amounts, for a shared record with changed shares too.
+            } else if (roll < 60) {
+                // New date, codes and figures; a shared record's shares follow, one worker may go
+                // and others come.
                 const int pid = open(all[below(int(all.size()))]);
-                TJjdata r;
-                r.pid = pid;
-                Query kind(QStringLiteral("select pstype from jjdata where pid = :pid"));
-                kind.bind(QStringLiteral(":pid"), pid).exec();
-                kind.next();
-                r.pstype = kind.value(0).toString();
-                r.xver = loadedVersion(pid);
+                TJjdata r = stored(pid);
                 content(r);
                 ChangeSet changes;
-                const QStringList taken = sharesOf(pid);
-                if (r.pstype == kPstypeShared && !taken.isEmpty()) {
-                    const QVariantMap key{{QStringLiteral("pid"), pid}, {QStringLiteral("psno"), taken.first()}};
-                    if (below(2))
-                        changes.remove(key);
-                    else
-                        changes.modify(key, {{QStringLiteral("je"), (1 + below(50000)) / 100.0}});
-                    const QVariantMap row = newShare(pid, taken);
-                    if (!row.isEmpty())
-                        changes.insert(row);
+                if (r.pstype == kPstypeShared) {
+                    std::vector<Worker> workers = workersOf(pid);
+                    if (workers.size() > 1 && below(2))
+                        workers.erase(workers.begin() + below(int(workers.size())));
+                    workers = someWorkers(workers);
+                    shareChanges(changes, pid, pid, workers, r.je, r.sl);
+                    if (totalCents(ruled(r.je, r.sl, workers)) > Cents(r.je))
+                        expectedRefusal = tooMuch;
                 }
                 SaveJjdata(kSaveModify, r, changes);
             } else if (roll < 72) {
-                DeleteJjdata(open(all[below(int(all.size()))]));
-            } else if (roll < 80 && shared.size() >= 2) {
-                // A share moved to another record, by a change set that names both.
+                // Deleted from a list loaded now, or from one loaded before another desk's change.
+                const int pid = open(all[below(int(all.size()))]);
+                int xver = loadedVersion(pid);
+                if (below(4) == 0) {
+                    --xver;
+                    expectedRefusal = changedElsewhere;
+                }
+                DeleteJjdata(pid, xver);
+            } else if (roll < 82 && shared.size() >= 2) {
+                // A share moved to another record, by a change set that names both; the shares of
+                // both follow the rule afterwards.
                 const int from = open(shared[below(int(shared.size()))]);
                 const int to = open(shared[below(int(shared.size()))]);
-                const QStringList taken = sharesOf(from);
-                if (from != to && !taken.isEmpty() && !sharesOf(to).contains(taken.first())) {
+                std::vector<Worker> source = workersOf(from);
+                std::vector<Worker> target = workersOf(to);
+                const Worker moved = source.front();
+                if (from != to && source.size() > 1
+                    && std::none_of(target.begin(), target.end(), [&](const Worker& w) { return w.psno == moved.psno; })) {
+                    source.erase(source.begin());
+                    target.push_back(moved);
+                    auto figures = [](int pid) {
+                        Query q(QStringLiteral("select je, sl from jjdata where pid = :pid"));
+                        q.bind(QStringLiteral(":pid"), pid).exec();
+                        q.next();
+                        return std::pair{q.value(0).toDouble(), q.value(1).toDouble()};
+                    };
+                    const auto [fromJe, fromSl] = figures(from);
+                    const auto [toJe, toSl] = figures(to);
+                    const std::map<QString, double> toShares = ruled(toJe, toSl, target);
                     ChangeSet move;
-                    move.modify({{QStringLiteral("pid"), from}, {QStringLiteral("psno"), taken.first()}},
-                                {{QStringLiteral("pid"), to}, {QStringLiteral("je"), (1 + below(50000)) / 100.0}});
+                    move.modify({{QStringLiteral("pid"), from}, {QStringLiteral("psno"), moved.psno}},
+                                {{QStringLiteral("pid"), to}, {QStringLiteral("je"), toShares.at(moved.psno)}});
+                    ChangeSet rest;
+                    shareChanges(rest, from, from, source, fromJe, fromSl);
+                    shareChanges(rest, to, to, target, toJe, toSl);
+                    for (const ChangeRow& row : rest.rows)
+                        if (row.kind == ChangeRow::Kind::Modified)
+                            move.rows.push_back(row);
+                    if (totalCents(toShares) > Cents(toJe))
+                        expectedRefusal = tooMuch;
                     SaveJjdataPs(move, 0);
                 }
-            } else if (roll < 86 && !shared.isEmpty()) {
-                // A change refused after the record and its totals were written: all of it goes.
+            } else if (roll < 88 && !shared.isEmpty()) {
+                // A worker listed twice, refused after the record and its totals were written.
                 const int pid = open(shared[below(int(shared.size()))]);
-                const QStringList taken = sharesOf(pid);
-                if (!taken.isEmpty()) {
-                    TJjdata r;
-                    r.pid = pid;
-                    r.pstype = kPstypeShared;
-                    r.xver = loadedVersion(pid);
-                    content(r);
-                    ChangeSet twice;
-                    twice.insert({{QStringLiteral("psno"), taken.first()}, {QStringLiteral("je"), 1.0}});
-                    mustFail = true;
-                    SaveJjdata(kSaveModify, r, twice);
-                }
+                TJjdata r = stored(pid);
+                Query q(QStringLiteral("select price, sl, je from jjdata where pid = :pid"));
+                q.bind(QStringLiteral(":pid"), pid).exec();
+                q.next();
+                r.djdate = QStringLiteral("2024-03-01");
+                r.gxno = QStringLiteral("G1");
+                r.spno = QStringLiteral("S1");
+                r.price = q.value(0).toDouble();
+                r.sl = q.value(1).toDouble();
+                r.je = q.value(2).toDouble();
+                ChangeSet twice;
+                twice.insert({{QStringLiteral("psno"), workersOf(pid).front().psno}, {QStringLiteral("je"), 0.0}});
+                expectedRefusal = QStringLiteral("员工已存在：") + workersOf(pid).front().psno;
+                SaveJjdata(kSaveModify, r, twice);
             } else {
                 QList<int> batch;
                 for (int k = 0; k < 3; ++k)
                     batch << all[below(int(all.size()))];
                 CheckJjdataBatch(batch, below(2), CurrentOperNo);
             }
-            QVERIFY2(!mustFail, "a share listed twice was saved");
+            QVERIFY2(expectedRefusal.isEmpty(), qPrintable(QStringLiteral("went through: ") + expectedRefusal));
         } catch (const AppError& e) {
-            QVERIFY2(mustFail, e.what());
+            QCOMPARE(e.text(), expectedRefusal);
             ++refused;
         }
+        checkAmounts(qPrintable(QStringLiteral("step %1").arg(step)));
+        TQryRep range;
+        const QDate first = QDate(2024, 2, 25).addDays(below(40));
+        range.djdate = DateText(first);
+        range.djdate2 = DateText(first.addDays(below(40)));
+        QCOMPARE(summaryCents(GetJjdataSumByPerson(range)), summaryCents(GetJjdataSumByDate(range)));
+        QCOMPARE(summaryCents(GetJjdataSumByDepart(range)), summaryCents(GetJjdataSumByDate(range)));
         if (step % 100 == 0)
             checkAll(qPrintable(QStringLiteral("after %1 steps").arg(step)));
     }
@@ -526,6 +679,8 @@ void TestJjTotals::upgradeCountsOldFile()
     r.jjtype = kJjtypeStep;
     r.djdate = QStringLiteral("2024-03-15");
     r.gxno = QStringLiteral("G1");
+    r.price = 3;
+    r.sl = 10;
     r.je = 30;
     ChangeSet shares;
     shares.insert({{QStringLiteral("psno"), QStringLiteral("P1")}, {QStringLiteral("bmno"), QStringLiteral("D1")},
@@ -555,18 +710,21 @@ void TestJjTotals::writesPastTheTotalsAreCountedAgain()
     r.psno = QStringLiteral("P1");
     r.bmno = QStringLiteral("D1");
     r.gxno = QStringLiteral("G1");
+    r.price = 1.5;
     r.sl = 3;
     r.je = 4.5;
     const int kept = SaveJjdata(kSaveAdd, r);
     sql(QStringLiteral("insert into jjdata (pid, jjtype, pstype, djdate, orderno, psno, bmno, spno, gxno, sl, je, operno)"
                        " values (500, '203', '301', '2024-03-10 00:00:00', '', 'P3', 'D2', '', 'G2', 1, 9.99, '001')"));
-    DeleteJjdata(500);
+    DeleteJjdata(500, 0);
     checkAll("deleted");
 
     sql(QStringLiteral("insert into jjdata (pid, jjtype, pstype, djdate, orderno, psno, bmno, spno, gxno, sl, je, operno)"
                        " values (501, '203', '301', '2024-03-11 00:00:00', '', 'P3', 'D2', '', 'G2', 1, 9.99, '001')"));
     TJjdata changed = r;
     changed.pid = 501;
+    changed.price = 1.25;
+    changed.sl = 1;
     changed.je = 1.25;
     SaveJjdata(kSaveModify, changed);
     checkAll("changed");
@@ -580,10 +738,12 @@ void TestJjTotals::writesPastTheTotalsAreCountedAgain()
     counted.bmno.clear();
     ChangeSet shares;
     shares.insert({{QStringLiteral("psno"), QStringLiteral("P2")}, {QStringLiteral("bmno"), QStringLiteral("D1")},
-                   {QStringLiteral("je"), 4.5}});
+                   {QStringLiteral("je"), 2.0}});
+    shares.insert({{QStringLiteral("psno"), QStringLiteral("P1")}, {QStringLiteral("bmno"), QStringLiteral("D1")},
+                   {QStringLiteral("je"), 2.5}});
     const int from = SaveJjdata(kSaveAdd, counted, shares);
     sql(QStringLiteral("insert into jjdata (pid, jjtype, pstype, djdate, orderno, psno, bmno, spno, gxno, sl, je, operno)"
-                       " values (600, '203', '302', '2024-03-12 00:00:00', '', '', '', '', 'G3', 1, 7, '001')"));
+                       " values (600, '203', '302', '2024-03-12 00:00:00', '', '', '', '', 'G3', 1, 9.5, '001')"));
     sql(QStringLiteral("insert into jjdata_ps (pid, psno, bmno, je) values (600, 'P4', 'D2', 7)"));
     QVERIFY(from < 600);
     ChangeSet move;
@@ -605,6 +765,8 @@ void TestJjTotals::restoreCountsTheArchivesRecords()
     r.psno = QStringLiteral("P4");
     r.bmno = QStringLiteral("D2");
     r.gxno = QStringLiteral("G2");
+    r.price = 2.5;
+    r.sl = 5;
     r.je = 12.5;
     SaveJjdata(kSaveAdd, r);
     makeVersion2();

@@ -88,7 +88,16 @@ TJjdata workRecord(const QString& pstype)
     r.djdate = QStringLiteral("2019-05-30");
     r.gxno = QStringLiteral("G1");
     r.sl = 1;
+    if (pstype == kPstypeSingle)
+        r.psno = QStringLiteral("P1");
     return r;
+}
+
+ChangeSet oneWorker()
+{
+    ChangeSet shares;
+    shares.insert({{QStringLiteral("psno"), QStringLiteral("P1")}, {QStringLiteral("je"), 0.0}});
+    return shares;
 }
 
 // One change per guarded menu entry; each succeeds for an operator holding the entry.
@@ -105,7 +114,7 @@ const std::vector<Change>& changes()
         {"employee import", 1040, [] { ImportPersons({person(QStringLiteral("P3"), QStringLiteral("王五"))}); }},
         {"order", 2003, [] { TDjdata d; d.djdate = QStringLiteral("2019-05-30"); d.orderno = QStringLiteral("A"); d.spno = QStringLiteral("S1"); d.spsl = 1; SaveDjdata(kSaveAdd, d); }},
         {"single-worker record", 2005, [] { TJjdata r = workRecord(kPstypeSingle); SaveJjdata(kSaveAdd, r); }},
-        {"multi-worker record", 2006, [] { TJjdata r = workRecord(kPstypeShared); SaveJjdata(kSaveAdd, r); }},
+        {"multi-worker record", 2006, [] { TJjdata r = workRecord(kPstypeShared); SaveJjdata(kSaveAdd, r, oneWorker()); }},
         {"wage item", 4001, [] { AddGzxm(wageItem(QStringLiteral("奖金"))); }},
         {"wage formula", 4003, [] { TGzgs f; f.xmcode = QStringLiteral("f01"); f.gs = QStringLiteral("1"); AddGzgs(f); }},
         {"wage sheet", 4005, [] { GenerateGzdataMonth(2019, 6); }},

@@ -10,11 +10,13 @@
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
 #include "platform/Database.h"
+#include "platform/Numbers.h"
 #include "platform/ResultSet.h"
 #include "platform/WorkbookReader.h"
 #include "services/Backup.h"
 #include "services/Gzdata.h"
 #include "services/Imports.h"
+#include "services/JjShares.h"
 #include "services/Jjdata.h"
 #include "store/Session.h"
 
@@ -110,19 +112,18 @@ void childJj(std::mt19937& dice)
         r.gxno = step.gxno;
         r.price = step.price;
         r.sl = 100 + dice() % 900;
-        r.je = std::round(r.price * r.sl * 100) / 100;
+        r.je = RoundDecimals(r.price * r.sl, 2);
+        // Equal factors, each worker's amount by the share rule, as the editor computes them.
+        std::vector<ShareBasis> basis;
+        for (const QString& psno : step.psnos)
+            basis.push_back({1.0 / double(step.psnos.size()), 0, QVariant(), psno});
+        const std::vector<QVariant> amounts = ShareAmounts(r.je, r.sl, basis);
         ChangeSet shares;
-        double given = 0;
-        for (qsizetype i = 0; i < step.psnos.size(); ++i) {
-            const bool last = i + 1 == step.psnos.size();
-            const double je = last ? std::round((r.je - given) * 100) / 100
-                                   : std::round(r.je / double(step.psnos.size()) * 100) / 100;
-            given += je;
+        for (qsizetype i = 0; i < step.psnos.size(); ++i)
             shares.insert({{QStringLiteral("pid"), 0},
                            {QStringLiteral("psno"), step.psnos[i]},
-                           {QStringLiteral("xs"), 1.0 / double(step.psnos.size())},
-                           {QStringLiteral("je"), je}});
-        }
+                           {QStringLiteral("xs"), basis[size_t(i)].xs},
+                           {QStringLiteral("je"), amounts[size_t(i)]}});
         report(QStringLiteral("begin"));
         const int pid = SaveJjdata(kSaveAdd, r, shares);
         report(QStringLiteral("commit %1").arg(pid));
