@@ -1,6 +1,5 @@
 #include "admin/OperatorPwd.h"
 
-#include "admin/AdminLimits.h"
 #include "kit/FormKit.h"
 #include "kit/Guard.h"
 #include "platform/widgets/Messages.h"
@@ -65,6 +64,10 @@ void TfrmOperatorPwd::btnYesClick()
 {
     if (edtPwd->text() != edtPwd1->text()) {
         ShowEntryError(QStringLiteral("两次输入的密码不一致"));
+        return;
+    }
+    if (const QString refusal = PasswordRefusal(edtPwd->text()); !refusal.isEmpty()) {
+        ShowEntryError(refusal);
         return;
     }
     bool oldPasswordRight = false;

@@ -24,6 +24,16 @@ bool VerifyOperatorPassword(const QString& operno, const QString& password);
 // The changes below need the right to the operator form (5005), except an operator changing his
 // own password, and each writes its log line in its own transaction; no password is ever logged.
 
+// Lengths the login dialog accepts: a longer code or password could never be typed there.
+inline constexpr int kOperNoMaxLength = 50;
+inline constexpr int kOperNameMaxLength = 50;
+inline constexpr int kPasswordMaxLength = 18;
+// Why an operator cannot be created as entered, in the order of the dialog's fields
+// ("请输入操作员编码", "请输入操作员名称", then the lengths above); empty when he can.
+QString OperatorEntryRefusal(const TOperator& op);
+// "密码不能超过18个字符" for a password the login dialog could not take; empty otherwise.
+QString PasswordRefusal(const QString& password);
+
 // Adds the operator with the hash of op.pwd; the state stays NULL (enabled). Refuses an empty code
 // or name and a taken code or name ("编码或名称已存在！").
 void AddOperator(const TOperator& op);
