@@ -110,6 +110,7 @@ private slots:
     void saveCountsWrittenAndExisting();
     void rowsAreTakenAsTheDialogsTakeThem();
     void saveChecksAgainstWhatIsInUseThen();
+    void rowsBelowSheetRowTenThousandAreRead();
     void listAndDescriptionAsShown();
     void routeExportReadsBack_data();
     void routeExportReadsBack();
@@ -289,6 +290,21 @@ void TestImports::saveChecksAgainstWhatIsInUseThen()
     QCOMPARE(boxes.last().title, QStringLiteral("提示"));
     QCOMPARE(countOf(QStringLiteral("person")), 0);
     QCOMPARE(listOf(form.get())->rowCount(), 1);
+}
+
+// The "说明" promises that no row is dropped for being far down the sheet.
+void TestImports::rowsBelowSheetRowTenThousandAreRead()
+{
+    Rows rows;
+    for (int i = 1; i <= 10002; ++i)
+        rows.push_back({QStringLiteral("P%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("员工"), "", "0101"});
+    MessageRecorder boxes;
+    auto form = makeForm(QStringLiteral("person"));
+    form->ImportFile(writeBook(dir_.filePath(QStringLiteral("big.xls")), {QStringLiteral("员工编码")}, rows));
+    QCOMPARE(boxes.count(), 0);
+    ClientDataSet* list = listOf(form.get());
+    QCOMPARE(list->rowCount(), 10002);
+    QCOMPARE(list->value(10001, QStringLiteral("psno")).toString(), QStringLiteral("P10002"));
 }
 
 // The list as the user sees it after reading: names looked up, mnemonic codes made, the row of an
