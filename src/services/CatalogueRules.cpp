@@ -161,6 +161,17 @@ EntryProblem ImportedRouteLineProblem(double sl)
     return {};
 }
 
+EntryProblem RouteCopyProblem(const QString& spnoSrc, const QString& spnoDest)
+{
+    if (spnoSrc.trimmed().isEmpty())
+        return problem("产品不能为空", "src");
+    if (spnoDest.trimmed().isEmpty())
+        return problem("产品不能为空", "dest");
+    if (!IsOtherCode(spnoSrc.trimmed(), spnoDest.trimmed()))
+        return problem("产品不能相同", "dest");
+    return {};
+}
+
 EntryProblem StepWorkerProblem(double xs, double xje)
 {
     // A share or a fixed price below zero would take wage from the other workers of the step.

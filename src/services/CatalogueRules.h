@@ -49,6 +49,8 @@ EntryProblem ItemProblem(const TItem& item);
 EntryProblem RouteLineProblem(double sl, double price);
 // A route line as an import adds it: a quantity of 0 stands for 1, below 0 is "数量不能为负数".
 EntryProblem ImportedRouteLineProblem(double sl);
+// A route copied from one product to another: "产品不能为空", "产品不能相同" (letter case aside).
+EntryProblem RouteCopyProblem(const QString& spnoSrc, const QString& spnoDest);
 // A step worker's share: "分配系数不能为负数", "固定单价不能为负数".
 EntryProblem StepWorkerProblem(double xs, double xje);
 // A sort number is whole: fractions round half away from zero (2.5 is 3, -2.5 is -3).

@@ -156,6 +156,7 @@ int RepriceGoodsGx(const QString& spno)
 int CopyGoodsGx(const QString& spnoSrc, const QString& spnoDest)
 {
     RequireRight(kMenuGoods);
+    RequireNoProblem(RouteCopyProblem(spnoSrc, spnoDest));
     Transaction tx;
     if (hasRoute(spnoDest))
         throw AppError(QStringLiteral("目标产品已包含工序，不能操作"));

@@ -347,8 +347,8 @@ void TestGoods::routeCopyAndItsRefusals()
 
     QCOMPARE(failure([] { CopyGoodsGx(QStringLiteral("S1"), QStringLiteral("S3")); }),
              QStringLiteral("目标产品已包含工序，不能操作"));
-    QCOMPARE(failure([] { CopyGoodsGx(QStringLiteral("S1"), QStringLiteral("S1")); }),
-             QStringLiteral("目标产品已包含工序，不能操作"));
+    QCOMPARE(failure([] { CopyGoodsGx(QStringLiteral("S1"), QStringLiteral("s1")); }), QStringLiteral("产品不能相同"));
+    QCOMPARE(failure([] { CopyGoodsGx(QStringLiteral("S1"), QString()); }), QStringLiteral("产品不能为空"));
     QCOMPARE(failure([] { CopyGoodsGx(QStringLiteral("S7"), QStringLiteral("S2")); }),
              QStringLiteral("来源产品未包含工序，不能操作"));
     QCOMPARE(failure([] { CopyGoodsGx(QStringLiteral("S1"), QStringLiteral("S7")); }), QStringLiteral("对象不存在"));
