@@ -7,6 +7,7 @@
 #include "services/RowChecks.h"
 #include "store/DBFun.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -53,26 +54,26 @@ void RequireNoProblem(const EntryProblem& problem)
 
 void TrimPerson(TPerson& p)
 {
-    for (QString* text : {&p.psno, &p.psno2, &p.psname, &p.hlpcode, &p.bmno, &p.job, &p.sex, &p.birthday, &p.degree,
+    for (QString* text : {&p.psno, &p.psname, &p.hlpcode, &p.bmno, &p.job, &p.sex, &p.birthday, &p.degree,
                           &p.sfz, &p.addr, &p.phone, &p.mm})
         *text = text->trimmed();
 }
 
 void TrimGoods(TGood& g)
 {
-    for (QString* text : {&g.spno, &g.spno2, &g.spname, &g.spmodal, &g.hlpcode, &g.typeno, &g.mm})
+    for (QString* text : {&g.spno, &g.spname, &g.spmodal, &g.hlpcode, &g.typeno, &g.mm})
         *text = text->trimmed();
 }
 
 void TrimGx(TGx& gx)
 {
-    for (QString* text : {&gx.gxno, &gx.gxno2, &gx.gxname, &gx.hlpcode, &gx.typeno, &gx.xunit, &gx.mm, &gx.psno})
+    for (QString* text : {&gx.gxno, &gx.gxname, &gx.hlpcode, &gx.typeno, &gx.xunit, &gx.mm, &gx.psno})
         *text = text->trimmed();
 }
 
 void TrimItem(TItem& item)
 {
-    for (QString* text : {&item.itemno, &item.itemno2, &item.itemname})
+    for (QString* text : {&item.itemno, &item.itemname})
         *text = text->trimmed();
 }
 

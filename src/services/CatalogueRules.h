@@ -23,7 +23,8 @@ enum class CatalogueKind { Person, Goods, Gx };
 // The refusal of a new code for a record that is in use; the dialog then puts the old code back.
 inline constexpr const char* kCodeInUseText = "正在使用，不允许修改编码！";
 
-// Blanks around the typed texts go, as the dialogs drop them.
+// Blanks around the typed texts go, as the dialogs drop them; the old code that locates the stored
+// record stays as given.
 void TrimPerson(TPerson& person);
 void TrimGoods(TGood& goods);
 void TrimGx(TGx& gx);

@@ -525,6 +525,12 @@ void TestCatalogue::personAddAndUpdate()
     QCOMPARE(failure([&] { AddPerson(person(QStringLiteral("p1"), QStringLiteral("李四"), QStringLiteral("01"))); }),
              QStringLiteral("员工编码已存在，不能重复"));
 
+    // Blanks around what was typed go, as the dialog drops them.
+    AddPerson(person(QStringLiteral(" P5 "), QStringLiteral(" 王 五 "), QStringLiteral(" 01 ")));
+    QCOMPARE(RowText(QStringLiteral("select psname, bmno from person where psno = 'P5'"), QStringLiteral("|")),
+             QStringLiteral("王 五|01"));
+    DeletePerson(QStringLiteral("P5"));
+
     const ResultSet rs = GetPersonList(QString(), -1);
     QCOMPARE(rs.rowCount(), 1);
     QCOMPARE(rs.value(0, QStringLiteral("tprice")).toDouble(), 12.5);
@@ -540,7 +546,7 @@ void TestCatalogue::personAddAndUpdate()
     QCOMPARE(lastLog(), QStringLiteral("修改员工 P1 改为 P9"));
     QCOMPARE(personCount(QStringLiteral("P1")), 0);
     QCOMPARE(column(GetPersonList(QString(), 0), QStringLiteral("psname")), QStringList{"张叁"});
-    QCOMPARE(logCount(), logs + 2);
+    QCOMPARE(logCount(), logs + 4);
 
     addPerson(QStringLiteral("P2"), QStringLiteral("李四"), QStringLiteral("01"));
     p.psno2 = QStringLiteral("P9");
