@@ -1,6 +1,7 @@
 #include "masterdata/InputSl.h"
 
 #include "kit/FormKit.h"
+#include "kit/Guard.h"
 #include "platform/ClientDataSet.h"
 #include "platform/DisplayFormat.h"
 #include "platform/Numbers.h"
@@ -65,7 +66,10 @@ bool TfrmInputSl::AskLine(const ClientDataSet& lines, int row)
               VarToFloatOrZero(lines.value(row, QStringLiteral("pxh"))));
     if (exec() != QDialog::Accepted)
         return false;
-    if (const EntryProblem problem = RouteLineProblem(Sl(), Price())) {
+    EntryProblem problem;
+    if (!Guard([&] { problem = RouteLineProblem(Sl(), Price()); }))
+        return false;
+    if (problem) {
         ShowInfo(problem.text);
         return false;
     }
