@@ -69,14 +69,6 @@ QString stored(const QString& psno)
     return parts.join(QLatin1Char('|'));
 }
 
-int personCount()
-{
-    Query q(QStringLiteral("select count(*) from person"));
-    q.exec();
-    q.next();
-    return q.value(0).toInt();
-}
-
 // Two departments, one with a group below it; three employees, one of them left.
 void fillWorkshop()
 {
