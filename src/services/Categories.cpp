@@ -103,9 +103,9 @@ CategoryRow GetCategory(const CategoryKind& kind, const QString& code)
 void AddCategory(const CategoryKind& kind, const CategoryRow& entry)
 {
     RequireRight(kind.menuId);
+    Transaction tx;
     const CategoryRow row = filled(entry);
     RequireStateFlag(row.tstate);
-    Transaction tx;
     if (categoryExists(kind, row.code))
         throw Refusal(QStringLiteral("编码已存在，不能重复"));
     const CategoryRow placed = placedInTree(kind, row);
@@ -124,9 +124,9 @@ void AddCategory(const CategoryKind& kind, const CategoryRow& entry)
 void UpdateCategory(const CategoryKind& kind, const CategoryRow& entry)
 {
     RequireRight(kind.menuId);
+    Transaction tx;
     const CategoryRow row = filled(entry);
     RequireStateFlag(row.tstate);
-    Transaction tx;
     placedInTree(kind, row);
     Query q(QStringLiteral("update %1 set %2 = :name, tstate = :tstate where %3 = :code")
                 .arg(name(kind.table), name(kind.nameColumn), name(kind.codeColumn)));

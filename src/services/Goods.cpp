@@ -99,8 +99,8 @@ void AddGoods(const TGood& entry)
     RequireRight(kMenuGoods);
     TGood goods = entry;
     TrimGoods(goods);
-    RequireNoProblem(GoodsProblem(goods));
     Transaction tx;
+    RequireNoProblem(GoodsProblem(goods));
     RequireNoProblem(CodeProblem(CatalogueKind::Goods, goods.spno, QString(), true));
     insertGoods(goods);
     WriteLog(QStringLiteral("新增产品 ") + goods.spno);
@@ -112,10 +112,10 @@ void UpdateGoods(const TGood& entry)
     RequireRight(kMenuGoods);
     TGood goods = entry;
     TrimGoods(goods);
-    RequireNoProblem(GoodsProblem(goods));
     const QString oldCode = goods.spno2.isEmpty() ? goods.spno : goods.spno2;
     const bool renamed = IsOtherCode(oldCode, goods.spno);
     Transaction tx;
+    RequireNoProblem(GoodsProblem(goods));
     if (!goodsExists(oldCode))
         throw AppError(QStringLiteral("对象不存在"));
     RequireNoProblem(CodeProblem(CatalogueKind::Goods, goods.spno, oldCode, false));

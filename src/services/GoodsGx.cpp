@@ -93,8 +93,8 @@ int AddGoodsGx(const QString& spno, const QStringList& gxnos)
 void UpdateGoodsGx(const QString& spno, const QString& gxno, int pxh, double price, double sl)
 {
     RequireRight(kMenuGoods);
-    RequireNoProblem(RouteLineProblem(sl, price));
     Transaction tx;
+    RequireNoProblem(RouteLineProblem(sl, price));
     Query q(QStringLiteral("update goods_gx set sl = :sl, price = :price, je = :je, pxh = :pxh "
                            "where spno = :spno and gxno = :gxno"));
     q.bind(QStringLiteral(":sl"), sl)
@@ -156,8 +156,8 @@ int RepriceGoodsGx(const QString& spno)
 int CopyGoodsGx(const QString& spnoSrc, const QString& spnoDest)
 {
     RequireRight(kMenuGoods);
-    RequireNoProblem(RouteCopyProblem(spnoSrc, spnoDest));
     Transaction tx;
+    RequireNoProblem(RouteCopyProblem(spnoSrc, spnoDest));
     if (hasRoute(spnoDest))
         throw AppError(QStringLiteral("目标产品已包含工序，不能操作"));
     if (!hasRoute(spnoSrc))

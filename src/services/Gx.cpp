@@ -77,8 +77,8 @@ void AddGx(const TGx& entry)
     RequireRight(kMenuGx);
     TGx gx = entry;
     TrimGx(gx);
-    RequireNoProblem(GxProblem(gx));
     Transaction tx;
+    RequireNoProblem(GxProblem(gx));
     RequireNoProblem(CodeProblem(CatalogueKind::Gx, gx.gxno, QString(), true));
     Query q(QStringLiteral("insert into jjgx (gxno, gxname, hlpcode, typeno, price, unit, mm, psno) "
                            "values (:gxno, :gxname, :hlpcode, :typeno, :price, :unit, :mm, :psno)"));
@@ -93,10 +93,10 @@ void UpdateGx(const TGx& entry)
     RequireRight(kMenuGx);
     TGx gx = entry;
     TrimGx(gx);
-    RequireNoProblem(GxProblem(gx));
     const QString oldCode = gx.gxno2.isEmpty() ? gx.gxno : gx.gxno2;
     const bool renamed = IsOtherCode(oldCode, gx.gxno);
     Transaction tx;
+    RequireNoProblem(GxProblem(gx));
     if (!gxExists(oldCode))
         throw AppError(QStringLiteral("对象不存在"));
     RequireNoProblem(CodeProblem(CatalogueKind::Gx, gx.gxno, oldCode, false));

@@ -57,8 +57,8 @@ void DeleteGxPs(const QString& gxno, const QString& psno)
 void UpdateGxPs(const QString& gxno, const QString& psno, double xje, double xs)
 {
     RequireRight(kMenuGx);
-    RequireNoProblem(StepWorkerProblem(xs, xje));
     Transaction tx;
+    RequireNoProblem(StepWorkerProblem(xs, xje));
     Query q(QStringLiteral("update jjgx_ps set xs = :xs, xje = :xje where gxno = :gxno and psno = :psno"));
     q.bind(QStringLiteral(":xs"), xs)
         .bind(QStringLiteral(":xje"), xje)

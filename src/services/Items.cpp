@@ -27,8 +27,8 @@ void AddItem(const TItem& entry)
     RequireRight(kMenuItem);
     TItem item = entry;
     TrimItem(item);
-    RequireNoProblem(ItemProblem(item));
     Transaction tx;
+    RequireNoProblem(ItemProblem(item));
     if (ItemExists(item.itemtype, item.itemno))
         throw AppError(QStringLiteral("编码已存在"));
     Query q(QStringLiteral("insert into item (itemtype, itemno, itemname) values (:itemtype, :itemno, :itemname)"));
@@ -45,9 +45,9 @@ void UpdateItem(const TItem& entry)
     RequireRight(kMenuItem);
     TItem item = entry;
     TrimItem(item);
-    RequireNoProblem(ItemProblem(item));
     const QString oldCode = item.itemno2.isEmpty() ? item.itemno : item.itemno2;
     Transaction tx;
+    RequireNoProblem(ItemProblem(item));
     if (!ItemExists(item.itemtype, oldCode))
         throw AppError(QStringLiteral("对象不存在"));
     if (IsOtherCode(oldCode, item.itemno) && ItemExists(item.itemtype, item.itemno))

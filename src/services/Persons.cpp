@@ -115,8 +115,8 @@ void AddPerson(const TPerson& entry)
     RequireRight(kMenuPerson);
     TPerson person = entry;
     TrimPerson(person);
-    RequireNoProblem(PersonProblem(person));
     Transaction tx;
+    RequireNoProblem(PersonProblem(person));
     RequireNoProblem(CodeProblem(CatalogueKind::Person, person.psno, QString(), true));
     Query q(QStringLiteral("insert into person (psno, psname, hlpcode, bmno, tprice, job, sex, age, birthday, degree, "
                            "sfz, addr, phone, mm, state) values (:psno, :psname, :hlpcode, :bmno, :tprice, :job, :sex, "
@@ -132,10 +132,10 @@ void UpdatePerson(const TPerson& entry)
     RequireRight(kMenuPerson);
     TPerson person = entry;
     TrimPerson(person);
-    RequireNoProblem(PersonProblem(person));
     const QString oldCode = person.psno2.isEmpty() ? person.psno : person.psno2;
     const bool renamed = IsOtherCode(oldCode, person.psno);
     Transaction tx;
+    RequireNoProblem(PersonProblem(person));
     if (!personExists(oldCode))
         throw AppError(QStringLiteral("对象不存在"));
     RequireNoProblem(CodeProblem(CatalogueKind::Person, person.psno, oldCode, false));
