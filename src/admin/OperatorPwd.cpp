@@ -70,18 +70,8 @@ void TfrmOperatorPwd::btnYesClick()
         ShowEntryError(refusal);
         return;
     }
-    bool oldPasswordRight = false;
-    const bool ran = Guard([&] {
-        oldPasswordRight = VerifyOperatorPassword(CurrentOperNo, edtOldPwd->text());
-        // Throws when the operator's row is gone, so success is never reported for no change.
-        if (oldPasswordRight)
-            UpdateOperatorPwd(CurrentOperNo, edtPwd->text());
-    });
-    if (!ran)
+    // The old password is checked where the new one is written; a wrong one comes back as a refusal.
+    if (!Guard([&] { ChangeOwnPassword(edtOldPwd->text(), edtPwd->text()); }, Failure::EntryError))
         return;
-    if (!oldPasswordRight) {
-        ShowEntryError(QStringLiteral("输入的旧密码不正确"));
-        return;
-    }
     ShowInfo(QStringLiteral("密码修改成功"));
 }

@@ -203,6 +203,20 @@ void UpdateOperatorPwd(const QString& operno, const QString& newPassword)
     tx.commit();
 }
 
+void ChangeOwnPassword(const QString& oldPassword, const QString& newPassword)
+{
+    if (CurrentOperNo.isEmpty())
+        throw AppError(QStringLiteral("未登录"));
+    refuseUnless(PasswordRefusal(newPassword));
+    const QString hash = HashPassword(newPassword);
+    Transaction tx;
+    if (!VerifyOperatorPassword(CurrentOperNo, oldPassword))
+        throw Refusal(QStringLiteral("输入的旧密码不正确"));
+    storePasswordHash(CurrentOperNo, hash);
+    WriteLog(QStringLiteral("修改密码"));
+    tx.commit();
+}
+
 void ClearOperatorPwd(const QString& operno)
 {
     RequireRight(kMenuOperator);

@@ -46,6 +46,9 @@ bool OperatorInUse(const QString& operno);         // entered or reviewed piece-
 // is changed and cleared only by "001" himself: the operator who holds every right cannot be taken
 // over by one who holds the right to this form.
 void UpdateOperatorPwd(const QString& operno, const QString& newPassword);
+// The logged-in operator's own change: refused with "输入的旧密码不正确" unless oldPassword is the one
+// stored for him, checked inside the write, and with PasswordRefusal's text for a new one too long.
+void ChangeOwnPassword(const QString& oldPassword, const QString& newPassword);
 // Sets the empty password: how a forgotten one is recovered by an operator holding the right to
 // the operator form.
 void ClearOperatorPwd(const QString& operno);

@@ -135,6 +135,13 @@ void TestOperators::passwordsAreStoredAsHashesOnly()
 
     UpdateOperatorPwd(QStringLiteral("002"), QString());
     QVERIFY(VerifyOperatorPassword(QStringLiteral("002"), QString()));
+
+    // His own change needs the password he has now, asked where the new one is written.
+    CurrentOperNo = QStringLiteral("002");
+    QVERIFY_THROWS_EXCEPTION(Refusal, ChangeOwnPassword(QStringLiteral("wrong"), QStringLiteral("new")));
+    QVERIFY(VerifyOperatorPassword(QStringLiteral("002"), QString()));
+    ChangeOwnPassword(QString(), QStringLiteral("new"));
+    QVERIFY(VerifyOperatorPassword(QStringLiteral("002"), QStringLiteral("new")));
 }
 
 void TestOperators::passwordChangeOfMissingOperatorFails()
