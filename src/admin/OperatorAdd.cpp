@@ -1,6 +1,5 @@
 #include "admin/OperatorAdd.h"
 
-#include "admin/AdminLimits.h"
 #include "kit/FormKit.h"
 #include "kit/Guard.h"
 #include "services/Operators.h"
@@ -56,12 +55,12 @@ TfrmOperatorAdd::TfrmOperatorAdd(QWidget* owner) : TEntryDialog(owner)
 bool TfrmOperatorAdd::CheckEntry()
 {
     // Texts as typed: a code or name of blanks is a code or name.
-    if (edtNo->text().isEmpty()) {
-        ShowEntryError(QStringLiteral("请输入操作员编码"));
-        return false;
-    }
-    if (edtName->text().isEmpty()) {
-        ShowEntryError(QStringLiteral("请输入操作员名称"));
+    TOperator entered;
+    entered.operno = edtNo->text();
+    entered.opername = edtName->text();
+    entered.pwd = edtPwd->text();
+    if (const QString refusal = OperatorEntryRefusal(entered); !refusal.isEmpty()) {
+        ShowEntryError(refusal);
         return false;
     }
     if (edtPwd->text() != edtPwd1->text()) {

@@ -1,6 +1,5 @@
 #include "admin/OperatorPwd.h"
 
-#include "admin/AdminLimits.h"
 #include "kit/FormKit.h"
 #include "kit/Guard.h"
 #include "platform/widgets/Messages.h"
@@ -67,18 +66,12 @@ void TfrmOperatorPwd::btnYesClick()
         ShowEntryError(QStringLiteral("两次输入的密码不一致"));
         return;
     }
-    bool oldPasswordRight = false;
-    const bool ran = Guard([&] {
-        oldPasswordRight = VerifyOperatorPassword(CurrentOperNo, edtOldPwd->text());
-        // Throws when the operator's row is gone, so success is never reported for no change.
-        if (oldPasswordRight)
-            UpdateOperatorPwd(CurrentOperNo, edtPwd->text());
-    });
-    if (!ran)
-        return;
-    if (!oldPasswordRight) {
-        ShowEntryError(QStringLiteral("输入的旧密码不正确"));
+    if (const QString refusal = PasswordRefusal(edtPwd->text()); !refusal.isEmpty()) {
+        ShowEntryError(refusal);
         return;
     }
+    // The old password is checked where the new one is written; a wrong one comes back as a refusal.
+    if (!Guard([&] { ChangeOwnPassword(edtOldPwd->text(), edtPwd->text()); }, Failure::EntryError))
+        return;
     ShowInfo(QStringLiteral("密码修改成功"));
 }

@@ -2,7 +2,6 @@
 
 #include "platform/ClientDataSet.h"
 #include "platform/widgets/Messages.h"
-#include "store/DBFun.h"
 
 #include <QAbstractSpinBox>
 #include <QCheckBox>
@@ -99,28 +98,26 @@ void TEntryDialog::clearForNext()
 bool TEntryDialog::Refuse(const QString& text, QWidget* focus)
 {
     ShowInfo(text);
-    focus->setFocus();
+    if (focus)
+        focus->setFocus();
     return false;
 }
 
-bool TEntryDialog::CheckCode(QLineEdit* edit, const QString& oldCode, const CodeRules& rules)
+bool TEntryDialog::CheckCode(QLineEdit* edit, const QString& oldCode, CatalogueKind kind)
 {
     const QString code = edit->text().trimmed();
-    // Codes compare without letter case in the database: a change of case alone takes no other code.
-    const bool renamed = !IsAddMode() && code.compare(oldCode, Qt::CaseInsensitive) != 0;
-    bool taken = false;
-    if ((IsAddMode() || renamed) && !Guard([&] { taken = RecordExists(rules.table, rules.column, code); }))
+    EntryProblem problem;
+    if (!Guard([&] { problem = CodeProblem(kind, code, oldCode, IsAddMode()); }))
         return false;
-    if (taken)
-        return Refuse(rules.takenText, edit);
-    if (!IsAddMode() && code != oldCode) {
-        bool inUse = false;
-        if (!Guard([&] { inUse = rules.inUse(oldCode); }))
-            return false;
-        if (inUse) {
-            edit->setText(oldCode);
-            return Refuse(QStringLiteral("正在使用，不允许修改编码！"), edit);
-        }
-    }
-    return true;
+    if (!problem)
+        return true;
+    if (problem.text == QString::fromUtf8(kCodeInUseText))
+        edit->setText(oldCode);
+    return Refuse(problem.text, edit);
+}
+
+bool TEntryDialog::Refuse(const EntryProblem& problem, const std::map<QString, QWidget*>& fields)
+{
+    const auto field = fields.find(problem.field);
+    return Refuse(problem.text, field != fields.end() ? field->second : nullptr);
 }

@@ -18,12 +18,11 @@
 // - Enter moves to the next control (TfrmModalBase).
 
 #include "kit/Guard.h"
+#include "services/CatalogueRules.h"
 #include "shell/ModalBase.h"
 
 #include <QList>
 #include <QString>
-
-#include <functional>
 
 #include <map>
 
@@ -63,16 +62,12 @@ protected:
 
     // A refused entry: text shown as a notice, the focus put on the field; false, for `return Refuse(...)`.
     bool Refuse(const QString& text, QWidget* focus);
-    // The code checks of a catalogue record, after its required fields. A code another record holds
-    // (adding, or renamed other than in letter case) is refused with takenText; renaming a record
-    // that is in use puts the old code back and is refused. A lookup that fails stops the save.
-    struct CodeRules {
-        QString table;
-        QString column;
-        QString takenText;
-        std::function<bool(const QString& code)> inUse;
-    };
-    bool CheckCode(QLineEdit* edit, const QString& oldCode, const CodeRules& rules);
+    // The code checks of a catalogue record, after its required fields, asked of the catalogue's
+    // rules: a code another record holds is refused; renaming a record that is in use puts the old
+    // code back and is refused. A lookup that fails stops the save.
+    bool CheckCode(QLineEdit* edit, const QString& oldCode, CatalogueKind kind);
+    // A broken entry rule: its text shown, the focus put on fields[problem.field]; false.
+    bool Refuse(const EntryProblem& problem, const std::map<QString, QWidget*>& fields);
     // Stores the record on screen through its service; throws on failure.
     virtual void StoreEntry() = 0;
     // Mirrors the stored record in the list's dataset; throws on failure.

@@ -5,6 +5,7 @@
 #include "kit/Guard.h"
 #include "platform/AppError.h"
 #include "platform/widgets/Messages.h"
+#include "services/CatalogueRules.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -177,12 +178,8 @@ void TTreeEditor::save()
         return;
     const QString code = edtNo->text().trimmed();
     const QString name = edtName->text().trimmed();
-    if (code.isEmpty()) {
-        ShowInfo(QStringLiteral("编码不能为空"));
-        return;
-    }
-    if (name.isEmpty()) {
-        ShowInfo(QStringLiteral("名称不能为空"));
+    if (const EntryProblem problem = CategoryProblem(code, name)) {
+        ShowInfo(problem.text);
         return;
     }
     CategoryEntry entry;

@@ -10,6 +10,7 @@
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/GridExport.h"
 #include "platform/widgets/Messages.h"
+#include "services/CatalogueRules.h"
 #include "services/CodeScheme.h"
 #include "services/Goods.h"
 #include "services/GoodsGx.h"
@@ -189,11 +190,11 @@ void TfrmGoods::runBlankAdd()
 
 bool TfrmGoods::MayDelete(int row)
 {
-    if (GoodsInUse(cds->value(row, QStringLiteral("spno")).toString())) {
-        ShowInfo(QStringLiteral("产品正在使用，不能删除"));
-        return false;
-    }
-    return true;
+    // Asked before the question; the delete asks it again when it writes.
+    const QString refusal = DeleteRefusal(CatalogueKind::Goods, cds->value(row, QStringLiteral("spno")).toString());
+    if (!refusal.isEmpty())
+        ShowInfo(refusal);
+    return refusal.isEmpty();
 }
 
 void TfrmGoods::DeleteRecord(int row) { DeleteGoods(cds->value(row, QStringLiteral("spno")).toString()); }

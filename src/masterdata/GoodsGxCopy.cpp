@@ -5,6 +5,7 @@
 #include "kit/LookupField.h"
 #include "masterdata/SelGoods.h"
 #include "platform/widgets/Messages.h"
+#include "services/CatalogueRules.h"
 #include "services/GoodsGx.h"
 
 #include <QGridLayout>
@@ -49,13 +50,8 @@ TfrmGoodsGxCopy::TfrmGoodsGxCopy(QWidget* owner) : TfrmModalBase(owner)
 
 void TfrmGoodsGxCopy::btnOkClick()
 {
-    if (edtSp->isEmpty() || edtSp2->isEmpty()) {
-        ShowInfo(QStringLiteral("产品不能为空"));
-        return;
-    }
-    // Codes are one code whatever their letter case.
-    if (edtSp->code().compare(edtSp2->code(), Qt::CaseInsensitive) == 0) {
-        ShowInfo(QStringLiteral("产品不能相同"));
+    if (const EntryProblem problem = RouteCopyProblem(edtSp->code(), edtSp2->code())) {
+        ShowInfo(problem.text);
         return;
     }
     if (!Confirm(QStringLiteral("确认操作吗？")))

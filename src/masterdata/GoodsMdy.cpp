@@ -112,15 +112,10 @@ void TfrmGoodsMdy::edtNameEdited(const QString& name) { edtHlpcode->setText(Make
 
 bool TfrmGoodsMdy::CheckEntry()
 {
-    const QString code = edtNo->text().trimmed();
-    if (code.isEmpty())
-        return Refuse(QStringLiteral("编码不能为空"), edtNo);
-    if (edtName->text().trimmed().isEmpty())
-        return Refuse(QStringLiteral("名称不能为空"), edtName);
-    if (edtType->code().isEmpty())
-        return Refuse(QStringLiteral("类别不能为空"), edtType);
-
-    return CheckCode(edtNo, oldSpno_, {QStringLiteral("goods"), QStringLiteral("spno"), QStringLiteral("产品编码已存在，不能重复"), GoodsInUse});
+    if (const EntryProblem problem = GoodsProblem(entry()))
+        return Refuse(problem, {{QStringLiteral("spno"), edtNo}, {QStringLiteral("spname"), edtName},
+                                {QStringLiteral("typeno"), edtType}});
+    return CheckCode(edtNo, oldSpno_, CatalogueKind::Goods);
 }
 
 TGood TfrmGoodsMdy::entry() const

@@ -7,6 +7,7 @@
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/GridExport.h"
 #include "platform/widgets/Messages.h"
+#include "services/CatalogueRules.h"
 #include "services/CodeScheme.h"
 #include "services/Gx.h"
 #include "services/GxPs.h"
@@ -123,11 +124,11 @@ void TfrmGx::runBlankAdd()
 
 bool TfrmGx::MayDelete(int row)
 {
-    if (GxInUse(cds->value(row, QStringLiteral("gxno")).toString())) {
-        ShowInfo(QStringLiteral("工序正在使用，不能删除"));
-        return false;
-    }
-    return true;
+    // Asked before the question; the delete asks it again when it writes.
+    const QString refusal = DeleteRefusal(CatalogueKind::Gx, cds->value(row, QStringLiteral("gxno")).toString());
+    if (!refusal.isEmpty())
+        ShowInfo(refusal);
+    return refusal.isEmpty();
 }
 
 void TfrmGx::DeleteRecord(int row) { DeleteGx(cds->value(row, QStringLiteral("gxno")).toString()); }

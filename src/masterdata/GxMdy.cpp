@@ -168,16 +168,14 @@ void TfrmGxMdy::edtNameEdited(const QString& name) { edtHlpcode->setText(MakeHlp
 
 bool TfrmGxMdy::CheckEntry()
 {
-    const QString code = edtNo->text().trimmed();
-    if (code.isEmpty())
-        return Refuse(QStringLiteral("编码不能为空"), edtNo);
-    if (edtName->text().trimmed().isEmpty())
-        return Refuse(QStringLiteral("名称不能为空"), edtName);
-    // The category's code, not the field's text.
-    if (edtType->code().isEmpty())
-        return Refuse(QStringLiteral("所属类别不能为空"), edtType);
-
-    return CheckCode(edtNo, oldGxno_, {QStringLiteral("jjgx"), QStringLiteral("gxno"), QStringLiteral("工序编码已存在，不能重复"), GxInUse});
+    // Reading a number the validator let through may still fail: shown, and the save stops.
+    TGx e;
+    if (!Guard([&] { e = entry(); }))
+        return false;
+    if (const EntryProblem problem = GxProblem(e))
+        return Refuse(problem, {{QStringLiteral("gxno"), edtNo}, {QStringLiteral("gxname"), edtName},
+                                {QStringLiteral("typeno"), edtType}, {QStringLiteral("price"), edtPrice}});
+    return CheckCode(edtNo, oldGxno_, CatalogueKind::Gx);
 }
 
 TGx TfrmGxMdy::entry() const

@@ -148,9 +148,8 @@ void TImportForm::ImportFile(const QString& path)
     try {
         const ImportReadOutcome outcome = list_->appendSheet(*sheet, name);
         showList();
-        if (outcome.rowsLeftUnread > 0)
-            ShowInfo(QStringLiteral("已读入 %1 行。第%2行编码为空，读取到此为止，其下还有 %3 行未读入。")
-                         .arg(outcome.added).arg(outcome.stopRow).arg(outcome.rowsLeftUnread));
+        if (const QString notice = ImportReadNotice(outcome); !notice.isEmpty())
+            ShowInfo(notice);
     } catch (const std::exception& e) {
         ShowMessage(QStringLiteral("导入错误(") + ErrorText(e) + QLatin1Char(')'), QStringLiteral("错误"), MsgIcon::Error);
     }

@@ -1,18 +1,18 @@
 #include "masterdata/InputSl.h"
 
 #include "kit/FormKit.h"
+#include "kit/Guard.h"
 #include "platform/ClientDataSet.h"
 #include "platform/DisplayFormat.h"
 #include "platform/Numbers.h"
 #include "platform/widgets/Messages.h"
+#include "services/CatalogueRules.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 TfrmInputSl::TfrmInputSl(QWidget* owner) : TfrmModalBase(owner)
 {
@@ -66,14 +66,17 @@ bool TfrmInputSl::AskLine(const ClientDataSet& lines, int row)
               VarToFloatOrZero(lines.value(row, QStringLiteral("pxh"))));
     if (exec() != QDialog::Accepted)
         return false;
-    if (Sl() == 0) {
-        ShowInfo(QStringLiteral("数量不能为0"));
+    EntryProblem problem;
+    if (!Guard([&] { problem = RouteLineProblem(Sl(), Price()); }))
+        return false;
+    if (problem) {
+        ShowInfo(problem.text);
         return false;
     }
     return true;
 }
 
-// The validators admit plain non-negative decimals only.
+// The validators admit plain non-negative decimals only; the line's rules are asked all the same.
 double TfrmInputSl::Sl() const { return StrToFloatOrZero(edtSl->text()); }
 double TfrmInputSl::Price() const { return StrToFloatOrZero(edtPrice->text()); }
-int TfrmInputSl::Xh() const { return int(RoundDecimals(StrToFloatOrZero(edtXh->text()), 0)); }
+int TfrmInputSl::Xh() const { return RouteSortNumber(StrToFloatOrZero(edtXh->text())); }

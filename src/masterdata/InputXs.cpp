@@ -1,8 +1,11 @@
 #include "masterdata/InputXs.h"
 
 #include "kit/FormKit.h"
+#include "kit/Guard.h"
 #include "platform/DisplayFormat.h"
 #include "platform/Numbers.h"
+#include "platform/widgets/Messages.h"
+#include "services/CatalogueRules.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -40,7 +43,7 @@ TfrmInputXs::TfrmInputXs(QWidget* owner) : TfrmModalBase(owner)
     column->addLayout(buttons);
     setFixedSize(280, 150);
 
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnOk, &QPushButton::clicked, this, &TfrmInputXs::btnOkClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -50,6 +53,19 @@ void TfrmInputXs::SetValues(double xs, double xje)
     edtXje->setText(PlainNumberText(xje));
     edtXs->setFocus();
     edtXs->selectAll();
+}
+
+void TfrmInputXs::btnOkClick()
+{
+    EntryProblem problem;
+    if (!Guard([&] { problem = StepWorkerProblem(Xs(), Xje()); }))
+        return;
+    if (problem) {
+        ShowInfo(problem.text);
+        (problem.field == QLatin1String("xs") ? edtXs : edtXje)->setFocus();
+        return;
+    }
+    accept();
 }
 
 double TfrmInputXs::Xs() const { return StrToFloatOrZero(edtXs->text()); }

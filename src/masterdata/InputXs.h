@@ -16,6 +16,9 @@ public:
     double Xs() const;
     double Xje() const;
 
+    // Closes with OK when the share may be stored, else says why and stays open.
+    void btnOkClick();
+
 private:
     QLineEdit* edtXs = nullptr;
     QLineEdit* edtXje = nullptr;

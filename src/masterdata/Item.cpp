@@ -9,7 +9,7 @@
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/Messages.h"
 #include "services/Items.h"
-#include "services/RowChecks.h"
+#include "services/CatalogueRules.h"
 
 #include <QSplitter>
 #include <QTableView>
@@ -175,12 +175,8 @@ bool TfrmItem::PostRow()
     item.itemtype = SelectedType();
     item.itemno = ClientDataSet1->value(row, QStringLiteral("itemno")).toString().trimmed();
     item.itemname = ClientDataSet1->value(row, QStringLiteral("itemname")).toString().trimmed();
-    if (item.itemno.isEmpty()) {
-        ShowEntryError(QStringLiteral("编码不能为空"));
-        return false;
-    }
-    if (item.itemname.isEmpty()) {
-        ShowEntryError(QStringLiteral("名称不能为空"));
+    if (const EntryProblem problem = ItemProblem(item)) {
+        ShowEntryError(problem.text);
         return false;
     }
     const bool inserting = editState_->state() == RowEditState::State::Insert;
@@ -188,14 +184,10 @@ bool TfrmItem::PostRow()
         item.itemno2 = editState_->oldValues().value(QStringLiteral("itemno")).toString();
     const bool stored = Guard(
         [&] {
-            if (inserting) {
+            if (inserting)
                 AddItem(item);
-                return;
-            }
-            // Another letter case of the same code is no other code.
-            if (IsOtherCode(item.itemno2, item.itemno) && ItemExists(item.itemtype, item.itemno))
-                throw Refusal(QStringLiteral("编码已存在！"));
-            UpdateItem(item);
+            else
+                UpdateItem(item);
         },
         Failure::EntryError);
     if (!stored)

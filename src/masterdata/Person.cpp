@@ -5,6 +5,7 @@
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/GridExport.h"
 #include "platform/widgets/Messages.h"
+#include "services/CatalogueRules.h"
 #include "services/Departs.h"
 #include "services/Persons.h"
 #include "services/Rights.h"
@@ -90,11 +91,11 @@ void TfrmPerson::runBlankAdd()
 
 bool TfrmPerson::MayDelete(int row)
 {
-    if (PersonInUse(cds->value(row, QStringLiteral("psno")).toString())) {
-        ShowInfo(QStringLiteral("员工正在使用，不能删除"));
-        return false;
-    }
-    return true;
+    // Asked before the question; the delete asks it again when it writes.
+    const QString refusal = DeleteRefusal(CatalogueKind::Person, cds->value(row, QStringLiteral("psno")).toString());
+    if (!refusal.isEmpty())
+        ShowInfo(refusal);
+    return refusal.isEmpty();
 }
 
 void TfrmPerson::DeleteRecord(int row) { DeletePerson(cds->value(row, QStringLiteral("psno")).toString()); }

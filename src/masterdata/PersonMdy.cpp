@@ -185,16 +185,15 @@ bool TfrmPersonMdy::eventFilter(QObject* watched, QEvent* event)
 
 bool TfrmPersonMdy::CheckEntry()
 {
-    const QString code = edtNo->text().trimmed();
-    if (code.isEmpty())
-        return Refuse(QStringLiteral("编码不能为空"), edtNo);
-    if (edtName->text().trimmed().isEmpty())
-        return Refuse(QStringLiteral("姓名不能为空"), edtName);
-    // The department's code, not the field's text: a text without "[code]" is no department.
-    if (edtBm->code().isEmpty())
-        return Refuse(QStringLiteral("部门不能为空"), edtBm);
-
-    return CheckCode(edtNo, oldPsno_, {QStringLiteral("person"), QStringLiteral("psno"), QStringLiteral("员工编码已存在，不能重复"), PersonInUse});
+    // Reading a number the validator let through may still fail: shown, and the save stops.
+    TPerson e;
+    if (!Guard([&] { e = entry(); }))
+        return false;
+    if (const EntryProblem problem = PersonProblem(e))
+        return Refuse(problem, {{QStringLiteral("psno"), edtNo}, {QStringLiteral("psname"), edtName},
+                                {QStringLiteral("bmno"), edtBm}, {QStringLiteral("tprice"), edtPrice},
+                                {QStringLiteral("age"), edtAge}});
+    return CheckCode(edtNo, oldPsno_, CatalogueKind::Person);
 }
 
 TPerson TfrmPersonMdy::entry() const

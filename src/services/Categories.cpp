@@ -5,6 +5,7 @@
 #include "platform/LikePattern.h"
 #include "platform/Transaction.h"
 #include "services/CodeScheme.h"
+#include "services/CatalogueRules.h"
 #include "services/Rights.h"
 #include "services/RowChecks.h"
 #include "store/OperationLog.h"
@@ -44,12 +45,14 @@ bool hasChildren(const CategoryKind& kind, const QString& code)
     return AnyRow(q);
 }
 
-void requireFilled(const CategoryRow& row)
+// Code and name as the editor trims them, both present.
+CategoryRow filled(const CategoryRow& entry)
 {
-    if (row.code.trimmed().isEmpty())
-        throw Refusal(QStringLiteral("编码不能为空"));
-    if (row.name.trimmed().isEmpty())
-        throw Refusal(QStringLiteral("名称不能为空"));
+    CategoryRow row = entry;
+    row.code = row.code.trimmed();
+    row.name = row.name.trimmed();
+    RequireNoProblem(CategoryProblem(row.code, row.name));
+    return row;
 }
 
 // Level and parent of a code that fits the scheme under an existing parent without members.
@@ -97,12 +100,12 @@ CategoryRow GetCategory(const CategoryKind& kind, const QString& code)
     return row;
 }
 
-void AddCategory(const CategoryKind& kind, const CategoryRow& row)
+void AddCategory(const CategoryKind& kind, const CategoryRow& entry)
 {
     RequireRight(kind.menuId);
-    requireFilled(row);
-    RequireStateFlag(row.tstate);
     Transaction tx;
+    const CategoryRow row = filled(entry);
+    RequireStateFlag(row.tstate);
     if (categoryExists(kind, row.code))
         throw Refusal(QStringLiteral("编码已存在，不能重复"));
     const CategoryRow placed = placedInTree(kind, row);
@@ -118,12 +121,12 @@ void AddCategory(const CategoryKind& kind, const CategoryRow& row)
     tx.commit();
 }
 
-void UpdateCategory(const CategoryKind& kind, const CategoryRow& row)
+void UpdateCategory(const CategoryKind& kind, const CategoryRow& entry)
 {
     RequireRight(kind.menuId);
-    requireFilled(row);
-    RequireStateFlag(row.tstate);
     Transaction tx;
+    const CategoryRow row = filled(entry);
+    RequireStateFlag(row.tstate);
     placedInTree(kind, row);
     Query q(QStringLiteral("update %1 set %2 = :name, tstate = :tstate where %3 = :code")
                 .arg(name(kind.table), name(kind.nameColumn), name(kind.codeColumn)));

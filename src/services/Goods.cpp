@@ -3,7 +3,9 @@
 #include "platform/AppError.h"
 #include "platform/Database.h"
 #include "platform/LikePattern.h"
+#include "platform/Pinyin.h"
 #include "platform/Transaction.h"
+#include "services/CatalogueRules.h"
 #include "services/Rights.h"
 #include "services/RowChecks.h"
 #include "services/TextSearch.h"
@@ -92,31 +94,31 @@ bool GoodsInUse(const QString& spno)
     return false;
 }
 
-void AddGoods(const TGood& goods)
+void AddGoods(const TGood& entry)
 {
     RequireRight(kMenuGoods);
-    RequireCode(goods.spno);
+    TGood goods = entry;
+    TrimGoods(goods);
     Transaction tx;
-    RequireCodeFree(QStringLiteral("goods"), QStringLiteral("spno"), goods.spno);
+    RequireNoProblem(GoodsProblem(goods));
+    RequireNoProblem(CodeProblem(CatalogueKind::Goods, goods.spno, QString(), true));
     insertGoods(goods);
     WriteLog(QStringLiteral("新增产品 ") + goods.spno);
     tx.commit();
 }
 
-void UpdateGoods(const TGood& goods)
+void UpdateGoods(const TGood& entry)
 {
     RequireRight(kMenuGoods);
-    RequireCode(goods.spno);
+    TGood goods = entry;
+    TrimGoods(goods);
     const QString oldCode = goods.spno2.isEmpty() ? goods.spno : goods.spno2;
     const bool renamed = IsOtherCode(oldCode, goods.spno);
     Transaction tx;
+    RequireNoProblem(GoodsProblem(goods));
     if (!goodsExists(oldCode))
         throw AppError(QStringLiteral("对象不存在"));
-    if (renamed) {
-        RequireCodeFree(QStringLiteral("goods"), QStringLiteral("spno"), goods.spno);
-        if (GoodsInUse(oldCode))
-            throw AppError(QStringLiteral("产品已被使用，不能修改编码"));
-    }
+    RequireNoProblem(CodeProblem(CatalogueKind::Goods, goods.spno, oldCode, false));
     Query q(QStringLiteral("update goods set spno = :spno, spname = :spname, spmodal = :spmodal, hlpcode = :hlpcode, "
                            "typeno = :typeno, mm = :mm where spno = :old"));
     bindGoods(q, goods);
@@ -133,8 +135,8 @@ void DeleteGoods(const QString& spno)
     Transaction tx;
     if (!goodsExists(spno))
         throw AppError(QStringLiteral("对象不存在"));
-    if (GoodsInUse(spno))
-        throw AppError(QStringLiteral("产品已被使用，不能删除"));
+    if (const QString refusal = DeleteRefusal(CatalogueKind::Goods, spno); !refusal.isEmpty())
+        throw Refusal(refusal);
     Query route(QStringLiteral("delete from goods_gx where spno = :spno"));
     route.bind(QStringLiteral(":spno"), spno).exec();
     Query q(QStringLiteral("delete from goods where spno = :spno"));
@@ -161,10 +163,15 @@ int ImportGoods(const std::vector<TGood>& rows)
     Transaction tx;
     int added = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
-        RequireImportCode(rows[i].spno, int(i) + 1);
-        if (RecordExistsIn(QStringLiteral("goods"), QStringLiteral("spno"), rows[i].spno))
+        TGood g = rows[i];
+        TrimGoods(g);
+        RequireImportCode(g.spno, int(i) + 1);
+        RequireImportRow(GoodsProblem(g), int(i) + 1);
+        if (RecordExistsIn(QStringLiteral("goods"), QStringLiteral("spno"), g.spno))
             continue;
-        insertGoods(rows[i]);
+        if (g.hlpcode.isEmpty())
+            g.hlpcode = MakeHlpCode(g.spname);
+        insertGoods(g);
         ++added;
     }
     if (added > 0)

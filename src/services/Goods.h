@@ -22,16 +22,19 @@ ResultSet GetGoodsList(const QString& typeno, int state);
 ResultSet SearchGoods(const QString& text, int state);
 // Referenced by a piece-work record or an order.
 bool GoodsInUse(const QString& spno);
-// "编码已存在" when the code is taken; the state stays NULL (in use).
+// Texts trimmed, then refused as the product dialog refuses them (GoodsProblem, CodeProblem in
+// CatalogueRules.h), inside the write; the state stays NULL (in use).
 void AddGoods(const TGood& goods);
 // Finds the product by the old code spno2 (spno when spno2 is empty) and writes spno, spname,
 // spmodal, hlpcode, typeno and mm. A new code is refused while the product is in use; otherwise the
 // route (goods_gx) moves to it in the same transaction.
 void UpdateGoods(const TGood& goods);
-// Removes the product and its route in one transaction; refused while the product is in use.
+// Removes the product and its route in one transaction; refused while the product is in use
+// ("产品正在使用，不能删除").
 void DeleteGoods(const QString& spno);
 // 0 in use, 1 stopped.
 void SetGoodsState(const QString& spno, int state);
 // Adds the goods whose code is not yet taken (spno, spname, spmodal, hlpcode, typeno, mm), all in
-// one transaction; returns how many were added. A failure adds none.
+// one transaction; returns how many were added. Each row is trimmed and checked as the dialog
+// checks it ("第n行…"). A failure adds none.
 int ImportGoods(const std::vector<TGood>& rows);

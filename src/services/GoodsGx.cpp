@@ -4,6 +4,7 @@
 #include "platform/Database.h"
 #include "platform/Numbers.h"
 #include "platform/Transaction.h"
+#include "services/CatalogueRules.h"
 #include "services/RowChecks.h"
 #include "services/Rights.h"
 #include "store/DBFun.h"
@@ -92,11 +93,8 @@ int AddGoodsGx(const QString& spno, const QStringList& gxnos)
 void UpdateGoodsGx(const QString& spno, const QString& gxno, int pxh, double price, double sl)
 {
     RequireRight(kMenuGoods);
-    if (sl == 0)
-        throw Refusal(QStringLiteral("数量不能为0"));
-    if (sl < 0 || price < 0)
-        throw Refusal(QStringLiteral("数量和单价不能为负数"));
     Transaction tx;
+    RequireNoProblem(RouteLineProblem(sl, price));
     Query q(QStringLiteral("update goods_gx set sl = :sl, price = :price, je = :je, pxh = :pxh "
                            "where spno = :spno and gxno = :gxno"));
     q.bind(QStringLiteral(":sl"), sl)
@@ -159,6 +157,7 @@ int CopyGoodsGx(const QString& spnoSrc, const QString& spnoDest)
 {
     RequireRight(kMenuGoods);
     Transaction tx;
+    RequireNoProblem(RouteCopyProblem(spnoSrc, spnoDest));
     if (hasRoute(spnoDest))
         throw AppError(QStringLiteral("目标产品已包含工序，不能操作"));
     if (!hasRoute(spnoSrc))
@@ -180,9 +179,12 @@ int ImportGoodsGx(const std::vector<TGoodsGxLine>& lines)
     int matched = 0;
     int added = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
-        const TGoodsGxLine& line = lines[i];
+        TGoodsGxLine line = lines[i];
+        line.spno = line.spno.trimmed();
+        line.gxno = line.gxno.trimmed();
         RequireImportCode(line.spno, int(i) + 1);
         RequireImportCode(line.gxno, int(i) + 1);
+        RequireImportRow(ImportedRouteLineProblem(line.sl), int(i) + 1);
         if (!RecordExistsIn(QStringLiteral("jjgx"), QStringLiteral("gxno"), line.gxno)
             || !RecordExistsIn(QStringLiteral("goods"), QStringLiteral("spno"), line.spno))
             continue;

@@ -31,15 +31,18 @@ ResultSet GetAllGoodsGxList();
 // "对象不存在" when the product is unknown.
 int AddGoodsGx(const QString& spno, const QStringList& gxnos);
 // Writes sl, price, pxh and je = sl × price rounded to 2 decimals; "对象不存在" for no such line.
-// Refused for a quantity of 0 and for a negative quantity or price.
+// Refused as the line dialog refuses (RouteLineProblem): a quantity of 0, a negative quantity or
+// price.
 void UpdateGoodsGx(const QString& spno, const QString& gxno, int pxh, double price, double sl);
 void DeleteGoodsGx(const QString& spno, const QString& gxno);
 // Takes each line's price from its step (0 when the step is gone) and recomputes je; sl and pxh
 // stay. Returns the number of lines repriced; "对象不存在" when the product is unknown.
 int RepriceGoodsGx(const QString& spno);
 // Copies sl and pxh of the source's lines to the destination, which must have none; price and je
-// stay NULL. Returns the number of lines copied.
+// stay NULL. An empty or the same product is refused as the copy dialog refuses it
+// (RouteCopyProblem). Returns the number of lines copied.
 int CopyGoodsGx(const QString& spnoSrc, const QString& spnoDest);
 // For each line whose product and step exist: adds it when the route lacks it. Returns the lines
-// that matched (added or already there); the rest are ignored. A failure adds none.
+// that matched (added or already there); the rest are ignored. A negative quantity refuses the
+// whole list ("第n行数量不能为负数"). A failure adds none.
 int ImportGoodsGx(const std::vector<TGoodsGxLine>& lines);

@@ -3,7 +3,9 @@
 #include "platform/AppError.h"
 #include "platform/Database.h"
 #include "platform/LikePattern.h"
+#include "platform/Pinyin.h"
 #include "platform/Transaction.h"
+#include "services/CatalogueRules.h"
 #include "services/RowChecks.h"
 #include "services/Rights.h"
 #include "store/DBFun.h"
@@ -70,12 +72,14 @@ bool GxInUse(const QString& gxno)
     return false;
 }
 
-void AddGx(const TGx& gx)
+void AddGx(const TGx& entry)
 {
     RequireRight(kMenuGx);
-    RequireCode(gx.gxno);
+    TGx gx = entry;
+    TrimGx(gx);
     Transaction tx;
-    RequireCodeFree(QStringLiteral("jjgx"), QStringLiteral("gxno"), gx.gxno);
+    RequireNoProblem(GxProblem(gx));
+    RequireNoProblem(CodeProblem(CatalogueKind::Gx, gx.gxno, QString(), true));
     Query q(QStringLiteral("insert into jjgx (gxno, gxname, hlpcode, typeno, price, unit, mm, psno) "
                            "values (:gxno, :gxname, :hlpcode, :typeno, :price, :unit, :mm, :psno)"));
     bindGx(q, gx);
@@ -84,20 +88,18 @@ void AddGx(const TGx& gx)
     tx.commit();
 }
 
-void UpdateGx(const TGx& gx)
+void UpdateGx(const TGx& entry)
 {
     RequireRight(kMenuGx);
-    RequireCode(gx.gxno);
+    TGx gx = entry;
+    TrimGx(gx);
     const QString oldCode = gx.gxno2.isEmpty() ? gx.gxno : gx.gxno2;
     const bool renamed = IsOtherCode(oldCode, gx.gxno);
     Transaction tx;
+    RequireNoProblem(GxProblem(gx));
     if (!gxExists(oldCode))
         throw AppError(QStringLiteral("对象不存在"));
-    if (renamed) {
-        RequireCodeFree(QStringLiteral("jjgx"), QStringLiteral("gxno"), gx.gxno);
-        if (GxInUse(oldCode))
-            throw AppError(QStringLiteral("工序已被使用，不能修改编码"));
-    }
+    RequireNoProblem(CodeProblem(CatalogueKind::Gx, gx.gxno, oldCode, false));
     Query q(QStringLiteral("update jjgx set gxno = :gxno, gxname = :gxname, hlpcode = :hlpcode, typeno = :typeno, "
                            "price = :price, unit = :unit, mm = :mm, psno = :psno where gxno = :old"));
     bindGx(q, gx);
@@ -114,8 +116,8 @@ void DeleteGx(const QString& gxno)
     Transaction tx;
     if (!gxExists(gxno))
         throw AppError(QStringLiteral("对象不存在"));
-    if (GxInUse(gxno))
-        throw AppError(QStringLiteral("工序已被使用，不能删除"));
+    if (const QString refusal = DeleteRefusal(CatalogueKind::Gx, gxno); !refusal.isEmpty())
+        throw Refusal(refusal);
     Query q(QStringLiteral("delete from jjgx where gxno = :gxno"));
     q.bind(QStringLiteral(":gxno"), gxno).exec();
     WriteLog(QStringLiteral("删除工序 ") + gxno);
@@ -140,12 +142,17 @@ int ImportGx(const std::vector<TGx>& rows)
     Transaction tx;
     int added = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
-        RequireImportCode(rows[i].gxno, int(i) + 1);
-        if (RecordExistsIn(QStringLiteral("jjgx"), QStringLiteral("gxno"), rows[i].gxno))
+        TGx gx = rows[i];
+        TrimGx(gx);
+        RequireImportCode(gx.gxno, int(i) + 1);
+        RequireImportRow(GxProblem(gx), int(i) + 1);
+        if (RecordExistsIn(QStringLiteral("jjgx"), QStringLiteral("gxno"), gx.gxno))
             continue;
+        if (gx.hlpcode.isEmpty())
+            gx.hlpcode = MakeHlpCode(gx.gxname);
         Query q(QStringLiteral("insert into jjgx (gxno, gxname, unit, hlpcode, typeno, price, mm) "
                                "values (:gxno, :gxname, :unit, :hlpcode, :typeno, :price, :mm)"));
-        bindGx(q, rows[i]);
+        bindGx(q, gx);
         q.exec();
         ++added;
     }

@@ -3,6 +3,7 @@
 #include "platform/AppError.h"
 #include "platform/Database.h"
 #include "platform/Transaction.h"
+#include "services/CatalogueRules.h"
 #include "services/RowChecks.h"
 #include "services/Rights.h"
 #include "store/DBFun.h"
@@ -35,7 +36,7 @@ void AddGxPs(const QString& gxno, const QString& psno)
     Query exists(QStringLiteral("select 1 from jjgx_ps where gxno = :gxno and psno = :psno"));
     exists.bind(QStringLiteral(":gxno"), gxno).bind(QStringLiteral(":psno"), psno);
     if (AnyRow(exists))
-        throw AppError(QStringLiteral("该员工已分配到此工序"));
+        throw Refusal(QStringLiteral("员工已存在"));
     Query q(QStringLiteral("insert into jjgx_ps (gxno, psno) values (:gxno, :psno)"));
     q.bind(QStringLiteral(":gxno"), gxno).bind(QStringLiteral(":psno"), psno).exec();
     WriteLog(QStringLiteral("新增工序员工 ") + pairText(gxno, psno));
@@ -56,12 +57,8 @@ void DeleteGxPs(const QString& gxno, const QString& psno)
 void UpdateGxPs(const QString& gxno, const QString& psno, double xje, double xs)
 {
     RequireRight(kMenuGx);
-    // A share or a fixed price below zero would take wage from the other workers of the step.
-    if (xs < 0)
-        throw Refusal(QStringLiteral("分配系数不能为负数"));
-    if (xje < 0)
-        throw Refusal(QStringLiteral("固定单价不能为负数"));
     Transaction tx;
+    RequireNoProblem(StepWorkerProblem(xs, xje));
     Query q(QStringLiteral("update jjgx_ps set xs = :xs, xje = :xje where gxno = :gxno and psno = :psno"));
     q.bind(QStringLiteral(":xs"), xs)
         .bind(QStringLiteral(":xje"), xje)

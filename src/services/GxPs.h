@@ -10,7 +10,7 @@
 // workers whose employee or department row is missing are not listed.
 ResultSet GetGxPsList(const QString& gxno);
 // Assigns the employee with xs and xje unset. "对象不存在" when the step or the employee is unknown;
-// "该员工已分配到此工序" when the pair exists.
+// "员工已存在", as the step form says it, when the pair exists.
 void AddGxPs(const QString& gxno, const QString& psno);
 // "对象不存在" when the pair does not exist.
 void DeleteGxPs(const QString& gxno, const QString& psno);

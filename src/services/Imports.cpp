@@ -4,6 +4,7 @@
 #include "platform/Database.h"
 #include "platform/Pinyin.h"
 #include "platform/Transaction.h"
+#include "services/CatalogueRules.h"
 #include "services/Departs.h"
 #include "services/Goods.h"
 #include "services/GoodsTypes.h"
@@ -56,7 +57,7 @@ const ImportDesc& descOf(ImportKind kind)
         kMenuGoodsImport, "goods", {"spno", "spname", "spmodal", "hlpcode", "typeno", "mm"}, "产品"};
     static const ImportDesc routes{
         {{"spno", "产品编码", 1, R::Text}, {"spname", "产品名称", 2, R::LookedUp}, {"gxno", "工序编码", 3, R::Text},
-         {"gxname", "工序名称", 4, R::LookedUp}, {"sl", "单位数量", 5, R::Float}, {"pxh", "排序号", 6, R::Int}},
+         {"gxname", "工序名称", 4, R::LookedUp}, {"sl", "单位数量", 5, R::Float}, {"pxh", "排序号", 6, R::SortNumber}},
         "spno", "gxno", "spno", "spname", "gxno", "gxname", "", "商品错误", "工序错误",
         kMenuGoodsGxImport, "goods_gx", {}, "产品工序"};
     switch (kind) {
@@ -80,20 +81,89 @@ int indexOf(const ImportDesc& desc, const QString& field)
     return -1;
 }
 
-// A numeric cell: empty is 0; anything else must be a number (whole for Int columns).
-QVariant readNumber(const ImportColumn& column, const QString& cell, int sheetRow, const QString& workbookName)
+// A numeric cell: empty is 0; anything else must be a number (whole for Int columns; a sort number
+// is rounded to a whole one). where names the cell's row: "b.xls：第3行（工作表第5行）".
+QVariant readNumber(const ImportColumn& column, const QString& cell, const QString& where)
 {
     const QString text = cell.trimmed();
     if (text.isEmpty())
-        return column.reading == R::Int ? QVariant(0) : QVariant(0.0);
+        return column.reading == R::Float ? QVariant(0.0) : QVariant(0);
     bool ok = false;
     const double value = text.toDouble(&ok);
     const bool whole = ok && std::isfinite(value) && std::trunc(value) == value && std::fabs(value) <= 2147483647.0;
     if (column.reading == R::Int && !whole)
-        throw AppError(QStringLiteral("%1：第%2行%3不是整数：'%4'").arg(workbookName).arg(sheetRow).arg(column.title, cell));
-    if (!ok || !std::isfinite(value))
-        throw AppError(QStringLiteral("%1：第%2行%3不是数字：'%4'").arg(workbookName).arg(sheetRow).arg(column.title, cell));
+        throw AppError(where + QStringLiteral("%1不是整数：'%2'").arg(column.title, cell));
+    if (!ok || !std::isfinite(value) || (column.reading == R::SortNumber && std::fabs(value) > 2147483647.0))
+        throw AppError(where + QStringLiteral("%1不是数字：'%2'").arg(column.title, cell));
+    if (column.reading == R::SortNumber)
+        return RouteSortNumber(value);
     return column.reading == R::Int ? QVariant(int(value)) : QVariant(value);
+}
+
+QString textAt(const ImportDesc& desc, const std::vector<QVariant>& row, const char* field)
+{
+    const int i = indexOf(desc, QString::fromLatin1(field));
+    return i >= 0 ? row[size_t(i)].toString() : QString();
+}
+
+double numberAt(const ImportDesc& desc, const std::vector<QVariant>& row, const char* field)
+{
+    const int i = indexOf(desc, QString::fromLatin1(field));
+    return i >= 0 ? row[size_t(i)].toDouble() : 0.0;
+}
+
+TPerson personOf(const ImportDesc& d, const std::vector<QVariant>& row)
+{
+    TPerson p;
+    p.psno = textAt(d, row, "psno");
+    p.psname = textAt(d, row, "psname");
+    p.hlpcode = textAt(d, row, "hlpcode");
+    p.bmno = textAt(d, row, "bmno");
+    p.sex = textAt(d, row, "sex");
+    p.age = int(numberAt(d, row, "age"));
+    p.job = textAt(d, row, "job");
+    return p;
+}
+
+TGx gxOf(const ImportDesc& d, const std::vector<QVariant>& row)
+{
+    TGx gx;
+    gx.gxno = textAt(d, row, "gxno");
+    gx.gxname = textAt(d, row, "gxname");
+    gx.hlpcode = textAt(d, row, "hlpcode");
+    gx.typeno = textAt(d, row, "typeno");
+    gx.xunit = textAt(d, row, "unit");
+    gx.price = numberAt(d, row, "price");
+    gx.mm = textAt(d, row, "mm");
+    return gx;
+}
+
+TGood goodsOf(const ImportDesc& d, const std::vector<QVariant>& row)
+{
+    TGood g;
+    g.spno = textAt(d, row, "spno");
+    g.spname = textAt(d, row, "spname");
+    g.hlpcode = textAt(d, row, "hlpcode");
+    g.spmodal = textAt(d, row, "spmodal");
+    g.typeno = textAt(d, row, "typeno");
+    g.mm = textAt(d, row, "mm");
+    return g;
+}
+
+// The rules of the row's record, as its entry dialog asks them; values only (reading) or all (saving).
+EntryProblem recordProblem(ImportKind kind, const ImportDesc& d, const std::vector<QVariant>& row, bool valuesOnly)
+{
+    switch (kind) {
+    case ImportKind::Persons:
+        return valuesOnly ? PersonValueProblem(personOf(d, row)) : PersonProblem(personOf(d, row));
+    case ImportKind::Gx:
+        return valuesOnly ? GxValueProblem(gxOf(d, row)) : GxProblem(gxOf(d, row));
+    case ImportKind::Goods:
+        return valuesOnly ? EntryProblem{} : GoodsProblem(goodsOf(d, row));
+    case ImportKind::GoodsGx:
+        break;
+    }
+    return ImportedRouteLineProblem(numberAt(d, row, "sl"));
 }
 
 } // namespace
@@ -110,7 +180,28 @@ QString ImportCodeKey(const QString& code)
 
 const std::vector<ImportColumn>& ImportColumns(ImportKind kind) { return descOf(kind).columns; }
 
-ImportList::ImportList(ImportKind kind) : kind_(kind)
+QString ImportReadNotice(const ImportReadOutcome& outcome)
+{
+    if (outcome.rowsLeftUnread == 0 && outcome.duplicates == 0)
+        return QString();
+    QString text = QStringLiteral("已读入 %1 行。").arg(outcome.added);
+    if (outcome.rowsLeftUnread > 0)
+        text += QStringLiteral("第%1行编码为空，读取到此为止，其下还有 %2 行未读入。")
+                    .arg(outcome.stopRow)
+                    .arg(outcome.rowsLeftUnread);
+    if (outcome.duplicates > 0) {
+        // A long list of repeats is named in part; the count says how many there are.
+        constexpr qsizetype kNamed = 20;
+        text += QStringLiteral("另有 %1 行编码重复，未读入：").arg(outcome.duplicates)
+            + outcome.duplicateRows.mid(0, kNamed).join(QStringLiteral("、"))
+            + (outcome.duplicateRows.size() > kNamed ? QStringLiteral("等") : QString());
+    }
+    return text;
+}
+
+ImportList::ImportList(ImportKind kind) : kind_(kind) { loadReferences(kind, primary_, secondary_); }
+
+void ImportList::loadReferences(ImportKind kind, Reference& primary, Reference& secondary)
 {
     auto fill = [](Reference& ref, const ResultSet& inUse, const ResultSet& all, bool withParents) {
         for (const QVariantList& row : inUse.rows) {
@@ -128,19 +219,19 @@ ImportList::ImportList(ImportKind kind) : kind_(kind)
     };
     switch (kind) {
     case ImportKind::Persons:
-        fill(primary_, GetDepartList(0), GetDepartList(-1), true);
+        fill(primary, GetDepartList(0), GetDepartList(-1), true);
         break;
     case ImportKind::Gx:
-        fill(primary_, GetGxTypeList(0), GetGxTypeList(-1), true);
+        fill(primary, GetGxTypeList(0), GetGxTypeList(-1), true);
         break;
     case ImportKind::Goods:
-        fill(primary_, GetGoodTypeList(0), GetGoodTypeList(-1), true);
+        fill(primary, GetGoodTypeList(0), GetGoodTypeList(-1), true);
         break;
     case ImportKind::GoodsGx: {
         ResultSet goods = SearchGoods(QString(), 0);
         ResultSet steps = SearchGx(QString());
-        fill(primary_, goods, goods, false);
-        fill(secondary_, steps, steps, false);
+        fill(primary, goods, goods, false);
+        fill(secondary, steps, steps, false);
         break;
     }
     }
@@ -184,13 +275,10 @@ ImportReadOutcome ImportList::appendSheet(const WorkbookSheet& sheet, const QStr
     const int hlpIndex = nameIndex >= 0 ? indexOf(desc, QStringLiteral("hlpcode")) : -1;
     const int keyIndex = indexOf(desc, desc.keyField);
     const int secondKeyIndex = desc.secondKeyField.isEmpty() ? -1 : indexOf(desc, desc.secondKeyField);
-    // Codes are read without the blanks around them; worked out once, not for every cell.
-    std::vector<char> trimmedColumn;
-    for (const ImportColumn& c : desc.columns)
-        trimmedColumn.push_back(c.field == desc.keyField || c.field == desc.secondKeyField || c.field == desc.primaryCode);
 
     // Built aside: a workbook that fails half way adds nothing.
     std::vector<std::vector<QVariant>> added;
+    std::vector<int> addedSheetRows;
     QSet<QString> addedKeys;
     added.reserve(size_t(qMax(0, sheet.rowCount() - 1)));
     addedKeys.reserve(qMax(0, sheet.rowCount() - 1));
@@ -200,19 +288,21 @@ ImportReadOutcome ImportList::appendSheet(const WorkbookSheet& sheet, const QStr
         if (sheet.cell(r, keyColumn).trimmed().isEmpty()
             || (secondKeyColumn > 0 && sheet.cell(r, secondKeyColumn).trimmed().isEmpty()))
             break;
+        // The list row this sheet row takes if it is read.
+        const QString where = workbookName
+            + QStringLiteral("：第%1行（工作表第%2行）").arg(rows_.size() + added.size() + 1).arg(r);
         std::vector<QVariant> row;
         row.reserve(desc.columns.size());
-        for (size_t i = 0; i < desc.columns.size(); ++i) {
-            const ImportColumn& c = desc.columns[i];
-            const QString cell = sheet.cell(r, c.sheetColumn);
+        for (const ImportColumn& c : desc.columns) {
             switch (c.reading) {
             case R::Text:
             case R::Mnemonic:
-                row.emplace_back(trimmedColumn[i] ? cell.trimmed() : cell);
+                row.emplace_back(sheet.cell(r, c.sheetColumn).trimmed());
                 break;
             case R::Int:
             case R::Float:
-                row.push_back(readNumber(c, cell, r, workbookName));
+            case R::SortNumber:
+                row.push_back(readNumber(c, sheet.cell(r, c.sheetColumn), where));
                 break;
             case R::LookedUp:
                 row.emplace_back(QString());
@@ -222,8 +312,14 @@ ImportReadOutcome ImportList::appendSheet(const WorkbookSheet& sheet, const QStr
         const QString key = keyOf(row, keyIndex, secondKeyIndex);
         if (keys_.contains(key) || addedKeys.contains(key)) {
             ++outcome.duplicates;
+            QString code = row[size_t(keyIndex)].toString();
+            if (secondKeyIndex >= 0)
+                code += QLatin1Char('/') + row[size_t(secondKeyIndex)].toString();
+            outcome.duplicateRows << code + QStringLiteral("（工作表第%1行）").arg(r);
             continue;
         }
+        if (const EntryProblem problem = recordProblem(kind_, desc, row, true))
+            throw Refusal(where + problem.text);
         auto lookUp = [&row](const Reference& ref, int codeIndex, int nameIndexInRow) {
             const QString k = ImportCodeKey(row[size_t(codeIndex)].toString());
             if (const auto it = ref.codes.constFind(k); it != ref.codes.constEnd()) {
@@ -234,10 +330,11 @@ ImportReadOutcome ImportList::appendSheet(const WorkbookSheet& sheet, const QStr
         lookUp(primary_, primaryCode, primaryName);
         if (secondaryCode >= 0)
             lookUp(secondary_, secondaryCode, secondaryName);
-        if (hlpIndex >= 0 && row[size_t(hlpIndex)].toString().trimmed().isEmpty())
+        if (hlpIndex >= 0 && row[size_t(hlpIndex)].toString().isEmpty())
             row[size_t(hlpIndex)] = MakeHlpCode(row[size_t(nameIndex)].toString());
         addedKeys.insert(key);
         added.push_back(std::move(row));
+        addedSheetRows.push_back(r);
     }
     if (r <= sheet.rowCount()) {
         outcome.stopRow = r;
@@ -246,8 +343,15 @@ ImportReadOutcome ImportList::appendSheet(const WorkbookSheet& sheet, const QStr
                 ++outcome.rowsLeftUnread;
     }
     outcome.added = int(added.size());
-    for (auto& row : added)
-        rows_.push_back(std::move(row));
+    if (!added.empty()) {
+        if (!bookNames_.contains(workbookName))
+            bookNames_ << workbookName;
+        const int book = int(bookNames_.indexOf(workbookName));
+        for (auto& row : added)
+            rows_.push_back(std::move(row));
+        sheetRows_.insert(sheetRows_.end(), addedSheetRows.begin(), addedSheetRows.end());
+        books_.insert(books_.end(), added.size(), book);
+    }
     if (keys_.isEmpty())
         keys_ = std::move(addedKeys);
     else
@@ -258,28 +362,41 @@ ImportReadOutcome ImportList::appendSheet(const WorkbookSheet& sheet, const QStr
 void ImportList::clear()
 {
     rows_.clear();
+    sheetRows_.clear();
+    books_.clear();
+    bookNames_.clear();
     keys_.clear();
 }
 
-QString ImportList::firstProblem() const
+QString ImportList::rowLabel(size_t i) const
+{
+    // One workbook: its sheet row is enough; several: the sheet row says which workbook.
+    const QString book = bookNames_.size() > 1 ? bookNames_.value(books_[i]) + QLatin1Char(' ') : QString();
+    return QStringLiteral("第%1行（%2工作表第%3行）").arg(i + 1).arg(book).arg(sheetRows_[i]);
+}
+
+QString ImportList::firstProblem() const { return problemAt(primary_, secondary_); }
+
+QString ImportList::problemAt(const Reference& primary, const Reference& secondary) const
 {
     const ImportDesc& desc = descOf(kind_);
     const int nameIndex = desc.nameField.isEmpty() ? -1 : indexOf(desc, desc.nameField);
     const int primaryCode = indexOf(desc, desc.primaryCode);
-    const int primaryName = indexOf(desc, desc.primaryName);
-    const int secondaryName = desc.secondaryName.isEmpty() ? -1 : indexOf(desc, desc.secondaryName);
+    const int secondaryCode = desc.secondaryCode.isEmpty() ? -1 : indexOf(desc, desc.secondaryCode);
     for (size_t i = 0; i < rows_.size(); ++i) {
         const auto& row = rows_[i];
-        const QString n = QString::number(i + 1);
-        auto bad = [&](const QString& what) { return QStringLiteral("第") + n + QStringLiteral("行") + what; };
+        auto bad = [&](const QString& what) { return rowLabel(i) + what; };
         if (nameIndex >= 0 && row[size_t(nameIndex)].toString().trimmed().isEmpty())
             return bad(QStringLiteral("无名称"));
-        if (row[size_t(primaryName)].toString().isEmpty())
+        const QString primaryKey = ImportCodeKey(row[size_t(primaryCode)].toString());
+        if (!primary.codes.contains(primaryKey))
             return bad(desc.noPrimary);
-        if (nameIndex >= 0 && primary_.parents.contains(ImportCodeKey(row[size_t(primaryCode)].toString())))
+        if (nameIndex >= 0 && primary.parents.contains(primaryKey))
             return bad(QStringLiteral("类别非末级"));
-        if (secondaryName >= 0 && row[size_t(secondaryName)].toString().isEmpty())
+        if (secondaryCode >= 0 && !secondary.codes.contains(ImportCodeKey(row[size_t(secondaryCode)].toString())))
             return bad(desc.noSecondary);
+        if (const EntryProblem problem = recordProblem(kind_, desc, row, false))
+            return bad(problem.text);
     }
     return QString();
 }
@@ -288,8 +405,6 @@ ImportSaveOutcome ImportList::save(const ImportProgress& progress) const
 {
     const ImportDesc& desc = descOf(kind_);
     RequireRight(desc.menuId);
-    if (const QString problem = firstProblem(); !problem.isEmpty())
-        throw Refusal(problem);
 
     ImportSaveOutcome outcome;
     const int total = rowCount();
@@ -298,20 +413,19 @@ ImportSaveOutcome ImportList::save(const ImportProgress& progress) const
             progress(done, total);
     };
     Transaction tx;
+    // What is in use now, not when the list was read: another workstation may have changed it since.
+    Reference primary;
+    Reference secondary;
+    loadReferences(kind_, primary, secondary);
+    if (const QString problem = problemAt(primary, secondary); !problem.isEmpty())
+        throw Refusal(problem);
     if (kind_ == ImportKind::GoodsGx) {
-        Query goodsExists(QStringLiteral("select 1 from goods where spno = :no limit 1"));
-        Query stepExists(QStringLiteral("select 1 from jjgx where gxno = :no limit 1"));
         Query lineExists(QStringLiteral("select 1 from goods_gx where spno = :spno and gxno = :gxno limit 1"));
         Query insert(QStringLiteral("insert into goods_gx (gxno, spno, sl, pxh) values (:gxno, :spno, :sl, :pxh)"));
         for (int i = 0; i < total; ++i) {
             const auto& row = rows_[size_t(i)];
             const QString spno = row[0].toString();
             const QString gxno = row[2].toString();
-            // The checks saw these in use; another workstation may have deleted one since.
-            goodsExists.bind(QStringLiteral(":no"), spno);
-            stepExists.bind(QStringLiteral(":no"), gxno);
-            if (!AnyRow(goodsExists) || !AnyRow(stepExists))
-                throw Refusal(QStringLiteral("第%1行%2").arg(i + 1).arg(AnyRow(goodsExists) ? desc.noSecondary : desc.noPrimary));
             lineExists.bind(QStringLiteral(":spno"), spno).bind(QStringLiteral(":gxno"), gxno);
             if (AnyRow(lineExists)) {
                 ++outcome.existing;

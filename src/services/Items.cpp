@@ -3,6 +3,7 @@
 #include "platform/AppError.h"
 #include "platform/Database.h"
 #include "platform/Transaction.h"
+#include "services/CatalogueRules.h"
 #include "services/RowChecks.h"
 #include "services/Rights.h"
 #include "store/OperationLog.h"
@@ -21,11 +22,13 @@ bool ItemExists(const QString& itemtype, const QString& itemno)
     return AnyRow(q);
 }
 
-void AddItem(const TItem& item)
+void AddItem(const TItem& entry)
 {
     RequireRight(kMenuItem);
-    RequireCode(item.itemno);
+    TItem item = entry;
+    TrimItem(item);
     Transaction tx;
+    RequireNoProblem(ItemProblem(item));
     if (ItemExists(item.itemtype, item.itemno))
         throw AppError(QStringLiteral("编码已存在"));
     Query q(QStringLiteral("insert into item (itemtype, itemno, itemname) values (:itemtype, :itemno, :itemname)"));
@@ -37,16 +40,18 @@ void AddItem(const TItem& item)
     tx.commit();
 }
 
-void UpdateItem(const TItem& item)
+void UpdateItem(const TItem& entry)
 {
     RequireRight(kMenuItem);
-    RequireCode(item.itemno);
+    TItem item = entry;
+    TrimItem(item);
     const QString oldCode = item.itemno2.isEmpty() ? item.itemno : item.itemno2;
     Transaction tx;
+    RequireNoProblem(ItemProblem(item));
     if (!ItemExists(item.itemtype, oldCode))
         throw AppError(QStringLiteral("对象不存在"));
     if (IsOtherCode(oldCode, item.itemno) && ItemExists(item.itemtype, item.itemno))
-        throw AppError(QStringLiteral("编码已存在"));
+        throw Refusal(QStringLiteral("编码已存在！"));
     Query q(QStringLiteral("update item set itemno = :itemno, itemname = :itemname "
                            "where itemtype = :itemtype and itemno = :old"));
     q.bind(QStringLiteral(":itemno"), item.itemno)

@@ -9,11 +9,11 @@
 
 // itemtype, itemno, itemname of one type, ordered by code.
 ResultSet GetItemList(const QString& itemtype);
-// "编码已存在" when the type already has the code.
+// "编码不能为空", "名称不能为空" (ItemProblem); "编码已存在" when the type already has the code.
 void AddItem(const TItem& item);
 // Finds the item by itemtype and the old code itemno2 (itemno when itemno2 is empty) and writes
-// itemno and itemname: "对象不存在" when it is gone, "编码已存在" when the new code belongs to
-// another item of the type.
+// itemno and itemname: "对象不存在" when it is gone, "编码已存在！" when the new code belongs to
+// another item of the type; the same entry checks as adding.
 void UpdateItem(const TItem& item);
 // "对象不存在" when there is no such item.
 void DeleteItem(const QString& itemtype, const QString& itemno);

@@ -103,13 +103,30 @@ bool VerifyOperatorPassword(const QString& operno, const QString& password)
     return VerifyPassword(storedHash(operno), password);
 }
 
+QString OperatorEntryRefusal(const TOperator& op)
+{
+    if (op.operno.isEmpty())
+        return QStringLiteral("请输入操作员编码");
+    if (op.opername.isEmpty())
+        return QStringLiteral("请输入操作员名称");
+    if (op.operno.size() > kOperNoMaxLength)
+        return QStringLiteral("操作员编码不能超过%1个字符").arg(kOperNoMaxLength);
+    if (op.opername.size() > kOperNameMaxLength)
+        return QStringLiteral("操作员名称不能超过%1个字符").arg(kOperNameMaxLength);
+    return PasswordRefusal(op.pwd);
+}
+
+QString PasswordRefusal(const QString& password)
+{
+    if (password.size() > kPasswordMaxLength)
+        return QStringLiteral("密码不能超过%1个字符").arg(kPasswordMaxLength);
+    return {};
+}
+
 void AddOperator(const TOperator& op)
 {
     RequireRight(kMenuOperator);
-    if (op.operno.isEmpty())
-        throw Refusal(QStringLiteral("请输入操作员编码"));
-    if (op.opername.isEmpty())
-        throw Refusal(QStringLiteral("请输入操作员名称"));
+    refuseUnless(OperatorEntryRefusal(op));
     // Hashing is slow on purpose: done before the write lock is taken.
     const QString hash = HashPassword(op.pwd);
     Transaction tx;
@@ -178,10 +195,25 @@ void UpdateOperatorPwd(const QString& operno, const QString& newPassword)
     if (!own)
         RequireRight(kMenuOperator);
     refuseUnless(PasswordChangeRefusal(operno));
+    refuseUnless(PasswordRefusal(newPassword));
     const QString hash = HashPassword(newPassword);
     Transaction tx;
     storePasswordHash(operno, hash);
     WriteLog(own ? QStringLiteral("修改密码") : QStringLiteral("修改密码 ") + operno);
+    tx.commit();
+}
+
+void ChangeOwnPassword(const QString& oldPassword, const QString& newPassword)
+{
+    if (CurrentOperNo.isEmpty())
+        throw AppError(QStringLiteral("未登录"));
+    refuseUnless(PasswordRefusal(newPassword));
+    const QString hash = HashPassword(newPassword);
+    Transaction tx;
+    if (!VerifyOperatorPassword(CurrentOperNo, oldPassword))
+        throw Refusal(QStringLiteral("输入的旧密码不正确"));
+    storePasswordHash(CurrentOperNo, hash);
+    WriteLog(QStringLiteral("修改密码"));
     tx.commit();
 }
 

@@ -24,6 +24,16 @@ bool VerifyOperatorPassword(const QString& operno, const QString& password);
 // The changes below need the right to the operator form (5005), except an operator changing his
 // own password, and each writes its log line in its own transaction; no password is ever logged.
 
+// Lengths the login dialog accepts: a longer code or password could never be typed there.
+inline constexpr int kOperNoMaxLength = 50;
+inline constexpr int kOperNameMaxLength = 50;
+inline constexpr int kPasswordMaxLength = 18;
+// Why an operator cannot be created as entered, in the order of the dialog's fields
+// ("请输入操作员编码", "请输入操作员名称", then the lengths above); empty when he can.
+QString OperatorEntryRefusal(const TOperator& op);
+// "密码不能超过18个字符" for a password the login dialog could not take; empty otherwise.
+QString PasswordRefusal(const QString& password);
+
 // Adds the operator with the hash of op.pwd; the state stays NULL (enabled). Refuses an empty code
 // or name and a taken code or name ("编码或名称已存在！").
 void AddOperator(const TOperator& op);
@@ -36,6 +46,9 @@ bool OperatorInUse(const QString& operno);         // entered or reviewed piece-
 // is changed and cleared only by "001" himself: the operator who holds every right cannot be taken
 // over by one who holds the right to this form.
 void UpdateOperatorPwd(const QString& operno, const QString& newPassword);
+// The logged-in operator's own change: refused with "输入的旧密码不正确" unless oldPassword is the one
+// stored for him, checked inside the write, and with PasswordRefusal's text for a new one too long.
+void ChangeOwnPassword(const QString& oldPassword, const QString& newPassword);
 // Sets the empty password: how a forgotten one is recovered by an operator holding the right to
 // the operator form.
 void ClearOperatorPwd(const QString& operno);

@@ -4,7 +4,9 @@
 #include "platform/Database.h"
 #include "platform/DateText.h"
 #include "platform/LikePattern.h"
+#include "platform/Pinyin.h"
 #include "platform/Transaction.h"
+#include "services/CatalogueRules.h"
 #include "services/Rights.h"
 #include "services/RowChecks.h"
 #include "services/TextSearch.h"
@@ -108,12 +110,14 @@ bool PersonInUse(const QString& psno)
     return false;
 }
 
-void AddPerson(const TPerson& person)
+void AddPerson(const TPerson& entry)
 {
     RequireRight(kMenuPerson);
-    RequireCode(person.psno);
+    TPerson person = entry;
+    TrimPerson(person);
     Transaction tx;
-    RequireCodeFree(QStringLiteral("person"), QStringLiteral("psno"), person.psno);
+    RequireNoProblem(PersonProblem(person));
+    RequireNoProblem(CodeProblem(CatalogueKind::Person, person.psno, QString(), true));
     Query q(QStringLiteral("insert into person (psno, psname, hlpcode, bmno, tprice, job, sex, age, birthday, degree, "
                            "sfz, addr, phone, mm, state) values (:psno, :psname, :hlpcode, :bmno, :tprice, :job, :sex, "
                            ":age, :birthday, :degree, :sfz, :addr, :phone, :mm, :state)"));
@@ -123,20 +127,18 @@ void AddPerson(const TPerson& person)
     tx.commit();
 }
 
-void UpdatePerson(const TPerson& person)
+void UpdatePerson(const TPerson& entry)
 {
     RequireRight(kMenuPerson);
-    RequireCode(person.psno);
+    TPerson person = entry;
+    TrimPerson(person);
     const QString oldCode = person.psno2.isEmpty() ? person.psno : person.psno2;
     const bool renamed = IsOtherCode(oldCode, person.psno);
     Transaction tx;
+    RequireNoProblem(PersonProblem(person));
     if (!personExists(oldCode))
         throw AppError(QStringLiteral("对象不存在"));
-    if (renamed) {
-        RequireCodeFree(QStringLiteral("person"), QStringLiteral("psno"), person.psno);
-        if (PersonInUse(oldCode))
-            throw AppError(QStringLiteral("员工已被使用，不能修改编码"));
-    }
+    RequireNoProblem(CodeProblem(CatalogueKind::Person, person.psno, oldCode, false));
     Query q(QStringLiteral("update person set psno = :psno, psname = :psname, hlpcode = :hlpcode, bmno = :bmno, "
                            "tprice = :tprice, job = :job, sex = :sex, age = :age, birthday = :birthday, "
                            "degree = :degree, sfz = :sfz, addr = :addr, phone = :phone, mm = :mm, state = :state "
@@ -155,8 +157,8 @@ void DeletePerson(const QString& psno)
     Transaction tx;
     if (!personExists(psno))
         throw AppError(QStringLiteral("对象不存在"));
-    if (PersonInUse(psno))
-        throw AppError(QStringLiteral("员工已被使用，不能删除"));
+    if (const QString refusal = DeleteRefusal(CatalogueKind::Person, psno); !refusal.isEmpty())
+        throw Refusal(refusal);
     Query q(QStringLiteral("delete from person where psno = :psno"));
     q.bind(QStringLiteral(":psno"), psno).exec();
     WriteLog(QStringLiteral("删除员工 ") + psno);
@@ -169,10 +171,14 @@ int ImportPersons(const std::vector<TPerson>& rows)
     Transaction tx;
     int added = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
-        const TPerson& p = rows[i];
+        TPerson p = rows[i];
+        TrimPerson(p);
         RequireImportCode(p.psno, int(i) + 1);
+        RequireImportRow(PersonProblem(p), int(i) + 1);
         if (RecordExistsIn(QStringLiteral("person"), QStringLiteral("psno"), p.psno))
             continue;
+        if (p.hlpcode.isEmpty())
+            p.hlpcode = MakeHlpCode(p.psname);
         Query q(QStringLiteral("insert into person (psno, psname, hlpcode, bmno, sex, age, job) "
                                "values (:psno, :psname, :hlpcode, :bmno, :sex, :age, :job)"));
         q.bind(QStringLiteral(":psno"), p.psno)

@@ -20,15 +20,18 @@ ResultSet GetPersonList(const QString& bmno, int state);
 ResultSet SearchPerson(const QString& text, int state);
 // Referenced by a piece-work record, a wage share of a shared record or a month's wage sheet.
 bool PersonInUse(const QString& psno);
-// "编码已存在" when the code is taken. An empty birthday is stored as NULL.
+// Texts trimmed, then refused as the employee dialog refuses them (PersonProblem, CodeProblem in
+// CatalogueRules.h), all inside the write. An empty birthday is stored as NULL.
 void AddPerson(const TPerson& person);
 // Finds the employee by the old code psno2 (psno when psno2 is empty) and writes every column,
-// psno included. A new code is refused while the employee is in use; otherwise the step
+// psno included, after the same checks; a new code is refused while the employee is in use; otherwise the step
 // assignments (jjgx_ps) and default-worker references (jjgx.psno) move to it in the same
 // transaction.
 void UpdatePerson(const TPerson& person);
-// Refused while the employee is in use. Step assignments and default-worker references stay.
+// Refused while the employee is in use ("员工正在使用，不能删除"). Step assignments and
+// default-worker references stay.
 void DeletePerson(const QString& psno);
 // Adds the employees whose code is not yet taken (psno, psname, hlpcode, bmno, sex, age, job), all
-// in one transaction; returns how many were added. A failure adds none.
+// in one transaction; returns how many were added. Each row is trimmed and checked as the dialog
+// checks it, a failing row refusing the list ("第n行姓名不能为空"). A failure adds none.
 int ImportPersons(const std::vector<TPerson>& rows);

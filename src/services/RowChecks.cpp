@@ -2,6 +2,7 @@
 
 #include "platform/AppError.h"
 #include "platform/Database.h"
+#include "services/CatalogueRules.h"
 #include "store/DBFun.h"
 
 bool AnyRow(Query& query)
@@ -51,6 +52,12 @@ void RequireImportCode(const QString& code, int rowNumber)
 {
     if (code.trimmed().isEmpty())
         throw Refusal(QStringLiteral("第%1行无编码").arg(rowNumber));
+}
+
+void RequireImportRow(const EntryProblem& problem, int rowNumber)
+{
+    if (problem)
+        throw Refusal(QStringLiteral("第%1行").arg(rowNumber) + problem.text);
 }
 
 void RequireStateFlag(int state)

@@ -7,6 +7,7 @@
 #include <QString>
 
 class Query;
+struct EntryProblem;
 
 // Runs the query; true when it returns a row.
 bool AnyRow(Query& query);
@@ -22,5 +23,7 @@ bool IsOtherCode(const QString& oldCode, const QString& newCode);
 QString CodeChangeText(const QString& oldCode, const QString& newCode);
 // Import lists: "第" + n + "行无编码" for an empty code in the n-th row (counted from 1).
 void RequireImportCode(const QString& code, int rowNumber);
+// Import lists: the n-th row's broken rule as "第" + n + "行" + its text.
+void RequireImportRow(const EntryProblem& problem, int rowNumber);
 // Stop flags are 0 (in use) or 1 (stopped): "状态值无效" for anything else.
 void RequireStateFlag(int state);

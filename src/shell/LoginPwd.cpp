@@ -1,6 +1,5 @@
 #include "shell/LoginPwd.h"
 
-#include "admin/AdminLimits.h"
 #include "kit/FormKit.h"
 #include "kit/Guard.h"
 #include "platform/widgets/Messages.h"
@@ -72,6 +71,11 @@ void TfrmLoginPwd::btnYesClick()
         ShowEntryError(QStringLiteral("两次输入的密码不一致"));
         edtPwd1->setFocus();
         edtPwd1->selectAll();
+        return;
+    }
+    if (const QString refusal = PasswordRefusal(edtPwd->text()); !refusal.isEmpty()) {
+        ShowEntryError(refusal);
+        edtPwd->setFocus();
         return;
     }
     if (!Guard([&] { UpdateOperatorPwd(CurrentOperNo, edtPwd->text()); }))

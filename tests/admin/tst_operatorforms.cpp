@@ -9,6 +9,7 @@
 #include "admin/OperatorAdd.h"
 #include "admin/OperatorPwd.h"
 #include "admin/SelOper.h"
+#include "platform/AppError.h"
 #include "platform/widgets/DBGrid.h"
 #include "shell/Application.h"
 #include "shell/FormEvents.h"
@@ -158,6 +159,22 @@ void TestOperatorForms::addRefusals()
     QCOMPARE(count(QStringLiteral("select count(*) from operator")), before);
     QCOMPARE(count(QStringLiteral("select count(*) from xlogs")), logsBefore);
     QCOMPARE(edit(dlg, "edtNo")->text(), no);   // the entry stays for correcting
+
+    // The service refuses the same operator in the same words (the confirmation is the dialog's own).
+    if (pwd != pwd1)
+        return;
+    TOperator op;
+    op.operno = no;
+    op.opername = name;
+    op.pwd = pwd;
+    QString refusal;
+    try {
+        AddOperator(op);
+    } catch (const Refusal& e) {
+        refusal = e.text();
+    }
+    QCOMPARE(refusal, message);
+    QCOMPARE(count(QStringLiteral("select count(*) from operator")), before);
 }
 
 void TestOperatorForms::addStoresHashLogsAndStaysOpen_data()

@@ -105,8 +105,8 @@ private slots:
     void codeChangeInLetterCaseOfAProductInUse();
     void stopAndRestartReloadTheListThatWasShown();
     void routeShowsOnRequestAndClosesOnMove();
-    void routeLineQuantityZeroRefusedSortNumberRounded_data();
-    void routeLineQuantityZeroRefusedSortNumberRounded();
+    void routeLineSortNumberRounded_data();
+    void routeLineSortNumberRounded();
     void deleteAsksAndTakesTheRoute();
     void routeCopyChecks();
 
@@ -289,20 +289,18 @@ void TestGoodsForms::routeShowsOnRequestAndClosesOnMove()
     QCOMPARE(child<QLabel>(form, "lblDetail")->text(), QStringLiteral("当前产品：--"));
 }
 
-void TestGoodsForms::routeLineQuantityZeroRefusedSortNumberRounded_data()
+void TestGoodsForms::routeLineSortNumberRounded_data()
 {
     QTest::addColumn<QString>("sl");
     QTest::addColumn<QString>("xh");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("stored");   // sl|price|je|pxh of GX02 as stored
-    QTest::newRow("quantity 0") << "0" << "5" << "数量不能为0" << "2|1.25|2.5|2";
-    QTest::newRow("empty quantity") << "" << "5" << "数量不能为0" << "2|1.25|2.5|2";
     QTest::newRow("2.6 rounds up") << "3" << "2.6" << "" << "3|1.25|3.75|3";
     QTest::newRow("half away from zero") << "1.5" << "2.5" << "" << "1.5|1.25|1.88|3";
     QTest::newRow("empty sort number") << "1" << "" << "" << "1|1.25|1.25|0";
 }
 
-void TestGoodsForms::routeLineQuantityZeroRefusedSortNumberRounded()
+void TestGoodsForms::routeLineSortNumberRounded()
 {
     QFETCH(QString, sl);
     QFETCH(QString, xh);

@@ -182,7 +182,6 @@ private slots:
     void stopAndStartReturnToTheStep();
     void workersOfAStep();
     void workerFactorsAndPrices();
-    void negativeFactorsAndPricesAreRefused();
     void importWithoutItsPageDoesNothing();
 
 private:
@@ -363,10 +362,7 @@ void TestGxForms::dialogRefusals_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("codeAfter");
-    QTest::newRow("empty code") << true << " " << "熨烫" << "编码不能为空" << " ";
-    QTest::newRow("empty name") << true << "X09" << "" << "名称不能为空" << "X09";
-    QTest::newRow("code taken") << true << "X02" << "熨烫" << "工序编码已存在，不能重复" << "X02";
-    QTest::newRow("code taken in other letter case") << true << "x02" << "熨烫" << "工序编码已存在，不能重复" << "x02";
+    // Entries any record refuses are in the table of entry rules; these are the code changes.
     QTest::newRow("renamed to a code taken") << false << "y01" << "锁边" << "工序编码已存在，不能重复" << "y01";
     QTest::newRow("renaming a step in use") << false << "X09" << "锁边" << "正在使用，不允许修改编码！" << "X01";
 }
@@ -571,20 +567,6 @@ void TestGxForms::workerFactorsAndPrices()
     QCOMPARE(storedWorkers(), QStringLiteral("X01|P01|0|0;X01|P02|1.5|0"));
     QCOMPARE(g->footerText(g->columnOf(QStringLiteral("xje"))), QStringLiteral("0.00"));
     QCOMPARE(texts(*boxes_), QStringList{});
-}
-
-void TestGxForms::negativeFactorsAndPricesAreRefused()
-{
-    exec(QStringLiteral("insert into jjgx_ps (gxno, psno, xs, xje) values ('X01', 'P01', 0.5, 1)"));
-    for (const auto& [xje, xs, message] : {std::tuple{1.0, -0.1, "分配系数不能为负数"}, {-0.01, 1.0, "固定单价不能为负数"}}) {
-        try {
-            UpdateGxPs(QStringLiteral("X01"), QStringLiteral("P01"), xje, xs);
-            QFAIL("a negative value was stored");
-        } catch (const Refusal& refusal) {
-            QCOMPARE(refusal.text(), QString::fromUtf8(message));
-        }
-    }
-    QCOMPARE(storedWorkers(), QStringLiteral("X01|P01|0.5|1"));
 }
 
 void TestGxForms::importWithoutItsPageDoesNothing()

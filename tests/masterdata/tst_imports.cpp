@@ -108,6 +108,9 @@ private slots:
     void checksInOrder();
     void failingWorkbookTakesItsRowsBack();
     void saveCountsWrittenAndExisting();
+    void rowsAreTakenAsTheDialogsTakeThem();
+    void saveChecksAgainstWhatIsInUseThen();
+    void rowsBelowSheetRowTenThousandAreRead();
     void listAndDescriptionAsShown();
     void routeExportReadsBack_data();
     void routeExportReadsBack();
@@ -134,34 +137,32 @@ void TestImports::checksInOrder_data()
     auto person = [&](const QVariant& code, const QVariant& name, const QVariant& depart) {
         return QVariantList{code, name, "", depart, "", "女", 25, ""};
     };
-    QTest::newRow("person without name") << "person" << Rows{goodPerson, person("P02", "", "0101")} << "第2行无名称";
-    QTest::newRow("person of unknown department") << "person" << Rows{person("P02", "李四", "99")} << "第1行部门错误";
-    QTest::newRow("person of stopped department") << "person" << Rows{person("P02", "李四", "0102")} << "第1行部门错误";
+    QTest::newRow("person without name") << "person" << Rows{goodPerson, person("P02", "", "0101")} << "第2行（工作表第3行）无名称";
+    QTest::newRow("person of unknown department") << "person" << Rows{person("P02", "李四", "99")} << "第1行（工作表第2行）部门错误";
+    QTest::newRow("person of stopped department") << "person" << Rows{person("P02", "李四", "0102")} << "第1行（工作表第2行）部门错误";
     QTest::newRow("person of department with sub-departments")
-        << "person" << Rows{goodPerson, person("P02", "李四", "01")} << "第2行类别非末级";
+        << "person" << Rows{goodPerson, person("P02", "李四", "01")} << "第2行（工作表第3行）类别非末级";
     QTest::newRow("department whose sub-departments are all stopped")
-        << "person" << Rows{person("P02", "李四", "02")} << "第1行类别非末级";
-    QTest::newRow("name is checked before department") << "person" << Rows{person("P02", "", "99")} << "第1行无名称";
+        << "person" << Rows{person("P02", "李四", "02")} << "第1行（工作表第2行）类别非末级";
+    QTest::newRow("name is checked before department") << "person" << Rows{person("P02", "", "99")} << "第1行（工作表第2行）无名称";
 
     auto step = [](const QVariant& code, const QVariant& name, const QVariant& type) {
         return QVariantList{code, name, "", type, "", "件", 0.5, ""};
     };
-    QTest::newRow("step without name") << "gx" << Rows{step("X11", "", "0101")} << "第1行无名称";
-    QTest::newRow("step of unknown category") << "gx" << Rows{step("X11", "钉扣", "77")} << "第1行类别错误";
-    QTest::newRow("step of category with sub-categories") << "gx" << Rows{step("X11", "钉扣", "01")} << "第1行类别非末级";
+    QTest::newRow("step of unknown category") << "gx" << Rows{step("X11", "钉扣", "77")} << "第1行（工作表第2行）类别错误";
+    QTest::newRow("step of category with sub-categories") << "gx" << Rows{step("X11", "钉扣", "01")} << "第1行（工作表第2行）类别非末级";
 
     auto product = [](const QVariant& code, const QVariant& name, const QVariant& type) {
         return QVariantList{code, name, "", "M", type, "", ""};
     };
-    QTest::newRow("product without name") << "goods" << Rows{product("G11", "", "0101")} << "第1行无名称";
-    QTest::newRow("product of stopped category") << "goods" << Rows{product("G11", "T恤", "0102")} << "第1行类别错误";
+    QTest::newRow("product of stopped category") << "goods" << Rows{product("G11", "T恤", "0102")} << "第1行（工作表第2行）类别错误";
     QTest::newRow("product of category with sub-categories")
-        << "goods" << Rows{product("G11", "T恤", "01")} << "第1行类别非末级";
+        << "goods" << Rows{product("G11", "T恤", "01")} << "第1行（工作表第2行）类别非末级";
 
-    QTest::newRow("route of unknown product") << "route" << Rows{{"G77", "", "X01", "", 1, 1}} << "第1行商品错误";
-    QTest::newRow("route of stopped product") << "route" << Rows{{"G09", "", "X01", "", 1, 1}} << "第1行商品错误";
+    QTest::newRow("route of unknown product") << "route" << Rows{{"G77", "", "X01", "", 1, 1}} << "第1行（工作表第2行）商品错误";
+    QTest::newRow("route of stopped product") << "route" << Rows{{"G09", "", "X01", "", 1, 1}} << "第1行（工作表第2行）商品错误";
     QTest::newRow("route of stopped step") << "route" << Rows{{"G01", "", "X01", "", 1, 1}, {"G01", "", "X09", "", 1, 2}}
-                                           << "第2行工序错误";
+                                           << "第2行（工作表第3行）工序错误";
 }
 
 void TestImports::checksInOrder()
@@ -207,7 +208,7 @@ void TestImports::failingWorkbookTakesItsRowsBack()
                                 {"P05", "王五", "", "0101", "", "", 20, ""},
                                 {"P06", "赵六", "", "0101", "", "", "二十", ""}}));
     QCOMPARE(boxes.count(), 1);
-    QCOMPARE(boxes.last().text, QStringLiteral("导入错误(b.xlsx：第4行年龄不是整数：'二十')"));
+    QCOMPARE(boxes.last().text, QStringLiteral("导入错误(b.xlsx：第4行（工作表第4行）年龄不是整数：'二十')"));
     QCOMPARE(boxes.last().title, QStringLiteral("错误"));
     QCOMPARE(boxes.last().icon, MsgIcon::Error);
     ClientDataSet* list = listOf(form.get());
@@ -217,12 +218,13 @@ void TestImports::failingWorkbookTakesItsRowsBack()
     QCOMPARE(list->value(0, QStringLiteral("bmname")).toString(), QStringLiteral("裁剪组"));
     QCOMPARE(list->value(0, QStringLiteral("age")).toInt(), 30);
 
-    // The same workbook corrected reads in, the duplicate skipped.
+    // The same workbook corrected reads in, the duplicate skipped and named.
     boxes.clear();
     form->ImportFile(writeBook(dir_.filePath(QStringLiteral("b.xlsx")), titles,
                                {{" p01 ", "重复", "", "0101", "", "", "", ""},
                                 {"P05", "王五", "", "0101", "", "", 20, ""}}));
-    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().text, QStringLiteral("已读入 1 行。另有 1 行编码重复，未读入：p01（工作表第2行）"));
     QCOMPARE(list->rowCount(), 3);
     QCOMPARE(list->value(0, QStringLiteral("psname")).toString(), QStringLiteral("张三"));
 }
@@ -248,6 +250,61 @@ void TestImports::saveCountsWrittenAndExisting()
     QCOMPARE(q.text(QStringLiteral("hlpcode")), QStringLiteral("LS"));
     QCOMPARE(q.toInt(QStringLiteral("age")), 41);
     QCOMPARE(q.text(QStringLiteral("job")), QStringLiteral("组长"));
+}
+
+// Texts without their blanks, an empty mnemonic code made from the trimmed name, sort numbers
+// rounded half away from zero.
+void TestImports::rowsAreTakenAsTheDialogsTakeThem()
+{
+    MessageRecorder boxes;
+    auto persons = makeForm(QStringLiteral("person"));
+    persons->ImportFile(writeBook(dir_.filePath(QStringLiteral("p.xls")), {QStringLiteral("员工编码")},
+                                  {{" P07 ", " 王 五 ", "", " 0101 ", "", " 男 ", 33, " 组长 "}}));
+    persons->btnSaveClick();
+    QCOMPARE(boxes.last().text, QStringLiteral("操作成功(1)"));
+    QCOMPARE(RowText(QStringLiteral("select psno, psname, hlpcode, bmno, sex, job from person where psno = 'P07'"),
+                     QStringLiteral("|")),
+             QStringLiteral("P07|王 五|WW|0101|男|组长"));
+
+    auto routes = makeForm(QStringLiteral("route"));
+    routes->ImportFile(writeBook(dir_.filePath(QStringLiteral("r.xls")), {QStringLiteral("产品编码")},
+                                 {{"G01", "", "X01", "", 2, 2.5}, {"G01", "", "X02", "", 0, "-2.5"}}));
+    routes->btnSaveClick();
+    QCOMPARE(RowText(QStringLiteral("select sl, pxh from goods_gx where gxno = 'X01'"), QStringLiteral("|")),
+             QStringLiteral("2|3"));
+    QCOMPARE(RowText(QStringLiteral("select sl, pxh from goods_gx where gxno = 'X02'"), QStringLiteral("|")),
+             QStringLiteral("1|-3"));
+}
+
+// A department stopped on another desk after the list was checked: the save itself refuses.
+void TestImports::saveChecksAgainstWhatIsInUseThen()
+{
+    MessageRecorder boxes;
+    auto form = makeForm(QStringLiteral("person"));
+    form->ImportFile(writeBook(dir_.filePath(QStringLiteral("p.xls")), {QStringLiteral("员工编码")},
+                               {{"P07", "王五", "", "0101", "", "", "", ""}}));
+    Db::Exec(QStringLiteral("update depart set tstate = 1 where bmno = '0101'"));
+    form->btnSaveClick();
+    QCOMPARE(boxes.count(), 2);   // the question, then the refusal
+    QCOMPARE(boxes.last().text, QStringLiteral("第1行（工作表第2行）部门错误"));
+    QCOMPARE(boxes.last().title, QStringLiteral("提示"));
+    QCOMPARE(countOf(QStringLiteral("person")), 0);
+    QCOMPARE(listOf(form.get())->rowCount(), 1);
+}
+
+// The "说明" promises that no row is dropped for being far down the sheet.
+void TestImports::rowsBelowSheetRowTenThousandAreRead()
+{
+    Rows rows;
+    for (int i = 1; i <= 10002; ++i)
+        rows.push_back({QStringLiteral("P%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("员工"), "", "0101"});
+    MessageRecorder boxes;
+    auto form = makeForm(QStringLiteral("person"));
+    form->ImportFile(writeBook(dir_.filePath(QStringLiteral("big.xls")), {QStringLiteral("员工编码")}, rows));
+    QCOMPARE(boxes.count(), 0);
+    ClientDataSet* list = listOf(form.get());
+    QCOMPARE(list->rowCount(), 10002);
+    QCOMPARE(list->value(10001, QStringLiteral("psno")).toString(), QStringLiteral("P10002"));
 }
 
 // The list as the user sees it after reading: names looked up, mnemonic codes made, the row of an
@@ -286,7 +343,7 @@ void TestImports::listAndDescriptionAsShown()
         QVERIFY(form->grab().save(screens + QStringLiteral("/TfrmPersonImport-list.png")));
     }
     form->btnSaveClick();
-    QCOMPARE(boxes.last().text, QStringLiteral("第3行部门错误"));
+    QCOMPARE(boxes.last().text, QStringLiteral("第3行（工作表第4行）部门错误"));
 
     QString shown;
     OnNextModal([&](QWidget* dialog) {

@@ -6,8 +6,10 @@
 #include "masterdata/Item.h"
 #include "masterdata/MasterdataForms.h"
 #include "masterdata/SelItem.h"
+#include "platform/AppError.h"
 #include "platform/Database.h"
 #include "platform/widgets/DBGrid.h"
+#include "services/Items.h"
 #include "shell/FormEvents.h"
 #include "shell/FormRegistry.h"
 
@@ -241,6 +243,17 @@ void TestItemForms::checksBeforeAPostKeepTheRowInEdit()
     QCOMPARE(storedItems(), before);
     QCOMPARE(buttons(f), kEditing);
     QCOMPARE(form->findChild<RowEditState*>()->row(), row);
+
+    // The service refuses the same entry in the same words.
+    QString refusal;
+    try {
+        const QString job = QStringLiteral("job");
+        adding ? AddItem(TItem{job, code, QString(), name}) : UpdateItem(TItem{job, code, QStringLiteral("01"), name});
+    } catch (const AppError& e) {
+        refusal = ErrorText(e);
+    }
+    QCOMPARE(refusal, message);
+    QCOMPARE(storedItems(), before);
 }
 
 void TestItemForms::changingAnItem_data()

@@ -1,5 +1,5 @@
 // The employee list and the employee dialog: the department tree and what it lists, red rows of
-// left employees, adding one employee after another, the save checks in their order, code changes
+// left employees, adding one employee after another, code changes
 // of employees in use, deleting, and saves that must stop when a lookup fails.
 #include "CategoryFixtures.h"
 #include "MessageRecorder.h"
@@ -67,14 +67,6 @@ QString stored(const QString& psno)
     for (int i = 0; i < 9; ++i)
         parts << q.value(i).toString();
     return parts.join(QLatin1Char('|'));
-}
-
-int personCount()
-{
-    Query q(QStringLiteral("select count(*) from person"));
-    q.exec();
-    q.next();
-    return q.value(0).toInt();
 }
 
 // Two departments, one with a group below it; three employees, one of them left.
@@ -158,8 +150,6 @@ private slots:
     void blankAddNeedsALeafDepartment_data();
     void blankAddNeedsALeafDepartment();
     void addingKeepsDepartmentAndStateForTheNextEmployee();
-    void saveChecksInOrderWriteNothing_data();
-    void saveChecksInOrderWriteNothing();
     void codeChangesInLetterCaseAndOfEmployeesInUse();
     void modifyingKeepsTheBirthdayUnlessCleared();
     void failedLookupStopsTheSave();
@@ -289,50 +279,6 @@ void TestPersonForms::addingKeepsDepartmentAndStateForTheNextEmployee()
     QCOMPARE(child<DBGrid>(form, "grid")->dataSet()->value(rowOf(form, "P11"), QStringLiteral("bmname")).toString(),
              QStringLiteral("裁剪组"));
     QCOMPARE(boxes_->count(), 0);
-}
-
-void TestPersonForms::saveChecksInOrderWriteNothing_data()
-{
-    QTest::addColumn<QString>("no");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("bm");
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("focus");
-    QTest::newRow("no code") << "" << "" << "" << "编码不能为空" << "edtNo";
-    QTest::newRow("blank code") << "  " << "赵六" << "02" << "编码不能为空" << "edtNo";
-    QTest::newRow("no name") << "P10" << "" << "" << "姓名不能为空" << "edtName";
-    QTest::newRow("no department") << "P10" << "赵六" << "" << "部门不能为空" << "edtBm";
-    QTest::newRow("code taken in other case") << "p01" << "赵六" << "02" << "员工编码已存在，不能重复" << "edtNo";
-}
-
-void TestPersonForms::saveChecksInOrderWriteNothing()
-{
-    QFETCH(QString, no);
-    QFETCH(QString, name);
-    QFETCH(QString, bm);
-    QFETCH(QString, message);
-    QFETCH(QString, focus);
-    TfrmPerson& form = openForm();
-    selectDepart(form, QStringLiteral("02"));
-    const int before = personCount();
-    QString focused;
-    OnNextModal([&](QWidget* dlg) {
-        dlg->activateWindow();
-        fill(dlg, {no, name, bm, "办公室"});
-        // A department typed over by hand is no department: only its code counts.
-        if (bm.isEmpty())
-            child<LookupField>(*dlg, "edtBm")->setText(QStringLiteral("办公室"));
-        save(dlg);
-        focused = dlg->focusWidget() ? dlg->focusWidget()->objectName() : QString();
-        close(dlg);
-    });
-    child<QToolButton>(form, "btnAdd")->click();
-    QCOMPARE(boxes_->count(), 1);
-    QCOMPARE(boxes_->last().text, message);
-    QCOMPARE(boxes_->last().title, QStringLiteral("提示"));
-    QCOMPARE(focused, focus);
-    QCOMPARE(personCount(), before);
-    QCOMPARE(listed(form), QStringList{"P03"});
 }
 
 void TestPersonForms::codeChangesInLetterCaseAndOfEmployeesInUse()

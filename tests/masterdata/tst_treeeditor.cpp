@@ -7,6 +7,9 @@
 #include "kit/TreeEditor.h"
 #include "masterdata/MasterdataForms.h"
 #include "platform/AppError.h"
+#include "services/Departs.h"
+#include "services/GoodsTypes.h"
+#include "services/GxTypes.h"
 #include "shell/FormEvents.h"
 #include "shell/FormRegistry.h"
 
@@ -43,6 +46,27 @@ W* part(QWidget* form, const char* name)
 }
 
 QTreeWidget* tree(QWidget* form) { return part<QTreeWidget>(form, "tv"); }
+
+// The same entry sent to the kind's service directly: its refusal, or empty when it stored.
+QString serviceRefusal(const QString& kind, bool adding, const QString& code, const QString& name, bool stopped)
+{
+    const int tstate = stopped ? 1 : 0;
+    try {
+        if (kind == QLatin1String("depart")) {
+            const TDepart d{code, name, QString(), 0, tstate};
+            adding ? AddDepart(d) : UpdateDepart(d);
+        } else if (kind == QLatin1String("goodstype")) {
+            const TGoodType t{code, name, QString(), 0, tstate};
+            adding ? AddGoodType(t) : UpdateGoodType(t);
+        } else {
+            const TGxType t{code, name, QString(), 0, tstate};
+            adding ? AddGxType(t) : UpdateGxType(t);
+        }
+    } catch (const Refusal& refusal) {
+        return refusal.text();
+    }
+    return QString();
+}
 void click(QWidget* form, const char* button) { part<QToolButton>(form, button)->click(); }
 QString text(QWidget* form, const char* edit) { return part<QLineEdit>(form, edit)->text(); }
 
@@ -263,10 +287,9 @@ void TestTreeEditor::save_data()
     QTest::addColumn<QString>("refusal");   // empty: the save goes through
     QTest::addColumn<QString>("stored");    // the row of the code afterwards
 
-    // The form's own checks.
+    // Refusals: the editor's and its service's, in the same words.
     QTest::newRow("empty code") << "depart" << "" << true << "" << "新部门" << false << "" << "编码不能为空" << "";
     QTest::newRow("blank name") << "depart" << "01" << true << "0102" << "  " << false << "" << "名称不能为空" << "";
-    // The services' rules, shown as they are refused.
     QTest::newRow("code taken") << "depart" << "01" << true << "0101" << "重复" << false << ""
                                 << "编码已存在，不能重复" << "0101|车间|01|2|0";
     QTest::newRow("length of no level") << "depart" << "01" << true << "010" << "坏码" << false << ""
@@ -326,6 +349,8 @@ void TestTreeEditor::save()
         QCOMPARE(texts(*boxes_), QStringList{refusal});
         QCOMPARE(boxes_->last().title, QStringLiteral("提示"));
         QCOMPARE(form->EditMode(), adding ? TreeEditMode::Adding : TreeEditMode::Modifying);
+        // The service refuses the same entry in the same words.
+        QCOMPARE(serviceRefusal(kind, adding, code, name, stopped), refusal);
         QCOMPARE(storedCodes(t), before);
         QCOMPARE(storedCategory(t, code), stored);
         return;

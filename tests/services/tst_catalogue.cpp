@@ -97,9 +97,11 @@ void TestCatalogue::items()
     QCOMPARE(lastLog(), QStringLiteral("修改字典项 02 改为 03"));
     QCOMPARE(column(GetItemList(job), QStringLiteral("itemname")), (QStringList{"主任", "班长", "怪码"}));
     // A rename onto another item's code is refused rather than failing on the key.
-    QCOMPARE(failure([&] { UpdateItem(TItem{job, QStringLiteral("01"), QStringLiteral("03"), QString()}); }),
-             QStringLiteral("编码已存在"));
-    QCOMPARE(failure([&] { UpdateItem(TItem{job, QStringLiteral("09"), QStringLiteral("08"), QString()}); }),
+    QCOMPARE(failure([&] { UpdateItem(TItem{job, QStringLiteral("01"), QStringLiteral("03"), QStringLiteral("班长")}); }),
+             QStringLiteral("编码已存在！"));
+    QCOMPARE(failure([&] { UpdateItem(TItem{job, QStringLiteral("03"), QString(), QStringLiteral("  ")}); }),
+             QStringLiteral("名称不能为空"));
+    QCOMPARE(failure([&] { UpdateItem(TItem{job, QStringLiteral("09"), QStringLiteral("08"), QStringLiteral("无")}); }),
              QStringLiteral("对象不存在"));
     UpdateItem(TItem{job, QStringLiteral("01"), QString(), QStringLiteral("车间主任")});   // same code: name only
 
@@ -519,10 +521,15 @@ void TestCatalogue::personAddAndUpdate()
     const int logs = logCount();
     AddPerson(p);
     QCOMPARE(lastLog(), QStringLiteral("新增员工 P1"));
-    QCOMPARE(failure([&] { AddPerson(p); }), QStringLiteral("编码已存在"));
-    QCOMPARE(failure([&] { AddPerson(person(QStringLiteral("p1"), QString(), QString())); }), QStringLiteral("编码已存在"));
-    QCOMPARE(failure([&] { AddPerson(person(QString(), QStringLiteral("无码"), QString())); }),
-             QStringLiteral("编码不能为空"));
+    QCOMPARE(failure([&] { AddPerson(p); }), QStringLiteral("员工编码已存在，不能重复"));
+    QCOMPARE(failure([&] { AddPerson(person(QStringLiteral("p1"), QStringLiteral("李四"), QStringLiteral("01"))); }),
+             QStringLiteral("员工编码已存在，不能重复"));
+
+    // Blanks around what was typed go, as the dialog drops them.
+    AddPerson(person(QStringLiteral(" P5 "), QStringLiteral(" 王 五 "), QStringLiteral(" 01 ")));
+    QCOMPARE(RowText(QStringLiteral("select psname, bmno from person where psno = 'P5'"), QStringLiteral("|")),
+             QStringLiteral("王 五|01"));
+    DeletePerson(QStringLiteral("P5"));
 
     const ResultSet rs = GetPersonList(QString(), -1);
     QCOMPARE(rs.rowCount(), 1);
@@ -539,12 +546,12 @@ void TestCatalogue::personAddAndUpdate()
     QCOMPARE(lastLog(), QStringLiteral("修改员工 P1 改为 P9"));
     QCOMPARE(personCount(QStringLiteral("P1")), 0);
     QCOMPARE(column(GetPersonList(QString(), 0), QStringLiteral("psname")), QStringList{"张叁"});
-    QCOMPARE(logCount(), logs + 2);
+    QCOMPARE(logCount(), logs + 4);
 
     addPerson(QStringLiteral("P2"), QStringLiteral("李四"), QStringLiteral("01"));
     p.psno2 = QStringLiteral("P9");
     p.psno = QStringLiteral("P2");
-    QCOMPARE(failure([&] { UpdatePerson(p); }), QStringLiteral("编码已存在"));
+    QCOMPARE(failure([&] { UpdatePerson(p); }), QStringLiteral("员工编码已存在，不能重复"));
     p.psno2 = QStringLiteral("P7");
     p.psno = QStringLiteral("P7");
     QCOMPARE(failure([&] { UpdatePerson(p); }), QStringLiteral("对象不存在"));
@@ -593,10 +600,12 @@ void TestCatalogue::personInUseRefusesDeleteAndRename()
     QVERIFY(!PersonInUse(QStringLiteral("P%")));
     const int logs = logCount();
 
-    QCOMPARE(failure([] { DeletePerson(QStringLiteral("P1")); }), QStringLiteral("员工已被使用，不能删除"));
+    QCOMPARE(failure([] { DeletePerson(QStringLiteral("P1")); }), QStringLiteral("员工正在使用，不能删除"));
     TPerson p = person(QStringLiteral("P2"), QStringLiteral("张三"), QStringLiteral("01"));
     p.psno2 = QStringLiteral("P1");
-    QCOMPARE(failure([&] { UpdatePerson(p); }), QStringLiteral("员工已被使用，不能修改编码"));
+    QCOMPARE(failure([&] { UpdatePerson(p); }), QStringLiteral("正在使用，不允许修改编码！"));
+    p.psno = QStringLiteral("p1");   // a change of letter case is a change of the code too
+    QCOMPARE(failure([&] { UpdatePerson(p); }), QStringLiteral("正在使用，不允许修改编码！"));
     QCOMPARE(personCount(QStringLiteral("P1")), 1);
     QCOMPARE(logCount(), logs);
 
@@ -631,7 +640,6 @@ void TestCatalogue::personRenameMovesStepReferences()
     QCOMPARE(count(QStringLiteral("select count(*) from jjgx_ps where psno = 'P3'")), 1);
 
     // A change of letter case only is the same code: nothing to move, nothing refused.
-    Db::Exec(QStringLiteral("insert into jjdata (pid, psno) values (1, 'P3')"));
     p = person(QStringLiteral("p3"), QStringLiteral("王五"), QStringLiteral("01"));
     p.psno2 = QStringLiteral("P3");
     UpdatePerson(p);

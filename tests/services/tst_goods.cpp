@@ -189,7 +189,7 @@ void TestGoods::goodsAddUpdateDelete()
     TestDb db;
     seedCatalogue();
     QCOMPARE(failure([] { AddGoods(goods(QStringLiteral("s1"), QStringLiteral("重复"), QStringLiteral("01"))); }),
-             QStringLiteral("编码已存在"));
+             QStringLiteral("产品编码已存在，不能重复"));
     QVERIFY(scalar(QStringLiteral("select state from goods where spno = 'S1'")).isNull());
     AddGoodsGx(QStringLiteral("S1"), {QStringLiteral("G1"), QStringLiteral("G2")});
 
@@ -209,7 +209,7 @@ void TestGoods::goodsAddUpdateDelete()
 
     g.spno2 = QStringLiteral("S9");
     g.spno = QStringLiteral("S2");
-    QCOMPARE(failure([&] { UpdateGoods(g); }), QStringLiteral("编码已存在"));
+    QCOMPARE(failure([&] { UpdateGoods(g); }), QStringLiteral("产品编码已存在，不能重复"));
     g.spno2 = QStringLiteral("S7");
     g.spno = QStringLiteral("S7");
     QCOMPARE(failure([&] { UpdateGoods(g); }), QStringLiteral("对象不存在"));
@@ -245,10 +245,10 @@ void TestGoods::goodsInUseRefusesDeleteAndRename()
     QVERIFY(GoodsInUse(QStringLiteral("S1")));
     QVERIFY(!GoodsInUse(QStringLiteral("S_")));
     const int logs = logCount();
-    QCOMPARE(failure([] { DeleteGoods(QStringLiteral("S1")); }), QStringLiteral("产品已被使用，不能删除"));
+    QCOMPARE(failure([] { DeleteGoods(QStringLiteral("S1")); }), QStringLiteral("产品正在使用，不能删除"));
     TGood g = goods(QStringLiteral("S8"), QStringLiteral("衬衫"), QStringLiteral("01"));
     g.spno2 = QStringLiteral("S1");
-    QCOMPARE(failure([&] { UpdateGoods(g); }), QStringLiteral("产品已被使用，不能修改编码"));
+    QCOMPARE(failure([&] { UpdateGoods(g); }), QStringLiteral("正在使用，不允许修改编码！"));
     QCOMPARE(routeSize(QStringLiteral("S1")), 1);
     QCOMPARE(count(QStringLiteral("select count(*) from goods where spno = 'S1'")), 1);
     QCOMPARE(logCount(), logs);
@@ -347,8 +347,8 @@ void TestGoods::routeCopyAndItsRefusals()
 
     QCOMPARE(failure([] { CopyGoodsGx(QStringLiteral("S1"), QStringLiteral("S3")); }),
              QStringLiteral("目标产品已包含工序，不能操作"));
-    QCOMPARE(failure([] { CopyGoodsGx(QStringLiteral("S1"), QStringLiteral("S1")); }),
-             QStringLiteral("目标产品已包含工序，不能操作"));
+    QCOMPARE(failure([] { CopyGoodsGx(QStringLiteral("S1"), QStringLiteral("s1")); }), QStringLiteral("产品不能相同"));
+    QCOMPARE(failure([] { CopyGoodsGx(QStringLiteral("S1"), QString()); }), QStringLiteral("产品不能为空"));
     QCOMPARE(failure([] { CopyGoodsGx(QStringLiteral("S7"), QStringLiteral("S2")); }),
              QStringLiteral("来源产品未包含工序，不能操作"));
     QCOMPARE(failure([] { CopyGoodsGx(QStringLiteral("S1"), QStringLiteral("S7")); }), QStringLiteral("对象不存在"));
@@ -477,7 +477,7 @@ void TestGoods::stepListAndState()
     AddGx(step(QStringLiteral("G2"), QStringLiteral("缝制"), 0.5, QStringLiteral("10")));
     AddGx(step(QStringLiteral("G3"), QStringLiteral("包装"), 1, QStringLiteral("2")));
     AddGx(step(QStringLiteral("G4"), QStringLiteral("无类别"), 1, QStringLiteral("3")));
-    QCOMPARE(failure([] { AddGx(step(QStringLiteral("g1"), QStringLiteral("重复"), 1)); }), QStringLiteral("编码已存在"));
+    QCOMPARE(failure([] { AddGx(step(QStringLiteral("g1"), QStringLiteral("重复"), 1)); }), QStringLiteral("工序编码已存在，不能重复"));
     QVERIFY(scalar(QStringLiteral("select state from jjgx where gxno = 'G1'")).isNull());
 
     const ResultSet rs = GetGxList(QStringLiteral("1"), -1);
@@ -519,10 +519,10 @@ void TestGoods::stepInUseRefusesDeleteAndRename()
     QVERIFY(GxInUse(QStringLiteral("G1")));
     QVERIFY(!GxInUse(QStringLiteral("G_")));
     const int logs = logCount();
-    QCOMPARE(failure([] { DeleteGx(QStringLiteral("G1")); }), QStringLiteral("工序已被使用，不能删除"));
+    QCOMPARE(failure([] { DeleteGx(QStringLiteral("G1")); }), QStringLiteral("工序正在使用，不能删除"));
     TGx gx = step(QStringLiteral("G2"), QStringLiteral("裁剪"), 1);
     gx.gxno2 = QStringLiteral("G1");
-    QCOMPARE(failure([&] { UpdateGx(gx); }), QStringLiteral("工序已被使用，不能修改编码"));
+    QCOMPARE(failure([&] { UpdateGx(gx); }), QStringLiteral("正在使用，不允许修改编码！"));
     QCOMPARE(count(QStringLiteral("select count(*) from jjgx_ps where gxno = 'G1'")), 1);
     QCOMPARE(logCount(), logs);
 
@@ -573,7 +573,7 @@ void TestGoods::stepRenameMovesWorkersAndDeleteKeepsThem()
     AddGx(step(QStringLiteral("G6"), QStringLiteral("另一个"), 1));
     gx.gxno2 = QStringLiteral("G6");
     gx.gxno = QStringLiteral("g5");
-    QCOMPARE(failure([&] { UpdateGx(gx); }), QStringLiteral("编码已存在"));
+    QCOMPARE(failure([&] { UpdateGx(gx); }), QStringLiteral("工序编码已存在，不能重复"));
 }
 
 void TestGoods::stepWorkers()
@@ -590,7 +590,7 @@ void TestGoods::stepWorkers()
     Db::Exec(QStringLiteral("insert into jjgx_ps (gxno, psno) values ('G1', 'P9')"));   // employee gone
     QCOMPARE(logCount(), logs + 4);
     QCOMPARE(lastLog(), QStringLiteral("新增工序员工 G1/P%"));
-    QCOMPARE(failure([] { AddGxPs(QStringLiteral("G1"), QStringLiteral("p1")); }), QStringLiteral("该员工已分配到此工序"));
+    QCOMPARE(failure([] { AddGxPs(QStringLiteral("G1"), QStringLiteral("p1")); }), QStringLiteral("员工已存在"));
     QCOMPARE(failure([] { AddGxPs(QStringLiteral("G1"), QStringLiteral("P8")); }), QStringLiteral("对象不存在"));
     QCOMPARE(failure([] { AddGxPs(QStringLiteral("G8"), QStringLiteral("P1")); }), QStringLiteral("对象不存在"));
 

@@ -135,6 +135,13 @@ void TestOperators::passwordsAreStoredAsHashesOnly()
 
     UpdateOperatorPwd(QStringLiteral("002"), QString());
     QVERIFY(VerifyOperatorPassword(QStringLiteral("002"), QString()));
+
+    // His own change needs the password he has now, asked where the new one is written.
+    CurrentOperNo = QStringLiteral("002");
+    QVERIFY_THROWS_EXCEPTION(Refusal, ChangeOwnPassword(QStringLiteral("wrong"), QStringLiteral("new")));
+    QVERIFY(VerifyOperatorPassword(QStringLiteral("002"), QString()));
+    ChangeOwnPassword(QString(), QStringLiteral("new"));
+    QVERIFY(VerifyOperatorPassword(QStringLiteral("002"), QStringLiteral("new")));
 }
 
 void TestOperators::passwordChangeOfMissingOperatorFails()
@@ -285,6 +292,11 @@ void TestOperators::changesLogThemselvesAndRefusalsChangeNothing_data()
     QTest::newRow("add") << "add 003" << "创建操作员 003" << false;
     QTest::newRow("add with a taken name") << "add 003 as 张三" << "编码或名称已存在！" << true;
     QTest::newRow("add with a taken code") << "add 002" << "编码或名称已存在！" << true;
+    // The login dialog takes 50 characters of a code and 18 of a password: nothing longer is stored.
+    QTest::newRow("add with a code too long") << QStringLiteral("add ") + QString(51, QLatin1Char('9'))
+                                              << "操作员编码不能超过50个字符" << true;
+    QTest::newRow("add with a password too long") << "add 003 long" << "密码不能超过18个字符" << true;
+    QTest::newRow("a new password too long") << "password long 002" << "密码不能超过18个字符" << true;
     QTest::newRow("delete") << "delete 002" << "删除操作员 002" << false;
     QTest::newRow("delete 001") << "delete 001" << "此操作员不能被删除！" << true;
     QTest::newRow("delete a reviewer") << "delete reviewer 002" << "正在使用，不允许删除！" << true;
@@ -319,7 +331,8 @@ void TestOperators::changesLogThemselvesAndRefusalsChangeNothing()
     }
     const QString before = operatorSnapshot();
     const QString operno = action.section(QLatin1Char(' '), -1);
-    const QString secret = QStringLiteral("pw-") + operno;
+    const QString secret = action.contains(QLatin1String(" long")) ? QString(19, QLatin1Char('x'))
+                                                                   : QStringLiteral("pw-") + operno;
     QString refusal;
     try {
         if (action.startsWith(QLatin1String("add")))
