@@ -15,6 +15,7 @@
 #include "services/GxTypes.h"
 #include "services/Gzxm.h"
 #include "services/Items.h"
+#include "services/JjShares.h"
 #include "services/Jjdata.h"   // record kinds
 #include "services/Persons.h"
 #include "platform/Pinyin.h"
@@ -458,6 +459,18 @@ std::vector<QDate> workingDays(int year, int month)
     return days;
 }
 
+// Each of the step's workers' part of the record's amount, in the step's order.
+std::vector<double> stepShares(const Workshop& w, const Step& step, const TJjdata& r)
+{
+    std::vector<ShareBasis> basis;
+    for (const auto& [employee, xs] : step.workers)
+        basis.push_back({xs, 0, QVariant(), w.employees[size_t(employee)].psno});
+    std::vector<double> parts;
+    for (const QVariant& je : ShareAmounts(r.je, r.sl, basis))
+        parts.push_back(je.toDouble());
+    return parts;
+}
+
 struct Share {
     QString psno;
     QString bmno;
@@ -610,16 +623,12 @@ void addRecords(const SampleOptions& o, Dice& dice, const Workshop& w, SampleSum
             for (const Step& st : w.steps)
                 if (st.gxno == r.gxno)
                     step = &st;
-            // Each worker gets his factor's part; the last takes what rounding left, so the parts
-            // add up to the record's amount to the cent.
-            double given = 0;
+            // Each worker gets his factor's part, by the rule the editors and the service use.
+            const std::vector<double> parts = stepShares(w, *step, r);
             for (size_t i = 0; i < step->workers.size(); ++i) {
                 const auto& [employee, xs] = step->workers[i];
-                const bool last = i + 1 == step->workers.size();
-                const double je = last ? RoundDecimals(r.je - given, 2) : RoundDecimals(r.je * xs, 2);
-                given += je;
                 const Worker& who = w.employees[size_t(employee)];
-                shares.push_back({who.psno, who.bmno, xs, je});
+                shares.push_back({who.psno, who.bmno, xs, parts[i]});
                 ++s.shares;
             }
             ++s.sharedRecords;
@@ -753,15 +762,12 @@ void addOrders(const SampleOptions& o, Dice& dice, const Workshop& w, SampleSumm
         r.je = RoundDecimals(r.price * r.sl, 2);
         ChangeSet shares;
         if (shared) {
-            double given = 0;
+            const std::vector<double> parts = stepShares(w, step, r);
             for (size_t i = 0; i < step.workers.size(); ++i) {
                 const auto& [employee, xs] = step.workers[i];
-                const bool last = i + 1 == step.workers.size();
-                const double je = last ? RoundDecimals(r.je - given, 2) : RoundDecimals(r.je * xs, 2);
-                given += je;
                 const Worker& who = w.employees[size_t(employee)];
                 shares.insert({{QStringLiteral("psno"), who.psno}, {QStringLiteral("bmno"), who.bmno},
-                               {QStringLiteral("xs"), xs}, {QStringLiteral("je"), je}});
+                               {QStringLiteral("xs"), xs}, {QStringLiteral("je"), parts[i]}});
                 ++s.shares;
             }
             ++s.sharedRecords;
