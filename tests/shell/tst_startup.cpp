@@ -572,7 +572,7 @@ void TestStartup::aServerThatDoesNotAnswerOffersTheSettings()
         QVERIFY(!dm.ConnectDatabase());
     }
     QCOMPARE(boxes.count(), 2);
-    QVERIFY2(boxes.messages().at(0).text.startsWith(QStringLiteral("连接数据库库失败(无法连接数据库服务器(")),
+    QVERIFY2(boxes.messages().at(0).text.startsWith(QStringLiteral("连接数据库库失败(无法连接数据库服务器：服务器没有运行，或地址、端口不对(")),
              qPrintable(boxes.messages().at(0).text));
     QCOMPARE(boxes.last().text, QStringLiteral("是否打开“连接设置”检查数据库服务器的设置？"));
     QVERIFY(!Db::IsOpen());

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -26,7 +27,12 @@ MsgAnswer showBox(const MessageRequest& r)
     QMessageBox box(icon, r.title, r.text, buttons, QApplication::activeWindow());
     if (r.buttons == MsgButtons::YesNo)
         box.setDefaultButton(QMessageBox::Yes);
+    QAbstractButton* action = r.action.isEmpty() ? nullptr : box.addButton(r.action, QMessageBox::ActionRole);
+    if (action)
+        box.setDefaultButton(qobject_cast<QPushButton*>(action));
     const int answer = box.exec();
+    if (action && box.clickedButton() == action)
+        return MsgAnswer::Action;
     if (r.buttons == MsgButtons::Ok)
         return MsgAnswer::Ok;
     return answer == QMessageBox::No ? MsgAnswer::No : MsgAnswer::Yes;
@@ -54,7 +60,12 @@ Handler SetHandler(Handler h)
 
 void ShowMessage(const QString& text, const QString& title, MsgIcon icon)
 {
-    Messages::Show({text, title, icon, MsgButtons::Ok});
+    Messages::Show({text, title, icon, MsgButtons::Ok, {}});
+}
+
+bool ShowMessageWithAction(const QString& text, const QString& title, MsgIcon icon, const QString& action)
+{
+    return Messages::Show({text, title, icon, MsgButtons::Ok, action}) == MsgAnswer::Action;
 }
 
 void ShowInfo(const QString& text) { ShowMessage(text, QStringLiteral("提示"), MsgIcon::Information); }
@@ -72,5 +83,5 @@ void ShowErrorBox(const QString& text) { ShowMessage(text, QStringLiteral("错�
 
 bool Confirm(const QString& text, const QString& title)
 {
-    return Messages::Show({text, title, MsgIcon::Question, MsgButtons::YesNo}) != MsgAnswer::No;
+    return Messages::Show({text, title, MsgIcon::Question, MsgButtons::YesNo, {}}) != MsgAnswer::No;
 }
