@@ -31,6 +31,7 @@
 #include <cerrno>
 #include <memory>
 #include <signal.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -495,6 +496,19 @@ QString BackupFolder()
 void RememberBackupFolder(const QString& folder)
 {
     WriteConfigString(QStringLiteral("System"), QStringLiteral("BackupDir"), QFileInfo(folder).absoluteFilePath());
+}
+
+bool BackupFolderOnDatabaseDisk(const QString& folder)
+{
+    if (!Db::IsOpen() || Db::IsServer())
+        return false;
+    QString existing = QFileInfo(folder).absoluteFilePath();
+    while (!QFileInfo::exists(existing) && QFileInfo(existing).absolutePath() != existing)
+        existing = QFileInfo(existing).absolutePath();
+    struct stat there {};
+    struct stat database {};
+    return ::stat(QFile::encodeName(existing).constData(), &there) == 0
+        && ::stat(QFile::encodeName(openDatabaseFile()).constData(), &database) == 0 && there.st_dev == database.st_dev;
 }
 
 namespace {

@@ -11,6 +11,9 @@ QString DefaultBackupFolder();
 // The folder chosen last (config.ini), else the default.
 QString BackupFolder();
 void RememberBackupFolder(const QString& folder);
+// True when folder (or, while it does not exist yet, the folder it would be made in) lies on the
+// same disk as the open database file: a failing disk would take the backups with it.
+bool BackupFolderOnDatabaseDisk(const QString& folder);
 
 // Who asks: an operator needs the right to the backup entry; the command line runs on the
 // machine, where whoever can start it can copy the file anyway.
