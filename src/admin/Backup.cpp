@@ -70,6 +70,7 @@ TfrmBackup::TfrmBackup(QWidget* owner) : TfrmModalBase(owner)
     lblSameDisk->setObjectName(QStringLiteral("lblSameDisk"));
     lblSameDisk->setWordWrap(true);
     lblSameDisk->setStyleSheet(QStringLiteral("color: #b03000;"));
+    lblSameDisk->hide();
     texts->addWidget(lblSameDisk);
     texts->addWidget(MakeLabel(QStringLiteral("本次操作只备份当前账套！"), hint));
     texts->addWidget(MakeLabel(QStringLiteral("恢复：用选定的备份文件替换当前数据，恢复前自动备份当前数据。"), hint));
