@@ -209,7 +209,7 @@ void OpenNew(const QString& path)
     // SQLite gives its journal files the same mode.
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        throw AppError((info.exists() ? QStringLiteral("数据库文件已存在：") : QStringLiteral("无法写入 "))
+        throw AppError((QFileInfo::exists(path) ? QStringLiteral("数据库文件已存在：") : QStringLiteral("无法写入 "))
                        + QDir::toNativeSeparators(info.absoluteFilePath()));
     const bool own = file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     file.close();
