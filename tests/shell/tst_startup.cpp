@@ -390,6 +390,10 @@ void TestStartup::firstStartOffersADatabase()
     QCOMPARE(boxes.count(), 2);
     QVERIFY(!Db::IsOpen());
     QCOMPARE(QDir(dir.path() + QStringLiteral("/data")).entryList(QDir::Files), QStringList{QStringLiteral("tqsl.db")});
+    // Wages and password hashes: the folder and the file are the owner's alone.
+    QCOMPARE(QFile::permissions(dir.path() + QStringLiteral("/data")) & ~QFile::Permissions(0x0700),
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(QFile::permissions(path) & ~QFile::Permissions(0x0700), QFile::ReadOwner | QFile::WriteOwner);
     QVERIFY(dm.ConnectDatabase());
     {
         Query q(QStringLiteral("select count(*) from sqlite_master where type = 'table'"));
