@@ -28,8 +28,11 @@ MsgAnswer showBox(const MessageRequest& r)
     if (r.buttons == MsgButtons::YesNo)
         box.setDefaultButton(QMessageBox::Yes);
     QAbstractButton* action = r.action.isEmpty() ? nullptr : box.addButton(r.action, QMessageBox::ActionRole);
-    if (action)
+    if (action) {
         box.setDefaultButton(qobject_cast<QPushButton*>(action));
+        // Escape and the close button say OK, as they do on a box without the offer.
+        box.setEscapeButton(QMessageBox::Ok);
+    }
     const int answer = box.exec();
     if (action && box.clickedButton() == action)
         return MsgAnswer::Action;
