@@ -3,8 +3,8 @@
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
 #include "platform/ConfigFile.h"
-#include "platform/PrivateFiles.h"
 #include "platform/Database.h"
+#include "platform/PrivateFiles.h"
 #include "platform/Transaction.h"
 #include "services/BackupArchive.h"
 #include "services/GzColumns.h"
@@ -26,9 +26,9 @@
 #include <QUrl>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <functional>
-#include <cerrno>
 #include <memory>
 #include <signal.h>
 #include <sys/stat.h>
@@ -598,7 +598,7 @@ void replaceWithEmpty(const QString& file)
     }
     for (const char* suffix : {"-wal", "-shm"})
         QFile::remove(file + QLatin1String(suffix));
-    if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(file).constData()) != 0) {
+    if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(file).constData()) != 0) {
         QFile::remove(fresh);
         throw AppError(QStringLiteral("无法写入 ") + native(file));
     }

@@ -1,10 +1,10 @@
 #include "shell/MainDM.h"
 
+#include "kit/FormKit.h"
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
 #include "platform/Database.h"
 #include "platform/PrivateFiles.h"
-#include "kit/FormKit.h"
 #include "platform/widgets/FileDialogs.h"
 #include "platform/widgets/Messages.h"
 #include "services/Backup.h"
