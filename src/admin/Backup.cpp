@@ -66,6 +66,12 @@ TfrmBackup::TfrmBackup(QWidget* owner) : TfrmModalBase(owner)
     texts->addWidget(MakeLabel(QStringLiteral("备份文件名份格式为：zt***yyyyMMdd_HHmmss.baz。"), hint));
     texts->addWidget(MakeLabel(QStringLiteral("文件将备份在以下文件夹（可更改，下次沿用）："), hint));
     texts->addLayout(folderRow);
+    lblSameDisk = MakeLabel(QString(), hint);
+    lblSameDisk->setObjectName(QStringLiteral("lblSameDisk"));
+    lblSameDisk->setWordWrap(true);
+    lblSameDisk->setStyleSheet(QStringLiteral("color: #b03000;"));
+    lblSameDisk->hide();
+    texts->addWidget(lblSameDisk);
     texts->addWidget(MakeLabel(QStringLiteral("本次操作只备份当前账套！"), hint));
     texts->addWidget(MakeLabel(QStringLiteral("恢复：用选定的备份文件替换当前数据，恢复前自动备份当前数据。"), hint));
 
@@ -102,9 +108,23 @@ void TfrmBackup::SetRunEnder(std::function<void()> ender) { runEnder() = std::mo
 
 void TfrmBackup::FormCreate()
 {
-    folder_ = BackupFolder();
-    edtFolder->setText(native(folder_));
+    showFolder(BackupFolder());
     btnYes->setFocus();
+}
+
+void TfrmBackup::showFolder(const QString& folder)
+{
+    folder_ = folder;
+    edtFolder->setText(native(folder_));
+    // A backup beside the database dies with its disk: say so while that is where it goes.
+    bool sameDisk = false;
+    Guard([&] { sameDisk = BackupFolderOnDatabaseDisk(folder_); });
+    const bool isDefault = sameDisk && QDir::cleanPath(folder_) == QDir::cleanPath(DefaultBackupFolder());
+    lblSameDisk->setText(isDefault ? QStringLiteral("这是默认的备份文件夹，在数据文件夹中，与数据库在同一个磁盘上：磁盘损坏时备份会和数据一起丢失。"
+                                                    "建议按“更改”选择另一个磁盘上的文件夹（如U盘、移动硬盘）。")
+                                   : QStringLiteral("这个文件夹与数据库在同一个磁盘上：磁盘损坏时备份会和数据一起丢失。"
+                                                    "建议按“更改”选择另一个磁盘上的文件夹（如U盘、移动硬盘）。"));
+    lblSameDisk->setVisible(sameDisk);
 }
 
 void TfrmBackup::btnFolderClick()
@@ -114,21 +134,22 @@ void TfrmBackup::btnFolderClick()
         return;
     if (!Guard([&] { RememberBackupFolder(chosen); }))
         return;
-    folder_ = chosen;
-    edtFolder->setText(native(folder_));
+    showFolder(chosen);
 }
 
 void TfrmBackup::btnYesClick()
 {
-    if (!Confirm(QStringLiteral("确认操作码？")))
+    if (!Confirm(QStringLiteral("确认操作吗？")))
         return;
     QString archive;
+    QString unlogged;
     if (!Guard([&] {
             WaitCursor wait;
-            archive = BackupDatabase(folder_);
+            archive = BackupDatabase(folder_, BackupBy::Operator, &unlogged);
         }))
         return;
-    ShowInfo(QStringLiteral("备份成功，备份文件为：\n") + native(archive));
+    ShowInfo(QStringLiteral("备份成功，备份文件为：\n") + native(archive)
+             + (unlogged.isEmpty() ? QString() : QStringLiteral("\n\n（操作日志未能写入：%1）").arg(unlogged)));
 }
 
 void TfrmBackup::btnRestoreClick()

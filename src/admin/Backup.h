@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -24,7 +25,11 @@ public:
     static void SetRunEnder(std::function<void()> ender);
 
 private:
+    // The folder the backup goes to, with the warning when it shares the database's disk.
+    void showFolder(const QString& folder);
+
     QString folder_;
+    QLabel* lblSameDisk = nullptr;
     QLineEdit* edtFolder = nullptr;
     QPushButton* btnFolder = nullptr;
     QPushButton* btnYes = nullptr;

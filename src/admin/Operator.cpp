@@ -167,7 +167,7 @@ void TfrmOperator::btnPwdClick()
     if (!mayChange())
         return;
     const MsgAnswer answer = Messages::Show(
-        {QStringLiteral("确认进行本操作吗？"), QStringLiteral("提示"), MsgIcon::Question, MsgButtons::YesNo});
+        {QStringLiteral("确认进行本操作吗？"), QStringLiteral("提示"), MsgIcon::Question, MsgButtons::YesNo, {}});
     if (answer != MsgAnswer::Yes)
         return;
     if (!Guard([&] { ClearOperatorPwd(operno); }))

@@ -1,8 +1,11 @@
 #include "platform/Database.h"
 
 #include "platform/AppError.h"
+#include "platform/PrivateFiles.h"
+#include "platform/Transaction.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -10,11 +13,35 @@
 
 namespace Db {
 
+QString DamagedText() { return QStringLiteral("数据库文件已损坏，请用“数据备份”中的“恢复”从备份恢复"); }
+
+QString ConnectionLostText() { return QStringLiteral("与数据库服务器的连接已断开，请检查网络和服务器后再试"); }
+
 namespace {
 
 // The engine of the connection being opened or open; errors are read by its codes.
 Engine g_engine = Engine::Sqlite;
 ServerSettings g_server;
+// A server session was made; once its connection drops, the next action connects again.
+bool g_serverSession = false;
+bool g_connectionLost = false;
+QElapsedTimer g_lastReconnect;
+// Within one action (a save, a list load) every statement hears the answer of one try.
+constexpr qint64 kReconnectPauseMs = 3000;
+
+// libpq reports a dropped connection without a SQLSTATE when the socket is gone.
+bool connectionGone(const QSqlError& error)
+{
+    const QString state = error.nativeErrorCode();
+    if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")))
+        return true;
+    const QString text = error.databaseText() + error.driverText();
+    for (const char* sign : {"server closed the connection", "no connection to the server", "terminating connection",
+                             "connection to server was lost"})
+        if (text.contains(QLatin1String(sign)))
+            return true;
+    return QSqlDatabase::contains(kConnectionName) && !QSqlDatabase::database(kConnectionName, false).isOpen();
+}
 
 // PostgreSQL reports SQLSTATE codes: the classes an office can act on get the office's words.
 QString serverErrorText(const QSqlError& error)
@@ -28,8 +55,10 @@ QString serverErrorText(const QSqlError& error)
         return QStringLiteral("数据库服务器是只读的，不能保存修改");
     if (state == QLatin1String("42501"))
         return QStringLiteral("数据库用户没有所需的权限(") + error.databaseText().trimmed() + QLatin1Char(')');
-    if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")))
-        return QStringLiteral("与数据库服务器的连接已断开，请检查网络后重新启动程序");
+    if (g_serverSession && connectionGone(error)) {
+        g_connectionLost = true;
+        return ConnectionLostText();
+    }
     // The server's text is "ERROR:  message", then context lines and the code: the message is the part to show.
     QString db = error.databaseText().trimmed();
     db = db.section(QLatin1Char('\n'), 0, 0).trimmed();
@@ -39,7 +68,22 @@ QString serverErrorText(const QSqlError& error)
     return db.isEmpty() ? error.driverText().trimmed() : db;
 }
 
+bool damagedCode(const QSqlError& error)
+{
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric) & 0xff;
+    return g_engine == Engine::Sqlite && numeric && (code == 11 || code == 26);   // SQLITE_CORRUPT, SQLITE_NOTADB
+}
+
 } // namespace
+
+// A driver's failure as the exception the user reads; a damaged file as DamagedDatabase.
+[[noreturn]] static void throwError(const QSqlError& error)
+{
+    if (damagedCode(error))
+        throw DamagedDatabase(DamagedText());
+    throw AppError(ErrorText(error));
+}
 
 QString ErrorText(const QSqlError& error)
 {
@@ -59,7 +103,7 @@ QString ErrorText(const QSqlError& error)
             return QStringLiteral("数据库文件或其所在文件夹是只读的，不能保存修改");
         case 11:   // SQLITE_CORRUPT
         case 26:   // SQLITE_NOTADB
-            return QStringLiteral("数据库文件已损坏，请用“数据备份”中的“恢复”从备份恢复");
+            return DamagedText();
         case 10:   // SQLITE_IOERR
             return QStringLiteral("读写数据库文件出错，请检查磁盘");
         default:
@@ -78,6 +122,8 @@ bool readOnly = false;
 QSqlDatabase addConnection(Engine engine)
 {
     readOnly = false;
+    g_serverSession = false;
+    g_connectionLost = false;
     if (QSqlDatabase::contains(kConnectionName)) {
         QSqlDatabase::database(kConnectionName, false).close();
         QSqlDatabase::removeDatabase(kConnectionName);
@@ -99,7 +145,7 @@ void probe()
 {
     QSqlQuery q(Connection());
     if (!q.exec(QStringLiteral("select count(*) from sqlite_master")))
-        throw AppError(ErrorText(q.lastError()));
+        throwError(q.lastError());
 }
 
 void openWith(const QString& path, const QString& mode)
@@ -111,9 +157,9 @@ void openWith(const QString& path, const QString& mode)
     db.setDatabaseName(uri);
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open()) {
-        const QString message = ErrorText(db.lastError());
+        const QSqlError error = db.lastError();
         Close();
-        throw AppError(message);
+        throwError(error);
     }
     try {
         probe();
@@ -157,9 +203,21 @@ void OpenNew(const QString& path)
     const QFileInfo info(path);
     if (info.exists())
         throw AppError(QStringLiteral("数据库文件已存在：") + QDir::toNativeSeparators(info.absoluteFilePath()));
-    if (!QDir().mkpath(info.absolutePath()))
+    if (!MakePrivateFolder(info.absolutePath()))
         throw AppError(QStringLiteral("无法创建文件夹：") + QDir::toNativeSeparators(info.absolutePath()));
-    openWith(path, QStringLiteral("rwc"));
+    // An empty file is an empty database. Made here, it is the owner's alone from the start, and
+    // SQLite gives its journal files the same mode.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw AppError((QFileInfo::exists(path) ? QStringLiteral("数据库文件已存在：") : QStringLiteral("无法写入 "))
+                       + QDir::toNativeSeparators(info.absoluteFilePath()));
+    const bool own = file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    file.close();
+    if (!own) {
+        QFile::remove(path);
+        throw AppError(QStringLiteral("无法写入 ") + QDir::toNativeSeparators(info.absoluteFilePath()));
+    }
+    openWith(path, QStringLiteral("rw"));
 }
 
 ServerSettings ServerSettings::FromConnInfo(const QString& text)
@@ -198,6 +256,37 @@ void ConfigureServerConnection(QSqlDatabase& db, const ServerSettings& settings)
     db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=tqsl"));
 }
 
+QString ServerConnectFailureText(const QSqlError& error)
+{
+    QString detail = error.databaseText().trimmed();
+    if (detail.isEmpty())
+        detail = error.driverText().trimmed();
+    detail = detail.simplified();
+    const auto has = [&](const char* sign) { return detail.contains(QLatin1String(sign), Qt::CaseInsensitive); };
+    QString why;
+    if (has("password authentication failed") || has("no password supplied") || has("authentication failed"))
+        why = QStringLiteral("用户名或密码不对");
+    else if (has("connection refused"))
+        why = QStringLiteral("服务器没有运行，或地址、端口不对");
+    else if (has("could not translate host name") || has("name or service not known")
+             || has("temporary failure in name resolution"))
+        why = QStringLiteral("找不到这个服务器地址");
+    else if (has("timeout expired") || has("timed out") || has("no route to host") || has("network is unreachable"))
+        why = QStringLiteral("服务器没有应答，请检查网络");
+    else if (has("database") && has("does not exist"))
+        why = QStringLiteral("服务器上没有这个数据库");
+    else if (has("role") && has("does not exist"))
+        why = QStringLiteral("服务器上没有这个用户");
+    else if (has("no pg_hba.conf entry") || has("permission denied"))
+        why = QStringLiteral("服务器不允许本机或这个用户连接");
+    else if (has("too many connections") || has("the database system is starting up") || has("shutting down"))
+        why = QStringLiteral("服务器暂时不接受连接，请稍后再试");
+    QString text = QStringLiteral("无法连接数据库服务器");
+    if (!why.isEmpty())
+        text += QStringLiteral("：") + why;
+    return detail.isEmpty() ? text : text + QLatin1Char('(') + detail + QLatin1Char(')');
+}
+
 void OpenServer(const ServerSettings& settings)
 {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
@@ -206,14 +295,17 @@ void OpenServer(const ServerSettings& settings)
     g_server = settings;
     ConfigureServerConnection(db, settings);
     if (!db.open()) {
-        const QString reason = db.lastError().databaseText().trimmed().isEmpty() ? db.lastError().driverText().trimmed()
-                                                                                 : db.lastError().databaseText().trimmed();
+        const QString message = ServerConnectFailureText(db.lastError());
         Close();
-        throw AppError(QStringLiteral("无法连接数据库服务器(") + reason + QLatin1Char(')'));
+        throw AppError(message);
     }
+    g_serverSession = true;
+    g_connectionLost = false;
+    g_lastReconnect.invalidate();
 }
 
-Engine CurrentEngine() { return IsOpen() ? g_engine : Engine::Sqlite; }
+// A server session whose connection dropped is still a server session: its statements stay its own.
+Engine CurrentEngine() { return QSqlDatabase::contains(kConnectionName) ? g_engine : Engine::Sqlite; }
 
 namespace {
 
@@ -243,7 +335,7 @@ void ApplySessionSettings()
     // work (some network shares) quietly falls back to another mode, so the answer is checked.
     QSqlQuery mode(Connection());
     if (!mode.exec(QStringLiteral("pragma journal_mode=WAL")))
-        throw AppError(ErrorText(mode.lastError()));
+        throwError(mode.lastError());
     if (!mode.next() || mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
         throw AppError(QStringLiteral("数据库所在的文件夹不支持预写日志(WAL)，请把数据库放在本机磁盘上"));
     mode.finish();
@@ -254,22 +346,29 @@ void ApplySessionSettings()
     Exec(QStringLiteral("pragma cache_size=-65536"));
 }
 
-void CheckIntegrity()
+QStringList IntegrityFaults(bool full)
 {
-    // A server checks its own pages; there is no quick check to ask it for.
+    // A server checks its own pages; there is no such check to ask it for.
     if (CurrentEngine() == Engine::Postgres)
-        return;
+        return {};
     QSqlQuery q(Connection());
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("pragma quick_check")))
-        throw AppError(ErrorText(q.lastError()));
-    QString first;
-    if (q.next())
-        first = q.value(0).toString();
-    if (q.lastError().isValid())
-        throw AppError(ErrorText(q.lastError()));
-    if (first != QLatin1String("ok"))
-        throw AppError(QStringLiteral("数据库文件已损坏，请用“数据备份”中的“恢复”从备份恢复"));
+    QStringList faults;
+    if (q.exec(full ? QStringLiteral("pragma integrity_check") : QStringLiteral("pragma quick_check"))) {
+        while (q.next())
+            faults << q.value(0).toString();
+        if (!q.lastError().isValid())
+            return faults == QStringList{QStringLiteral("ok")} ? QStringList() : faults;
+    }
+    if (damagedCode(q.lastError()))
+        return {ErrorText(q.lastError())};
+    throwError(q.lastError());
+}
+
+void CheckIntegrity()
+{
+    if (!IntegrityFaults().isEmpty())
+        throw DamagedDatabase(DamagedText());
 }
 
 int UserVersion()
@@ -279,13 +378,13 @@ int UserVersion()
     if (CurrentEngine() == Engine::Postgres) {
         // Asked first, so that a database without our table is no error inside a transaction.
         if (!q.exec(QStringLiteral("select to_regclass('tqsl_version') is not null")))
-            throw AppError(ErrorText(q.lastError()));
+            throwError(q.lastError());
         if (!q.next() || !q.value(0).toBool())
             return 0;
         if (!q.exec(QStringLiteral("select max(version) from tqsl_version")))
-            throw AppError(ErrorText(q.lastError()));
+            throwError(q.lastError());
     } else if (!q.exec(QStringLiteral("pragma user_version"))) {
-        throw AppError(ErrorText(q.lastError()));
+        throwError(q.lastError());
     }
     return q.next() ? q.value(0).toInt() : 0;
 }
@@ -320,6 +419,8 @@ QString BeginReadStatement()
 
 void Close()
 {
+    g_serverSession = false;
+    g_connectionLost = false;
     if (!QSqlDatabase::contains(kConnectionName))
         return;
     {
@@ -335,18 +436,53 @@ bool IsOpen()
     return QSqlDatabase::contains(kConnectionName) && QSqlDatabase::database(kConnectionName, false).isOpen();
 }
 
+bool ConnectionLost()
+{
+    return g_serverSession && (g_connectionLost || !IsOpen());
+}
+
+namespace {
+
+// The server session's connection, made again after it dropped. A save that was under way when
+// it dropped was rolled back by the server; inside a write unit nothing is tried, so that unit
+// ends with the message instead of going on in a new session.
+void reconnect(QSqlDatabase& db)
+{
+    if (Transaction::active() || (g_lastReconnect.isValid() && g_lastReconnect.elapsed() < kReconnectPauseMs))
+        throw AppError(ConnectionLostText());
+    g_lastReconnect.start();
+    db.close();
+    if (!db.open())
+        throw AppError(ConnectionLostText());
+    g_connectionLost = false;
+    try {
+        applyServerSettings();
+    } catch (const AppError&) {
+        db.close();
+        throw AppError(ConnectionLostText());
+    }
+    g_lastReconnect.invalidate();
+}
+
+} // namespace
+
 QSqlDatabase Connection()
 {
-    if (!IsOpen())
+    if (!QSqlDatabase::contains(kConnectionName))
         throw AppError(QStringLiteral("数据库未连接"));
-    return QSqlDatabase::database(kConnectionName, false);
+    QSqlDatabase db = QSqlDatabase::database(kConnectionName, false);
+    if (g_engine == Engine::Postgres && g_serverSession && (g_connectionLost || !db.isOpen()))
+        reconnect(db);
+    if (!db.isOpen())
+        throw AppError(QStringLiteral("数据库未连接"));
+    return db;
 }
 
 void Exec(const QString& sql)
 {
     QSqlQuery q(Connection());
     if (!q.exec(sql))
-        throw AppError(ErrorText(q.lastError()));
+        throwError(q.lastError());
 }
 
 } // namespace Db
@@ -355,7 +491,7 @@ Query::Query(const QString& sql) : q_(Db::Connection()), sql_(sql)
 {
     q_.setForwardOnly(true);
     if (!q_.prepare(sql))
-        throw AppError(Db::ErrorText(q_.lastError()));
+        Db::throwError(q_.lastError());
 }
 
 Query& Query::bind(const QString& placeholder, const QVariant& value)
@@ -372,7 +508,7 @@ Query& Query::bind(const QString& placeholder, const QVariant& value)
 Query& Query::exec()
 {
     if (!q_.exec())
-        throw AppError(Db::ErrorText(q_.lastError()));
+        Db::throwError(q_.lastError());
     return *this;
 }
 
@@ -382,7 +518,7 @@ bool Query::next()
         return true;
     // A read that stops on a damaged page must not pass for the end of the rows.
     if (q_.lastError().isValid())
-        throw AppError(Db::ErrorText(q_.lastError()));
+        Db::throwError(q_.lastError());
     return false;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/AppError.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -13,6 +15,18 @@ inline constexpr const char* kConnectionName = "tqsl";
 
 // The file beside the program (one machine) or a PostgreSQL server (several workstations).
 enum class Engine { Sqlite, Postgres };
+
+// The file is damaged (a broken page, or no database where one should be): restoring from a
+// backup is the cure, which the start offers on this failure.
+class DamagedDatabase : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// What the user reads when a damaged file is found.
+QString DamagedText();
+// What the user reads when the server connection is gone and cannot be made again.
+QString ConnectionLostText();
 
 struct ServerSettings {
     QString host;
@@ -46,6 +60,8 @@ void ConfigureServerConnection(QSqlDatabase& db, const ServerSettings& settings)
 
 // Connects to a PostgreSQL server. Throws AppError with the server's reason on failure.
 void OpenServer(const ServerSettings& settings);
+// Why a server connection could not be made, in the office's words with the driver's in parentheses.
+QString ServerConnectFailureText(const QSqlError& error);
 
 // The engine of the open connection (Sqlite when none is open).
 Engine CurrentEngine();
@@ -56,8 +72,13 @@ inline bool IsServer() { return CurrentEngine() == Engine::Postgres; }
 // the file's own mode.
 void ApplySessionSettings();
 
-// SQLite: PRAGMA quick_check; throws a message that points to restore when the file is damaged.
+// SQLite: PRAGMA quick_check, the check the start makes; throws DamagedDatabase, whose message points
+// to restore, when the file is damaged.
 void CheckIntegrity();
+// The findings of SQLite's own check of the open file, empty when it is whole: quick_check, or with
+// full set integrity_check, which also compares every index with its table. A read that stops on a
+// damaged page is a finding; any other failure (a busy file) throws AppError. Empty on a server.
+QStringList IntegrityFaults(bool full = false);
 
 // The schema version stamped into the database (0 when none).
 int UserVersion();
@@ -71,6 +92,11 @@ QString BeginReadStatement();
 
 void Close();
 bool IsOpen();
+// True while a server session's connection is down (until the next statement connects again).
+bool ConnectionLost();
+// The open connection. A server connection that dropped is made again, at most once every few
+// seconds and never inside a write unit; when that fails ConnectionLostText() is thrown, each time.
+// Without a session at all it throws "数据库未连接".
 QSqlDatabase Connection();
 
 // Runs a statement that takes no values (DDL, pragmas). Throws AppError on failure.

@@ -31,6 +31,9 @@ Transaction::~Transaction()
     if (done_)
         return;
     --g_depth;
+    // A server that dropped the connection has rolled the unit back itself.
+    if (Db::ConnectionLost())
+        return;
     try {
         if (level_ == 0) {
             Db::Exec(QStringLiteral("rollback"));

@@ -4,6 +4,7 @@
 #include "platform/AppPaths.h"
 #include "platform/ConfigFile.h"
 #include "platform/Database.h"
+#include "platform/PrivateFiles.h"
 #include "platform/Transaction.h"
 #include "services/BackupArchive.h"
 #include "services/GzColumns.h"
@@ -26,8 +27,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <signal.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -58,7 +62,7 @@ QString openDatabaseFile()
 QString makeFolder(const QString& folder)
 {
     const QString path = QFileInfo(folder).absoluteFilePath();
-    if (!QDir().mkpath(path))
+    if (!MakePrivateFolder(path))
         throw AppError(QStringLiteral("无法创建备份文件夹：") + native(path));
     return path;
 }
@@ -184,6 +188,9 @@ QString extractChecked(const QString& archive, const QTemporaryDir& work)
 // moves on to the next second, so the names keep their pattern and nothing is overwritten.
 QString placeArchive(const QString& made, const QString& folder, const QDateTime& taken, const QString& suffix = QString())
 {
+    // Wages and password hashes: the archive is its owner's alone before it gets its name.
+    if (!MakePrivateFile(made))
+        throw AppError(QStringLiteral("无法在备份文件夹中写入：") + native(folder));
     for (int second = 0; second < 3600; ++second) {
         const QString target = folder + QLatin1Char('/') + kPrefix + taken.addSecs(second).toString(kNameTime) + suffix
             + QStringLiteral(".baz");
@@ -191,6 +198,23 @@ QString placeArchive(const QString& made, const QString& folder, const QDateTime
             return target;
     }
     throw AppError(QStringLiteral("无法在备份文件夹中写入：") + native(folder));
+}
+
+// The open database's own faults as one line for a message, at most the first three.
+QString faultLine(const QStringList& faults) { return faults.mid(0, 3).join(QStringLiteral("；")); }
+
+// True when the open database fails SQLite's full check (every index against its table too): a
+// list of faults, or a read that stops on a damaged page. A database that is merely busy is not.
+bool sessionDamaged(QStringList* faults = nullptr)
+{
+    try {
+        const QStringList found = Db::IntegrityFaults(true);
+        if (faults)
+            *faults = found;
+        return !found.isEmpty();
+    } catch (const AppError&) {
+        return false;
+    }
 }
 
 QString takeBackup(const QString& folder)
@@ -208,30 +232,51 @@ QString takeBackup(const QString& folder)
     const QString made = work->filePath(QStringLiteral("made.baz"));
     ZipOneFile(made, kEntry, snapshot);
     QTemporaryDir check(work->filePath(QStringLiteral("check-XXXXXX")));
-    extractChecked(made, check);
+    try {
+        extractChecked(made, check);
+    } catch (const AppError&) {
+        // The snapshot copies what the file holds, broken indexes too: the fault may be the
+        // database's own, which the quick check at start does not see.
+        QStringList faults;
+        if (sessionDamaged(&faults))
+            throw Db::DamagedDatabase(QStringLiteral("当前的数据库已损坏(%1)，不能备份。请用“数据备份”中的“恢复”从最近的备份恢复")
+                                          .arg(faultLine(faults)));
+        throw;
+    }
     return placeArchive(made, target, taken);
-}
-
-// True when the open database fails its quick check: a list of faults, or a read that stops on a
-// damaged page. A database that is merely busy is not damaged.
-bool sessionDamaged()
-{
-    QSqlQuery q(Db::Connection());
-    q.setForwardOnly(true);
-    if (q.exec(QStringLiteral("pragma quick_check")) && q.next() && !q.lastError().isValid())
-        return q.value(0).toString() != QLatin1String("ok");
-    const int code = q.lastError().nativeErrorCode().toInt() & 0xff;
-    return code == 11 || code == 26;   // SQLITE_CORRUPT, SQLITE_NOTADB
 }
 
 // The safety copy of a database too damaged for a snapshot: the file and its journal as they are,
 // zipped under their own names as zt001yyyyMMdd_HHmmss-damaged.baz. It is for someone who wants to
-// rescue what can be read; it does not pass as a backup to restore.
-QString copyDamaged(const QString& folder)
+// rescue what can be read; it does not pass as a backup to restore. abandon ends what kept the
+// journal still while the files were copied.
+QString zipRawFiles(const QString& folder, const QString& file, const std::function<void()>& abandon = {})
 {
     const QString target = makeFolder(folder);
     const auto work = workFolder(target);
     const QDateTime taken = QDateTime::currentDateTime();
+    QList<std::pair<QString, QString>> entries;
+    for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
+        const QString source = file + suffix;
+        if (!QFileInfo::exists(source))
+            continue;
+        const QString copy = work->filePath(kEntry + suffix);
+        if (!QFile::copy(source, copy)) {
+            if (abandon)
+                abandon();
+            throw AppError(QStringLiteral("无法复制 %1 到备份文件夹").arg(native(source)));
+        }
+        entries.append({kEntry + suffix, copy});
+    }
+    if (abandon)
+        abandon();
+    const QString made = work->filePath(QStringLiteral("made.baz"));
+    ZipFiles(made, entries);
+    return placeArchive(made, target, taken, kDamagedSuffix);
+}
+
+QString copyDamaged(const QString& folder)
+{
     const QString file = openDatabaseFile();
     // A read transaction keeps the journal from starting over while the two files are copied.
     bool reading = false;
@@ -242,24 +287,10 @@ QString copyDamaged(const QString& folder)
     } catch (const AppError&) {
         // Too damaged even for that: the files are copied as they are.
     }
-    QList<std::pair<QString, QString>> entries;
-    for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
-        const QString source = file + suffix;
-        if (!QFileInfo::exists(source))
-            continue;
-        const QString copy = work->filePath(kEntry + suffix);
-        if (!QFile::copy(source, copy)) {
-            if (reading)
-                Db::Exec(QStringLiteral("rollback"));
-            throw AppError(QStringLiteral("无法复制 %1 到备份文件夹").arg(native(source)));
-        }
-        entries.append({kEntry + suffix, copy});
-    }
-    if (reading)
-        Db::Exec(QStringLiteral("rollback"));
-    const QString made = work->filePath(QStringLiteral("made.baz"));
-    ZipFiles(made, entries);
-    return placeArchive(made, target, taken, kDamagedSuffix);
+    return zipRawFiles(folder, file, [reading] {
+        if (reading)
+            Db::Exec(QStringLiteral("rollback"));
+    });
 }
 
 struct SafetyCopy {
@@ -391,7 +422,12 @@ void refillFromAttached(const QString& logLine, OldTables old)
         if (columns.isEmpty())
             continue;
         const QString list = columns.join(QStringLiteral(", "));
-        Db::Exec(QStringLiteral("insert into main.%1 (%2) select %2 from %3.%1").arg(quoted(table.name), list, kAttached));
+        try {
+            Db::Exec(QStringLiteral("insert into main.%1 (%2) select %2 from %3.%1").arg(quoted(table.name), list, kAttached));
+        } catch (const AppError& e) {
+            // Rows this version's keys refuse (two codes differing only in letter case, say).
+            throw AppError(QStringLiteral("备份中数据表 %1 的数据不符合本版本数据库的要求，没有恢复(%2)").arg(table.name, e.text()));
+        }
         if (autoNumber && hasSequences)
             carrySequence(table.name);
     }
@@ -400,6 +436,24 @@ void refillFromAttached(const QString& logLine, OldTables old)
     Db::Exec(QStringLiteral("pragma main.user_version = %1").arg(Schema::kVersion));
     WriteLog(logLine);
     tx.commit();
+}
+
+// A restore ends on a database that passes the check the start makes. The old tables of a damaged
+// file left the schema with their pages; compacting gives those pages back. A compaction that was
+// interrupted (the program killed, another desk's lock) leaves them behind, so a database that
+// fails the check is compacted whatever the restore found before.
+void finishWhole(bool compact)
+{
+    if (compact || !Db::IntegrityFaults().isEmpty()) {
+        try {
+            Db::Exec(QStringLiteral("vacuum"));
+        } catch (const AppError& e) {
+            throw AppError(QStringLiteral("数据已恢复，但整理数据库文件失败(%1)，请在其他工作站退出程序后再恢复一次").arg(e.text()));
+        }
+    }
+    const QStringList faults = Db::IntegrityFaults();
+    if (!faults.isEmpty())
+        throw AppError(QStringLiteral("数据已恢复，但数据库文件仍未通过检查(%1)，请再恢复一次").arg(faultLine(faults)));
 }
 
 class Attached {
@@ -427,6 +481,9 @@ QString DefaultBackupFolder()
     // On a server there is no file of ours to keep the backups beside; the data folder stands in.
     if (Db::IsServer())
         return DataDir() + QStringLiteral("backup");
+    // Before a session (a start that found the file damaged): beside the file the program opens.
+    if (!Db::IsOpen())
+        return DataDir() + QStringLiteral("data/backup");
     return QFileInfo(openDatabaseFile()).absolutePath() + QStringLiteral("/backup");
 }
 
@@ -441,6 +498,19 @@ void RememberBackupFolder(const QString& folder)
     WriteConfigString(QStringLiteral("System"), QStringLiteral("BackupDir"), QFileInfo(folder).absoluteFilePath());
 }
 
+bool BackupFolderOnDatabaseDisk(const QString& folder)
+{
+    if (!Db::IsOpen() || Db::IsServer())
+        return false;
+    QString existing = QFileInfo(folder).absoluteFilePath();
+    while (!QFileInfo::exists(existing) && QFileInfo(existing).absolutePath() != existing)
+        existing = QFileInfo(existing).absolutePath();
+    struct stat there {};
+    struct stat database {};
+    return ::stat(QFile::encodeName(existing).constData(), &there) == 0
+        && ::stat(QFile::encodeName(openDatabaseFile()).constData(), &database) == 0 && there.st_dev == database.st_dev;
+}
+
 namespace {
 
 // The archives hold the local file; a server keeps its own backups.
@@ -452,15 +522,22 @@ void requireLocalFile()
 
 } // namespace
 
-QString BackupDatabase(const QString& folder, BackupBy by)
+QString BackupDatabase(const QString& folder, BackupBy by, QString* unlogged)
 {
     if (by == BackupBy::Operator)
         RequireRight(kMenuBackup);
     requireLocalFile();
     const QString archive = takeBackup(folder);
-    // A backup only reads: a read-only database is backed up too, without the log line.
-    if (!Db::IsReadOnly())
-        WriteLog(QStringLiteral("数据备份：") + native(archive));
+    // A backup only reads: a read-only database is backed up too, without the log line. The
+    // archive is checked and in place; a desk holding the write lock only costs the log line.
+    if (!Db::IsReadOnly()) {
+        try {
+            WriteLog(QStringLiteral("数据备份：") + native(archive));
+        } catch (const AppError& e) {
+            if (unlogged)
+                *unlogged = e.text();
+        }
+    }
     return archive;
 }
 
@@ -497,12 +574,66 @@ QString RestoreDatabase(const QString& archive, const QString& folder, BackupBy 
         refillFromAttached(QStringLiteral("数据恢复：%1（%2）").arg(native(archive), saved.arg(native(before.path))),
                            before.damaged ? OldTables::Unlink : OldTables::Drop);
     }
-    if (before.damaged) {
-        try {
-            Db::Exec(QStringLiteral("vacuum"));
-        } catch (const AppError& e) {
-            throw AppError(QStringLiteral("数据已恢复，但整理数据库文件失败(%1)，请在其他工作站退出程序后再恢复一次").arg(e.text()));
-        }
-    }
+    finishWhole(before.damaged);
     return before.path;
+}
+
+namespace {
+
+// A new, empty database in place of file; what was there (and its journal) is gone.
+void replaceWithEmpty(const QString& file)
+{
+    const QString fresh = file + QStringLiteral(".restoring-%1").arg(QCoreApplication::applicationPid());
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(fresh + QLatin1String(suffix));
+    try {
+        Schema::CreateDatabaseFile(fresh);
+        // One file to move into place: the journal folded into it.
+        Db::Exec(QStringLiteral("pragma journal_mode=DELETE"));
+        Db::Close();
+    } catch (...) {
+        Db::Close();
+        QFile::remove(fresh);
+        throw;
+    }
+    for (const char* suffix : {"-wal", "-shm"})
+        QFile::remove(file + QLatin1String(suffix));
+    if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(file).constData()) != 0) {
+        QFile::remove(fresh);
+        throw AppError(QStringLiteral("无法写入 ") + native(file));
+    }
+}
+
+} // namespace
+
+QString RestoreDatabaseFile(const QString& archive, const QString& file, const QString& folder)
+{
+    Db::Close();
+    {
+        // The archive is checked before anything of the current file is touched.
+        const auto work = workFolder(makeFolder(folder));
+        extractChecked(archive, *work);
+    }
+    try {
+        Db::Open(file);
+        Db::ApplySessionSettings();
+        return RestoreDatabase(archive, folder, BackupBy::CommandLine);
+    } catch (const Db::DamagedDatabase&) {
+        Db::Close();
+    }
+    // Not even the file's first page can be read: it is kept as it is, and a new file takes its
+    // place to be filled from the archive.
+    const QString before = zipRawFiles(folder, file);
+    replaceWithEmpty(file);
+    Db::Open(file);
+    Db::ApplySessionSettings();
+    const auto work = workFolder(makeFolder(folder));
+    const QString restored = extractChecked(archive, *work);
+    {
+        Attached source(restored);
+        refillFromAttached(QStringLiteral("数据恢复：%1（恢复前已损坏的数据库原样保存在 %2）").arg(native(archive), native(before)),
+                           OldTables::Drop);
+    }
+    finishWhole(false);
+    return before;
 }

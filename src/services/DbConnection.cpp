@@ -91,22 +91,20 @@ TServerProbe ProbeServer(const Db::ServerSettings& settings)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
         Db::ConfigureServerConnection(db, settings);
         if (!db.open()) {
-            failure = db.lastError().databaseText().trimmed();
-            if (failure.isEmpty())
-                failure = db.lastError().driverText().trimmed();
+            failure = Db::ServerConnectFailureText(db.lastError());
         } else {
             QSqlQuery q(db);
             if (q.exec(QStringLiteral("select to_regclass('tqsl_version') is not null")) && q.next() && q.value(0).toBool()
                 && q.exec(QStringLiteral("select max(version) from tqsl_version")) && q.next())
                 probe.version = q.value(0).toInt();
             else if (q.lastError().isValid())
-                failure = q.lastError().databaseText().trimmed();
+                failure = QStringLiteral("无法连接数据库服务器(") + q.lastError().databaseText().trimmed() + QLatin1Char(')');
         }
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
     if (!failure.isEmpty())
-        throw AppError(QStringLiteral("无法连接数据库服务器(") + failure + QLatin1Char(')'));
+        throw AppError(failure);
     return probe;
 }
 

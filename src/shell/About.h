@@ -10,6 +10,9 @@ class TfrmAbout : public TfrmModalBase {
 public:
     explicit TfrmAbout(QWidget* owner = nullptr);
 
+    // The database the program works on: the file's path, or the server, port, database and user.
+    static QString WhereTheDataIs();
+
 private:
     QLabel* Image1 = nullptr;
     QLabel* DatabaseLabel = nullptr;

@@ -1,9 +1,13 @@
 #include "shell/MainDM.h"
 
+#include "kit/FormKit.h"
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
 #include "platform/Database.h"
+#include "platform/PrivateFiles.h"
+#include "platform/widgets/FileDialogs.h"
 #include "platform/widgets/Messages.h"
+#include "services/Backup.h"
 #include "services/DbConnection.h"
 #include "services/SessionSettings.h"
 #include "shell/Login.h"
@@ -61,7 +65,7 @@ void TdmMain::CreateDatabase(const QString& path, bool sample)
         if (QFileInfo::exists(path))
             throw AppError(exists);
         removeDatabaseFiles(temporary);
-        if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        if (!MakePrivateFolder(QFileInfo(path).absolutePath()))
             throw AppError(QStringLiteral("无法创建文件夹：") + QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
         if (sample) {
             writeSample(temporary);
@@ -139,6 +143,48 @@ bool TdmMain::ConnectDatabase()
     return true;
 }
 
+bool TdmMain::RestoreAtStart()
+{
+    const QString folder = BackupFolder();
+    const QString archive = AskOpenFileName(QStringLiteral("选择要恢复的备份文件"), folder, QStringLiteral("备份文件(*.baz)"));
+    if (archive.isEmpty())
+        return false;
+    QString before;
+    try {
+        BackupFileInfo info;
+        {
+            WaitCursor wait;
+            info = CheckBackupFile(archive);
+        }
+        if (!Confirm(QStringLiteral("将用备份文件\n%1\n（备份时间 %2）替换当前已损坏的数据库。\n\n恢复前会先把当前的数据库文件原样另存一份。\n\n继续吗？")
+                         .arg(QDir::toNativeSeparators(archive), info.taken.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))))
+            return false;
+        WaitCursor wait;
+        // Nobody is logged in yet: the restore is the machine's, as on the command line.
+        CurrentOperNo.clear();
+        CurrentOperName = QStringLiteral("启动时恢复");
+        before = RestoreDatabaseFile(archive, DatabasePath(), folder);
+        Db::Close();
+    } catch (const std::exception& e) {
+        Db::Close();
+        ShowError(e);
+        return false;
+    }
+    ShowInfo(QStringLiteral("数据已恢复。恢复前的数据库已另存为：\n%1").arg(QDir::toNativeSeparators(before)));
+    return true;
+}
+
+bool TdmMain::OfferRestore(const QString& reason)
+{
+    const QString text = QStringLiteral("连接数据库库失败(") + reason
+        + QStringLiteral(")\n\n按“从备份恢复…”选择一个备份文件(.baz)恢复数据，恢复前会先把当前的数据库文件另存一份。"
+                         "\n也可以在命令行运行：tqsl --restore 备份文件");
+    while (ShowMessageWithAction(text, QStringLiteral("提示"), MsgIcon::Error, QStringLiteral("从备份恢复…")))
+        if (RestoreAtStart())
+            return true;
+    return false;
+}
+
 bool TdmMain::TryConnectDatabase()
 {
     try {
@@ -153,6 +199,10 @@ bool TdmMain::TryConnectDatabase()
             throw AppError(QStringLiteral("数据库文件需要升级为本版本的格式，但不能写入：") + e.text());
         }
         return true;
+    } catch (const Db::DamagedDatabase& e) {
+        Db::Close();
+        // A restored file is opened and checked as any other.
+        return OfferRestore(e.text()) && TryConnectDatabase();
     } catch (const std::exception& e) {
         Db::Close();
         ShowMessage(QStringLiteral("连接数据库库失败(") + ErrorText(e) + QStringLiteral(")"), QStringLiteral("提示"),

@@ -32,6 +32,13 @@ public:
     bool ConnectDatabase();
     bool TryConnectDatabase();
 
+    // A damaged file: the failure box offers "从备份恢复…" (and names `tqsl --restore`) until a
+    // restore succeeds (true) or the box is closed (false).
+    bool OfferRestore(const QString& reason);
+    // Chooses an archive, checks it, asks, and restores the file from it, saving what was there.
+    // False when cancelled or refused (shown).
+    bool RestoreAtStart();
+
     // An installed program starts without a database: offers to create an empty one or the sample
     // workshop in the user's data folder. False when declined or the creation failed (shown).
     bool OfferNewDatabase();

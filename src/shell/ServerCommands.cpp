@@ -69,6 +69,10 @@ int CopyDatabaseCommand(const QString& to)
         if (to.isEmpty())
             throw AppError(QStringLiteral("请给出目标服务器，例如 postgresql://tqsl@192.168.1.10:5432/tqsl"));
         target = ServerFromText(to);
+        // The file passes the check the window's start makes before it is copied anywhere.
+        TdmMain::OpenDatabaseFile(TdmMain::DatabasePath(), true);
+        Db::CheckIntegrity();
+        Db::Close();
         counts = CopyDatabaseToServer(TdmMain::DatabasePath(), target);
         Db::Close();
     } catch (const std::exception& e) {

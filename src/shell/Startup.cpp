@@ -3,6 +3,7 @@
 #include "platform/AppError.h"
 #include "platform/Database.h"
 #include "services/Backup.h"
+#include "services/DbConnection.h"
 #include "services/Operators.h"
 #include "shell/AllForms.h"
 #include "shell/Application.h"
@@ -35,16 +36,26 @@ namespace {
 
 int fail(const QString& what, const std::exception& e)
 {
-    std::fprintf(stderr, "%s\n", qPrintable(what + QStringLiteral("(") + ErrorText(e) + QStringLiteral(")")));
+    QString text = what + QStringLiteral("(") + ErrorText(e) + QStringLiteral(")");
+    if (dynamic_cast<const Db::DamagedDatabase*>(&e))
+        text += QStringLiteral("\n从备份恢复：tqsl --restore 备份文件");
+    std::fprintf(stderr, "%s\n", qPrintable(text));
     return 1;
 }
 
 // The command line works on the machine, not as an operator; its log lines say so.
+void actAsCommandLine()
+{
+    CurrentOperNo.clear();
+    CurrentOperName = QStringLiteral("命令行");
+}
+
+// The database as the window opens it, with the same check of the file.
 void openForCommand()
 {
     TdmMain::OpenSessionDatabase();
-    CurrentOperNo.clear();
-    CurrentOperName = QStringLiteral("命令行");
+    Db::CheckIntegrity();
+    actAsCommandLine();
 }
 
 } // namespace
@@ -64,15 +75,19 @@ int CreateDatabaseCommand()
 int BackupCommand(const QString& folder)
 {
     QString archive;
+    QString unlogged;
     try {
         openForCommand();
-        archive = BackupDatabase(folder.isEmpty() ? BackupFolder() : folder, BackupBy::CommandLine);
+        archive = BackupDatabase(folder.isEmpty() ? BackupFolder() : folder, BackupBy::CommandLine, &unlogged);
         Db::Close();
     } catch (const std::exception& e) {
         Db::Close();
         return fail(QStringLiteral("备份失败"), e);
     }
     std::printf("%s\n", qPrintable(QStringLiteral("已备份到 ") + QDir::toNativeSeparators(archive)));
+    // The archive is whole and checked: a scheduled backup has succeeded, the log line only is missing.
+    if (!unlogged.isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(QStringLiteral("警告：备份已完成，但未能写入操作日志(") + unlogged + QLatin1Char(')')));
     return 0;
 }
 
@@ -82,8 +97,15 @@ int RestoreCommand(const QString& archive)
     try {
         if (archive.isEmpty())
             throw AppError(QStringLiteral("请给出要恢复的备份文件"));
-        openForCommand();
-        before = RestoreDatabase(archive, BackupFolder(), BackupBy::CommandLine);
+        actAsCommandLine();
+        if (LoadDbConnSettings().server) {
+            TdmMain::OpenSessionDatabase();
+            before = RestoreDatabase(archive, BackupFolder(), BackupBy::CommandLine);
+        } else {
+            // Restore is the cure of a damaged file: no check before, and a file that cannot be
+            // opened at all is replaced.
+            before = RestoreDatabaseFile(archive, TdmMain::DatabasePath(), BackupFolder());
+        }
         Db::Close();
     } catch (const std::exception& e) {
         Db::Close();

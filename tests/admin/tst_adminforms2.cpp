@@ -16,6 +16,7 @@
 #include "shell/FormRegistry.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -257,7 +258,7 @@ void TestAdminForms2::backupAsksWritesAndSaysWhere()
 
     boxes_->queueAnswer(MsgAnswer::No);
     form.btnYesClick();
-    QCOMPARE(boxes_->last().text, QStringLiteral("确认操作码？"));
+    QCOMPARE(boxes_->last().text, QStringLiteral("确认操作吗？"));
     QVERIFY(!QDir(folder).exists() || QDir(folder).entryList({QStringLiteral("*.baz")}).isEmpty());
 
     form.btnYesClick();
@@ -271,17 +272,26 @@ void TestAdminForms2::backupAsksWritesAndSaysWhere()
 void TestAdminForms2::backupFolderIsChosenAndRemembered()
 {
     SKIP_ON_SERVER("backups hold the local file");
-    const QString chosen = db_->dir() + QStringLiteral("/U盘 备份");
+    // Another disk where the machine has one (a memory file system stands in for the USB stick).
+    QTemporaryDir otherDisk(QStringLiteral("/dev/shm/tqsl-backup-XXXXXX"));
+    const bool elsewhere = otherDisk.isValid() && !BackupFolderOnDatabaseDisk(otherDisk.path());
+    const QString chosen = (elsewhere ? otherDisk.path() : db_->dir()) + QStringLiteral("/U盘 备份");
     QVERIFY(QDir().mkpath(chosen));
     {
         TfrmBackup form;
         RunFormCreate(&form);
+        // The default folder sits in the data folder, on the database's disk: the form says so.
+        auto* sameDisk = form.findChild<QLabel*>(QStringLiteral("lblSameDisk"));
+        QVERIFY(sameDisk && !sameDisk->isHidden());
+        QVERIFY2(sameDisk->text().startsWith(QStringLiteral("这是默认的备份文件夹，在数据文件夹中，与数据库在同一个磁盘上")),
+                 qPrintable(sameDisk->text()));
         FileAnswers answers({QString(), chosen});
         form.btnFolderClick();   // cancelled: nothing changes
         QVERIFY(form.findChild<QLineEdit*>(QStringLiteral("edtFolder"))->text() != QDir::toNativeSeparators(chosen));
         form.btnFolderClick();
         QCOMPARE(answers.asked.last().kind, FileDialogRequest::Kind::Folder);
         QCOMPARE(form.findChild<QLineEdit*>(QStringLiteral("edtFolder"))->text(), QDir::toNativeSeparators(chosen));
+        QCOMPARE(sameDisk->isHidden(), elsewhere);
         form.btnYesClick();
     }
     QCOMPARE(QDir(chosen).entryList({QStringLiteral("*.baz")}).size(), 1);

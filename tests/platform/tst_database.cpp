@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -25,6 +26,8 @@ private slots:
     void monthRanges();
     void damagedPageIsAnErrorNotAShortList();
     void databaseFailuresSpeakTheOfficesLanguage();
+    void serverConnectFailuresLeadWithTheOfficesWords_data();
+    void serverConnectFailuresLeadWithTheOfficesWords();
 };
 
 namespace {
@@ -239,6 +242,40 @@ void TestDatabase::monthRanges()
     QCOMPARE(r.to, to);
     QVERIFY_THROWS_EXCEPTION(AppError, MonthOf(year, 13));
     QCOMPARE(DayEndText(QDate(year, month, 3)), QStringLiteral("%1-%2-03 23:59:59").arg(year).arg(month, 2, 10, QLatin1Char('0')));
+}
+
+void TestDatabase::serverConnectFailuresLeadWithTheOfficesWords_data()
+{
+    QTest::addColumn<QString>("libpq");
+    QTest::addColumn<QString>("lead");
+    QTest::newRow("wrong password") << "connection to server at \"10.0.0.5\", port 5432 failed: FATAL:  password authentication failed for user \"tqsl\""
+                                    << "无法连接数据库服务器：用户名或密码不对(";
+    QTest::newRow("no password stored") << "connection to server at \"10.0.0.5\", port 5432 failed: fe_sendauth: no password supplied"
+                                        << "无法连接数据库服务器：用户名或密码不对(";
+    QTest::newRow("nothing listens") << "connection to server at \"127.0.0.1\", port 1 failed: Connection refused\n\tIs the server running on that host and accepting TCP/IP connections?"
+                                     << "无法连接数据库服务器：服务器没有运行，或地址、端口不对(";
+    QTest::newRow("unknown host") << "could not translate host name \"gongzi-server\" to address: Name or service not known"
+                                  << "无法连接数据库服务器：找不到这个服务器地址(";
+    QTest::newRow("no answer") << "connection to server at \"10.0.0.5\", port 5432 failed: timeout expired"
+                               << "无法连接数据库服务器：服务器没有应答，请检查网络(";
+    QTest::newRow("no such database") << "connection to server at \"10.0.0.5\", port 5432 failed: FATAL:  database \"gongzi\" does not exist"
+                                      << "无法连接数据库服务器：服务器上没有这个数据库(";
+    QTest::newRow("no such user") << "connection to server at \"10.0.0.5\", port 5432 failed: FATAL:  role \"kuaiji\" does not exist"
+                                  << "无法连接数据库服务器：服务器上没有这个用户(";
+    QTest::newRow("not allowed") << "connection to server at \"10.0.0.5\", port 5432 failed: FATAL:  no pg_hba.conf entry for host \"10.0.0.7\""
+                                 << "无法连接数据库服务器：服务器不允许本机或这个用户连接(";
+    QTest::newRow("anything else") << "SSL error: certificate verify failed" << "无法连接数据库服务器(SSL error";
+}
+
+void TestDatabase::serverConnectFailuresLeadWithTheOfficesWords()
+{
+    QFETCH(QString, libpq);
+    QFETCH(QString, lead);
+    const QString text = Db::ServerConnectFailureText(QSqlError(QStringLiteral("Unable to connect"), libpq, QSqlError::ConnectionError));
+    QVERIFY2(text.startsWith(lead), qPrintable(text));
+    // The driver's own words stay, on one line, for whoever helps the office.
+    QVERIFY2(text.endsWith(QLatin1Char(')')) && !text.contains(QLatin1Char('\n')), qPrintable(text));
+    QVERIFY2(text.contains(libpq.section(QLatin1Char('\n'), 0, 0).simplified()), qPrintable(text));
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

@@ -19,8 +19,11 @@
 #include <QSqlRecord>
 #include <QtTest>
 
+#include <QSqlDriver>
+
 #include <atomic>
 #include <csignal>
+#include <dlfcn.h>
 #include <sys/time.h>
 #include <thread>
 
@@ -140,6 +143,85 @@ void damageTheDatabase(const QString& path)
     Db::Open(path);
 }
 
+// Readable and writable by the owner only: wages and password hashes are nobody else's.
+bool ownerOnly(const QString& path)
+{
+    return QFileInfo::exists(path) && (QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser))
+        == (QFile::ReadOwner | QFile::WriteOwner | (QFileInfo(path).isDir() ? QFile::ExeOwner : QFile::Permissions()));
+}
+
+// An index whose entries no longer match its table: the quick check at start does not see it,
+// SQLite's full check does. The index is declared on another column than the one it was built on.
+void mismatchAnIndex(const QString& path)
+{
+    Db::Exec(QStringLiteral("create index depart_name_check on depart (bmname)"));
+    Db::Exec(QStringLiteral("pragma wal_checkpoint(TRUNCATE)"));
+    Db::Close();
+    execOn(path, {QStringLiteral("pragma writable_schema = on"),
+                  QStringLiteral("update sqlite_master set sql = 'CREATE INDEX depart_name_check on depart (bmno)' "
+                                 "where name = 'depart_name_check'")});
+    Db::Open(path);
+    Db::ApplySessionSettings();
+}
+
+// Kills the compaction of the session as it runs: SQLite's interrupt, raised a little way into the
+// VACUUM, leaves the file as a killed process would (the statement is one transaction). Reached
+// through the library the driver loaded, whose handle the driver hands out.
+class CompactionKiller {
+public:
+    CompactionKiller()
+    {
+        void* lib = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_NOLOAD);
+        const QVariant handle = Db::Connection().driver()->handle();
+        if (!lib || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+            return;
+        db_ = *static_cast<void* const*>(handle.constData());
+        trace_ = reinterpret_cast<TraceFn>(dlsym(lib, "sqlite3_trace_v2"));
+        progress_ = reinterpret_cast<ProgressFn>(dlsym(lib, "sqlite3_progress_handler"));
+        if (!trace_ || !progress_)
+            return;
+        trace_(db_, 1 /* SQLITE_TRACE_STMT */, &CompactionKiller::onStatement, this);
+        progress_(db_, 50, &CompactionKiller::onProgress, this);
+    }
+    ~CompactionKiller()
+    {
+        if (trace_ && progress_) {
+            trace_(db_, 0, nullptr, nullptr);
+            progress_(db_, 0, nullptr, nullptr);
+        }
+    }
+    bool ready() const { return trace_ && progress_; }
+    bool killed() const { return killed_; }
+
+private:
+    using TraceFn = int (*)(void*, unsigned, int (*)(unsigned, void*, void*, void*), void*);
+    using ProgressFn = void (*)(void*, int, int (*)(void*), void*);
+
+    static int onStatement(unsigned, void* self, void*, void* sql)
+    {
+        auto* k = static_cast<CompactionKiller*>(self);
+        if (!k->killed_ && qstrcmp(static_cast<const char*>(sql), "vacuum") == 0)
+            k->armed_ = true;
+        return 0;
+    }
+    static int onProgress(void* self)
+    {
+        auto* k = static_cast<CompactionKiller*>(self);
+        if (!k->armed_ || ++k->steps_ < 20)
+            return 0;
+        k->armed_ = false;
+        k->killed_ = true;
+        return 1;
+    }
+
+    void* db_ = nullptr;
+    TraceFn trace_ = nullptr;
+    ProgressFn progress_ = nullptr;
+    bool armed_ = false;
+    bool killed_ = false;
+    int steps_ = 0;
+};
+
 // A work folder (with one file) last touched secondsAgo.
 void makeWorkFolder(const QString& path, int secondsAgo)
 {
@@ -173,6 +255,9 @@ private slots:
     void staleWorkFoldersAreClearedWhenABackupStarts();
     void readOnlyDatabaseIsBackedUpWithoutALogLineAndNotRestored();
     void restoreOverADatabaseTooDamagedToSnapshot();
+    void restoreKilledWhileCompactingIsCuredByRestoringAgain();
+    void aMismatchedIndexIsTheDatabasesFaultNotTheCopys();
+    void scheduledBackupWhileAnotherDeskHoldsTheLock();
 
 private:
     std::unique_ptr<TestDb> db_;
@@ -377,7 +462,14 @@ void TestBackup::aRestoreFailingHalfwayLeavesTheDatabaseUntouched()
     });
     addDepart(QStringLiteral("09"), QStringLiteral("后来的"));
     const QByteArray print = fingerprint();
-    QVERIFY_THROWS_EXCEPTION(AppError, RestoreDatabase(bad, folder_));
+    try {
+        RestoreDatabase(bad, folder_);
+        QFAIL("the archive was taken");
+    } catch (const AppError& e) {
+        // The office's words first, SQLite's after them.
+        QVERIFY2(e.text().startsWith(QStringLiteral("备份中数据表 gzxm 的数据不符合本版本数据库的要求，没有恢复(")), qPrintable(e.text()));
+        QVERIFY2(e.text().contains(QStringLiteral("UNIQUE")), qPrintable(e.text()));
+    }
     QCOMPARE(fingerprint(), print);
     QCOMPARE(scalar(QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
     QCOMPARE(scalar(QStringLiteral("select count(*) from pragma_database_list where name = 'bazsrc'")).toInt(), 0);   // nothing left attached
@@ -441,6 +533,15 @@ void TestBackup::commandLine()
     const Run backup = runProgram(exe, {QStringLiteral("--backup")});
     QCOMPARE(backup.code, 0);
     QCOMPARE(archivesIn(data + QStringLiteral("/backup")).size(), 1);
+    // The data folder, the database and its journal files, the backups and their folder: the owner's alone.
+    Db::Open(data + QStringLiteral("/tqsl.db"));
+    Db::ApplySessionSettings();
+    addDepart(QStringLiteral("76"), QStringLiteral("写入日志"));
+    for (const QString& path : {data, data + QStringLiteral("/tqsl.db"), data + QStringLiteral("/tqsl.db-wal"),
+                                data + QStringLiteral("/tqsl.db-shm"), data + QStringLiteral("/backup"),
+                                data + QStringLiteral("/backup/") + archivesIn(data + QStringLiteral("/backup")).value(0)})
+        QVERIFY2(ownerOnly(path), qPrintable(path));
+    Db::Close();
     QVERIFY2(backup.out.contains(QStringLiteral("zt001")), qPrintable(backup.out));
 
     const QString chosen = root.path() + QStringLiteral("/定时 备份");
@@ -457,6 +558,8 @@ void TestBackup::commandLine()
     QCOMPARE(restore.code, 0);
     QVERIFY(restore.err.isEmpty());
     QCOMPARE(archivesIn(data + QStringLiteral("/backup")).size(), 2);
+    for (const QString& name : archivesIn(data + QStringLiteral("/backup")))   // the safety copy too
+        QVERIFY2(ownerOnly(data + QStringLiteral("/backup/") + name), qPrintable(name));
     Db::Open(data + QStringLiteral("/tqsl.db"));
     QCOMPARE(scalar(QStringLiteral("select count(*) from depart where bmno = '77'")).toInt(), 0);
     QCOMPARE(scalar(QStringLiteral("select opername from xlogs order by rowid desc limit 1")).toString(), QStringLiteral("命令行"));
@@ -573,6 +676,7 @@ void TestBackup::restoreOverADatabaseTooDamagedToSnapshot()
     const QString saved = RestoreDatabase(good, folder_);
     static const QRegularExpression named(QStringLiteral("^zt001\\d{8}_\\d{6}-damaged\\.baz$"));
     QVERIFY2(named.match(QFileInfo(saved).fileName()).hasMatch(), qPrintable(saved));
+    QVERIFY(ownerOnly(saved));
     // The damaged file as it was, for whoever wants to rescue from it; it never passes as a backup.
     const QString unpacked = db_->dir() + QStringLiteral("/unpacked.db");
     UnzipOneFile(saved, QStringLiteral("tqsl.db"), unpacked);
@@ -590,6 +694,91 @@ void TestBackup::restoreOverADatabaseTooDamagedToSnapshot()
              qPrintable(logged));
     // And backups work again.
     QVERIFY(CheckBackupFile(BackupDatabase(folder_)).size > 0);
+}
+
+void TestBackup::restoreKilledWhileCompactingIsCuredByRestoringAgain()
+{
+    const QByteArray atBackup = fingerprint();
+    const QString good = BackupDatabase(folder_);
+    damageTheDatabase(db_->dbPath());
+    if (QTest::currentTestFailed())
+        return;
+    Db::ApplySessionSettings();
+    {
+        CompactionKiller killer;
+        if (!killer.ready())
+            QSKIP("SQLite's interrupt cannot be reached through this driver");
+        try {
+            RestoreDatabase(good, folder_);
+            QFAIL("the compaction was not interrupted");
+        } catch (const AppError& e) {
+            QVERIFY2(e.text().startsWith(QStringLiteral("数据已恢复，但整理数据库文件失败(")), qPrintable(e.text()));
+        }
+        QVERIFY(killer.killed());
+    }
+    // The data is back, behind the pages of the old tables: the start's check fails.
+    QCOMPARE(fingerprint(), atBackup);
+    QVERIFY(scalar(QStringLiteral("pragma quick_check")).toString() != QStringLiteral("ok"));
+
+    // Restoring again ends on a file that passes it.
+    RestoreDatabase(good, folder_);
+    QCOMPARE(fingerprint(), atBackup);
+    QCOMPARE(scalar(QStringLiteral("pragma quick_check")).toString(), QStringLiteral("ok"));
+    Db::CheckIntegrity();
+    QCOMPARE(scalar(QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
+}
+
+void TestBackup::aMismatchedIndexIsTheDatabasesFaultNotTheCopys()
+{
+    const QByteArray atBackup = fingerprint();
+    const QString good = BackupDatabase(folder_);
+    mismatchAnIndex(db_->dbPath());
+    Db::CheckIntegrity();   // the quick check passes it
+    try {
+        BackupDatabase(folder_);
+        QFAIL("a backup of a damaged database was taken");
+    } catch (const Db::DamagedDatabase& e) {
+        QVERIFY2(e.text().startsWith(QStringLiteral("当前的数据库已损坏(")), qPrintable(e.text()));
+        QVERIFY2(e.text().contains(QStringLiteral("depart_name_check")), qPrintable(e.text()));
+        QVERIFY2(e.text().endsWith(QStringLiteral("请用“数据备份”中的“恢复”从最近的备份恢复")), qPrintable(e.text()));
+    }
+    QCOMPARE(archivesIn(folder_), QStringList{QFileInfo(good).fileName()});
+    // Restore takes the file as it is aside and leaves a whole one.
+    const QString saved = RestoreDatabase(good, folder_);
+    QVERIFY2(saved.endsWith(QStringLiteral("-damaged.baz")), qPrintable(saved));
+    QCOMPARE(fingerprint(), atBackup);
+    QCOMPARE(scalar(QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
+}
+
+void TestBackup::scheduledBackupWhileAnotherDeskHoldsTheLock()
+{
+    db_.reset();
+    QTemporaryDir root;
+    const QString exe = copyProgram(root.path() + QStringLiteral("/程序"));
+    if (exe.isEmpty())
+        QSKIP("the program is not built beside the tests");
+    QCOMPARE(runProgram(exe, {QStringLiteral("--create-database")}).code, 0);
+    const QString path = root.path() + QStringLiteral("/程序/data/tqsl.db");
+    // Another desk in the middle of a save for longer than the program waits.
+    {
+        QSqlDatabase desk = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("desk"));
+        desk.setDatabaseName(path);
+        QVERIFY(desk.open());
+        QSqlQuery q(desk);
+        QVERIFY(q.exec(QStringLiteral("pragma journal_mode=WAL")));
+        QVERIFY(q.exec(QStringLiteral("begin immediate")));
+        QVERIFY(q.exec(QStringLiteral("insert into xlogs (dt, mm) values ('2026-12-01 08:00:00', '另一台')")));
+        const QString out = root.path() + QStringLiteral("/定时");
+        const Run backup = runProgram(exe, {QStringLiteral("--backup"), out});
+        QVERIFY(q.exec(QStringLiteral("rollback")));
+        // The archive decides: written and whole, so the run succeeded; the missing log line is a warning.
+        QCOMPARE(backup.code, 0);
+        QVERIFY2(backup.err.startsWith(QStringLiteral("警告：备份已完成，但未能写入操作日志(数据库正被其他用户使用")), qPrintable(backup.err));
+        QCOMPARE(archivesIn(out).size(), 1);
+        QVERIFY2(backup.out.contains(archivesIn(out).value(0)), qPrintable(backup.out));
+        QVERIFY(CheckBackupFile(out + QLatin1Char('/') + archivesIn(out).value(0)).size > 0);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("desk"));
 }
 
 QTEST_GUILESS_MAIN(TestBackup)

@@ -256,6 +256,21 @@ void TestShellDialogs::aboutIsOneFixedPictureAndTheDatabase()
     QVERIFY(database);
     QCOMPARE(database->text(), QStringLiteral("数据库：") + QDir::toNativeSeparators(dir.path() + QStringLiteral("/data/tqsl.db")));
     QVERIFY(about.rect().contains(database->geometry()));
+
+    // Working on a server: the server, its port, the database and the user; never a password.
+    SetAppDirOverride(dir.path());
+    TDbConnSettings settings;
+    settings.server = true;
+    settings.serverSettings = {QStringLiteral("192.168.1.10"), 5433, QStringLiteral("gongzi"), QStringLiteral("kuaiji"),
+                               QStringLiteral("geheim"), {}};
+    SaveDbConnSettings(settings);
+    SetSessionPassword(QStringLiteral("geheim"));
+    TfrmAbout onServer;
+    SetSessionPassword(QString());
+    SetAppDirOverride(QString());
+    const QString text = onServer.findChild<QLabel*>(QStringLiteral("DatabaseLabel"))->text();
+    QCOMPARE(text, QStringLiteral("数据库服务器：192.168.1.10，端口 5433\n数据库：gongzi，用户：kuaiji"));
+    QVERIFY(!text.contains(QStringLiteral("geheim")));
 }
 
 int main(int argc, char** argv)

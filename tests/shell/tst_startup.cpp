@@ -9,6 +9,9 @@
 #include "platform/AppPaths.h"
 #include "platform/ConfigFile.h"
 #include "platform/Database.h"
+#include "platform/widgets/FileDialogs.h"
+#include "services/Backup.h"
+#include "services/BackupArchive.h"
 #include "services/DbConnection.h"
 #include "services/Operators.h"
 #include "shell/Application.h"
@@ -67,6 +70,48 @@ QString programWithDatabase(const QString& folder)
 
 bool chmodFails() { return ::geteuid() == 0; }
 
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Garbage over the first bytes (no database any more) or over the root page of the departments
+// (a database whose check fails).
+void damageFile(const QString& path, bool header)
+{
+    Db::Open(path);
+    qint64 page = 0;
+    qint64 pageSize = 0;
+    {
+        Query root(QStringLiteral("select rootpage, (select page_size from pragma_page_size) as size from sqlite_master "
+                                  "where name = 'depart'"));
+        root.exec();
+        QVERIFY(root.next());
+        page = root.value(0).toLongLong();
+        pageSize = root.value(1).toLongLong();
+    }
+    Db::Exec(QStringLiteral("pragma wal_checkpoint(TRUNCATE)"));
+    Db::Close();
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.seek(header ? 0 : (page - 1) * pageSize));
+    QVERIFY(f.write(QByteArray(header ? 100 : int(pageSize), char(0x5a))) > 0);
+}
+
+// The departments of the file, by number.
+QStringList departs(const QString& path)
+{
+    Db::Open(path);
+    QStringList found;
+    Query q(QStringLiteral("select bmno from depart order by bmno"));
+    q.exec();
+    while (q.next())
+        found << q.text(QStringLiteral("bmno"));
+    Db::Close();
+    return found;
+}
+
 } // namespace
 
 class TestStartup : public QObject {
@@ -91,6 +136,9 @@ private slots:
     void commandLineOnAReadOnlyDatabase();
     void resetPasswordCommand();
     void aServerThatDoesNotAnswerOffersTheSettings();
+    void aDamagedFileOffersRestoreInTheFailureBox_data();
+    void aDamagedFileOffersRestoreInTheFailureBox();
+    void commandLineChecksTheFileAsTheWindowDoes();
 };
 
 void TestStartup::connectFailures_data()
@@ -145,9 +193,11 @@ void TestStartup::connectFailures()
     QVERIFY(LoginCancelled);
     QCOMPARE(boxes.count(), 1);
     QVERIFY2(boxes.last().text.startsWith(QStringLiteral("连接数据库库失败(")), qPrintable(boxes.last().text));
-    QVERIFY(boxes.last().text.endsWith(QLatin1Char(')')));
+    QVERIFY(boxes.last().text.section(QLatin1Char('\n'), 0, 0).endsWith(QLatin1Char(')')));
     QVERIFY(boxes.last().text.size() > QStringLiteral("连接数据库库失败()").size());
     QCOMPARE(boxes.last().title, QStringLiteral("提示"));
+    // Only a damaged file is one a backup can cure.
+    QCOMPARE(boxes.last().action, kind == QLatin1String("text") ? QStringLiteral("从备份恢复…") : QString());
     QVERIFY(!Db::IsOpen());
     // A file that is not ours is left exactly as it was; nothing is created where none was.
     if (kind == QLatin1String("missing") || kind == QLatin1String("nofolder"))
@@ -340,6 +390,10 @@ void TestStartup::firstStartOffersADatabase()
     QCOMPARE(boxes.count(), 2);
     QVERIFY(!Db::IsOpen());
     QCOMPARE(QDir(dir.path() + QStringLiteral("/data")).entryList(QDir::Files), QStringList{QStringLiteral("tqsl.db")});
+    // Wages and password hashes: the folder and the file are the owner's alone.
+    QCOMPARE(QFile::permissions(dir.path() + QStringLiteral("/data")) & ~QFile::Permissions(0x0700),
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(QFile::permissions(path) & ~QFile::Permissions(0x0700), QFile::ReadOwner | QFile::WriteOwner);
     QVERIFY(dm.ConnectDatabase());
     {
         Query q(QStringLiteral("select count(*) from sqlite_master where type = 'table'"));
@@ -572,7 +626,7 @@ void TestStartup::aServerThatDoesNotAnswerOffersTheSettings()
         QVERIFY(!dm.ConnectDatabase());
     }
     QCOMPARE(boxes.count(), 2);
-    QVERIFY2(boxes.messages().at(0).text.startsWith(QStringLiteral("连接数据库库失败(无法连接数据库服务器(")),
+    QVERIFY2(boxes.messages().at(0).text.startsWith(QStringLiteral("连接数据库库失败(无法连接数据库服务器：服务器没有运行，或地址、端口不对(")),
              qPrintable(boxes.messages().at(0).text));
     QCOMPARE(boxes.last().text, QStringLiteral("是否打开“连接设置”检查数据库服务器的设置？"));
     QVERIFY(!Db::IsOpen());
@@ -590,6 +644,109 @@ void TestStartup::aServerThatDoesNotAnswerOffersTheSettings()
         QVERIFY(!Db::IsServer());
     }
     QVERIFY(!LoadDbConnSettings().server);
+}
+
+void TestStartup::aDamagedFileOffersRestoreInTheFailureBox_data()
+{
+    QTest::addColumn<bool>("header");   // no database left, else a page the check finds broken
+    QTest::addColumn<bool>("choose");   // an archive is chosen, else the file dialog is cancelled
+    QTest::newRow("broken page, restored") << false << true;
+    QTest::newRow("no database left, restored") << true << true;
+    QTest::newRow("file dialog cancelled") << false << false;
+}
+
+// The failure box of a damaged file offers the restore; driven as the clerk would, answer by answer.
+void TestStartup::aDamagedFileOffersRestoreInTheFailureBox()
+{
+    QFETCH(bool, header);
+    QFETCH(bool, choose);
+    TestDb db;
+    Db::Exec(QStringLiteral("insert into depart (bmno, bmname) values ('01', '车间')"));
+    const QString archive = BackupDatabase(BackupFolder());
+    Db::Exec(QStringLiteral("insert into depart (bmno, bmname) values ('99', '备份之后')"));
+    Db::Close();
+    damageFile(db.dbPath(), header);
+    if (QTest::currentTestFailed())
+        return;
+    const QByteArray damaged = fileBytes(db.dbPath());
+
+    MessageRecorder boxes;
+    boxes.queueAnswer(MsgAnswer::Action);
+    if (!choose)
+        boxes.queueAnswer(MsgAnswer::Ok);   // the box again, closed
+    QList<FileDialogRequest> asked;
+    const FileDialogs::Handler previous = FileDialogs::SetHandler([&](const FileDialogRequest& r) {
+        asked << r;
+        return FileDialogAnswer{choose ? archive : QString(), {}};
+    });
+    bool connected = false;
+    {
+        TdmMain dm;
+        connected = dm.ConnectDatabase();
+        if (connected)
+            Db::CheckIntegrity();
+    }
+    FileDialogs::SetHandler(previous);
+
+    const MessageRequest failure = boxes.messages().value(0);
+    QVERIFY2(failure.text.startsWith(QStringLiteral("连接数据库库失败(数据库文件已损坏")), qPrintable(failure.text));
+    QVERIFY2(failure.text.contains(QStringLiteral("tqsl --restore 备份文件")), qPrintable(failure.text));
+    QCOMPARE(failure.action, QStringLiteral("从备份恢复…"));
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().kind, FileDialogRequest::Kind::Open);
+    QCOMPARE(QDir::cleanPath(asked.first().startDir), QDir::cleanPath(db.dir() + QStringLiteral("/data/backup")));
+    QCOMPARE(asked.first().filters, QStringLiteral("备份文件(*.baz)"));
+    const QString backups = db.dir() + QStringLiteral("/data/backup");
+    if (!choose) {
+        QVERIFY(!connected);
+        QCOMPARE(boxes.count(), 2);
+        QCOMPARE(boxes.last().text, failure.text);
+        QCOMPARE(fileBytes(db.dbPath()), damaged);
+        QCOMPARE(QDir(backups).entryList({QStringLiteral("*.baz")}, QDir::Files).size(), 1);
+        return;
+    }
+    // The failure, the question, the notice; then the restored file opens as any other.
+    QVERIFY(connected);
+    QCOMPARE(boxes.count(), 3);
+    QCOMPARE(boxes.messages().at(1).buttons, MsgButtons::YesNo);
+    QVERIFY2(boxes.messages().at(1).text.contains(QDir::toNativeSeparators(archive)), qPrintable(boxes.messages().at(1).text));
+    QVERIFY2(boxes.last().text.startsWith(QStringLiteral("数据已恢复。")), qPrintable(boxes.last().text));
+    QCOMPARE(departs(db.dbPath()), QStringList{QStringLiteral("01")});
+    // What was there is kept as it was, beside the backups, for whoever wants to rescue from it.
+    const QStringList saved = QDir(backups).entryList({QStringLiteral("*-damaged.baz")}, QDir::Files);
+    QCOMPARE(saved.size(), 1);
+    QVERIFY2(boxes.last().text.contains(saved.first()), qPrintable(boxes.last().text));
+    const QString unpacked = db.dir() + QStringLiteral("/unpacked.db");
+    UnzipOneFile(backups + QLatin1Char('/') + saved.first(), QStringLiteral("tqsl.db"), unpacked);
+    QCOMPARE(fileBytes(unpacked), damaged);
+}
+
+// The command line opens the file with the window's check; restore is its cure.
+void TestStartup::commandLineChecksTheFileAsTheWindowDoes()
+{
+    QTemporaryDir root;
+    const QString dir = root.path() + QStringLiteral("/程序");
+    const QString exe = programWithDatabase(dir);
+    if (exe.isEmpty())
+        QSKIP("the program is not built beside the tests");
+    const QString path = dir + QStringLiteral("/data/tqsl.db");
+    const Run backup = runProgram(exe, {QStringLiteral("--backup")});
+    QCOMPARE(backup.code, 0);
+    const QString archive = backup.out.section(QLatin1Char(' '), 1).trimmed();
+    QVERIFY2(QFileInfo::exists(archive), qPrintable(backup.out));
+    damageFile(path, false);
+    if (QTest::currentTestFailed())
+        return;
+    for (const QStringList& args : {QStringList{QStringLiteral("--reset-password"), QStringLiteral("001")},
+                                    QStringList{QStringLiteral("--backup")},
+                                    QStringList{QStringLiteral("--copy-database"), QStringLiteral("postgresql://tqsl@127.0.0.1:1/tqsl")}}) {
+        const Run refused = runProgram(exe, args);
+        QVERIFY2(refused.code == 1, qPrintable(args.join(u' ')));
+        QVERIFY2(refused.err.contains(QStringLiteral("数据库文件已损坏")), qPrintable(refused.err));
+    }
+    const Run restore = runProgram(exe, {QStringLiteral("--restore"), archive});
+    QVERIFY2(restore.code == 0, qPrintable(restore.err));
+    QCOMPARE(runProgram(exe, {QStringLiteral("--reset-password"), QStringLiteral("001")}).code, 0);
 }
 
 #include "tst_startup.moc"

@@ -6,7 +6,8 @@
 #include <deque>
 
 // Answers every message box while it lives and keeps what was asked. Questions take the queued
-// answers in order, then Yes.
+// answers in order, then Yes; a box with an action button takes a queued answer when one is
+// waiting, else OK.
 class MessageRecorder {
 public:
     MessageRecorder();

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSpacerItem>
 
 #include <algorithm>
@@ -43,7 +44,15 @@ MsgAnswer showBox(const MessageRequest& r)
     if (r.buttons == MsgButtons::YesNo)
         box.setDefaultButton(QMessageBox::Yes);
     keepTitleReadable(box, r.title);
+    QAbstractButton* action = r.action.isEmpty() ? nullptr : box.addButton(r.action, QMessageBox::ActionRole);
+    if (action) {
+        box.setDefaultButton(qobject_cast<QPushButton*>(action));
+        // Escape and the close button say OK, as they do on a box without the offer.
+        box.setEscapeButton(QMessageBox::Ok);
+    }
     const int answer = box.exec();
+    if (action && box.clickedButton() == action)
+        return MsgAnswer::Action;
     if (r.buttons == MsgButtons::Ok)
         return MsgAnswer::Ok;
     return answer == QMessageBox::No ? MsgAnswer::No : MsgAnswer::Yes;
@@ -71,7 +80,12 @@ Handler SetHandler(Handler h)
 
 void ShowMessage(const QString& text, const QString& title, MsgIcon icon)
 {
-    Messages::Show({text, title, icon, MsgButtons::Ok});
+    Messages::Show({text, title, icon, MsgButtons::Ok, {}});
+}
+
+bool ShowMessageWithAction(const QString& text, const QString& title, MsgIcon icon, const QString& action)
+{
+    return Messages::Show({text, title, icon, MsgButtons::Ok, action}) == MsgAnswer::Action;
 }
 
 void ShowInfo(const QString& text) { ShowMessage(text, QStringLiteral("提示"), MsgIcon::Information); }
@@ -89,5 +103,5 @@ void ShowErrorBox(const QString& text) { ShowMessage(text, QStringLiteral("错�
 
 bool Confirm(const QString& text, const QString& title)
 {
-    return Messages::Show({text, title, MsgIcon::Question, MsgButtons::YesNo}) != MsgAnswer::No;
+    return Messages::Show({text, title, MsgIcon::Question, MsgButtons::YesNo, {}}) != MsgAnswer::No;
 }

@@ -8,13 +8,16 @@
 // live in one place and tests can answer the boxes.
 enum class MsgIcon { Information, Question, Warning, Error };
 enum class MsgButtons { Ok, YesNo };
-enum class MsgAnswer { Ok, Yes, No };
+enum class MsgAnswer { Ok, Yes, No, Action };
 
 struct MessageRequest {
     QString text;
     QString title;
     MsgIcon icon = MsgIcon::Information;
     MsgButtons buttons = MsgButtons::Ok;
+    // A button offering the way out of what the box reports ("从备份恢复…"), beside OK; pressing
+    // it answers Action.
+    QString action;
 };
 
 namespace Messages {
@@ -29,6 +32,8 @@ Handler SetHandler(Handler handler);
 
 // A box with any text, title and icon, OK only.
 void ShowMessage(const QString& text, const QString& title, MsgIcon icon);
+// The same with one more button, named action; true when that button was pressed.
+bool ShowMessageWithAction(const QString& text, const QString& title, MsgIcon icon, const QString& action);
 // Notices, refusals and success: titled "提示".
 void ShowInfo(const QString& text);
 // A failed operation caught by a form: "出现错误(" + message + ")" titled "出现错误".
