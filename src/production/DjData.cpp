@@ -217,7 +217,11 @@ void TfrmDjData::CurrentRowChanged(int row)
         return;
     btnCheck->setEnabled(row >= 0 && !isReviewed(*cds, row));
     btnUnCheck->setEnabled(row >= 0 && isReviewed(*cds, row));
-    closeLines();
+    // The lines follow the order the clerk is on.
+    if (row >= 0)
+        ShowLines();
+    else
+        closeLines();
 }
 
 int TfrmDjData::currentPid() const
@@ -378,7 +382,8 @@ void TfrmDjData::btnAutoGxClick()
         ShowInfo(QStringLiteral("工序已引用，不允许操作"));
         return;
     }
-    if (!Confirm(QStringLiteral("本操作将清除订单原有工序，确认吗？")))
+    // Only lines that exist can be lost.
+    if (cdsDetail->rowCount() > 0 && !Confirm(QStringLiteral("本操作将清除订单原有工序，确认吗？")))
         return;
     const int pid = linesPid_;
     if (Guard([&] { GenerateDjdataGx(pid); }))

@@ -11,7 +11,7 @@ class QLineEdit;
 class QPushButton;
 
 // "订单录入": the orders of a date range, unreviewed ones in red, with review and export, and
-// under them the lines of the order the user opens (double click or Space): steps with quantity,
+// under them the lines of the current order (again on double click, Space or "刷新"): steps with quantity,
 // price, amount, completed and remaining quantity. Orders are edited in TfrmDjdataMdy, lines in
 // TfrmInputSl; the services refuse what a stale list would get wrong.
 class TfrmDjData : public TListForm {
@@ -23,7 +23,7 @@ public:
     void btnCheckClick() { setReview(1); }
     void btnUnCheckClick() { setReview(0); }
     void btnExportClick();
-    // Double click or Space on an order, and "刷新" of the line panel.
+    // A move to an order, double click or Space on it, and "刷新" of the line panel.
     void ShowLines();
     void btnAddGxClick();
     void btnDelGxClick();

@@ -1,6 +1,7 @@
 #include "production/DjdataMdy.h"
 
 #include "kit/FormKit.h"
+#include "kit/Guard.h"
 #include "kit/LookupField.h"
 #include "masterdata/SelGoods.h"
 #include "platform/ClientDataSet.h"
@@ -9,6 +10,7 @@
 #include "platform/widgets/GridColumn.h"
 #include "platform/widgets/Messages.h"
 #include "services/Djdata.h"
+#include "services/GoodsGx.h"
 #include "services/Jjdata.h"
 #include "store/Session.h"
 #include "store/WorkRows.h"
@@ -179,14 +181,23 @@ void TfrmDjdataMdy::StoreEntry()
     TDjdata d = entry();
     SaveDjdata(IsAddMode() ? kSaveAdd : kSaveModify, d);
     rec_ = d;
+    lines_ = 0;
+    // A new order is worked on by its product's route: offer its lines at once rather than
+    // through a second step in the list.
+    if (IsAddMode() && GetGoodsGxList(d.spno).rowCount() > 0
+        && Confirm(QStringLiteral("订单已保存，按产品工序生成订单工序吗？"))) {
+        Guard([&] {
+            GenerateDjdataGx(d.pid);
+            lines_ = GetDjdataGxCount(d.pid);
+        });
+    }
 }
 
 void TfrmDjdataMdy::UpdateList()
 {
     ClientDataSet& list = *List();
     if (IsAddMode()) {
-        // A new order has no lines yet.
-        DjdataRows().appendRow(list, rec_, {{QStringLiteral("gxcount"), 0}});
+        DjdataRows().appendRow(list, rec_, {{QStringLiteral("gxcount"), lines_}});
         return;
     }
     const int row = list.locate(QStringLiteral("pid"), rec_.pid);

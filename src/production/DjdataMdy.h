@@ -37,6 +37,7 @@ private:
     TDjdata entry() const;
 
     TDjdata rec_;   // the order as loaded (change mode), then as stored
+    int lines_ = 0;  // lines made for a new order when it was saved
 
     QDateEdit* edtDt = nullptr;
     QLineEdit* edtOrderNo = nullptr;

@@ -183,22 +183,29 @@ void TestDjForms::listShowsOrdersAndLines()
     auto* grid = field<DBGrid>(*form, "grid");
     QCOMPARE(grid->footerValue(6), 110.0);   // quantities
 
-    // Reviewed: only "弃审"; the lines stay closed until asked for.
+    // Reviewed: only "弃审"; the lines follow the current order.
     QVERIFY(!enabled(*form, "btnCheck"));
     QVERIFY(enabled(*form, "btnUnCheck"));
-    QCOMPARE(field<QLabel>(*form, "lblSp")->text(), QStringLiteral("当前订单：--"));
-    QVERIFY(!lines(*form).isOpen());
-    QVERIFY(!enabled(*form, "btnAddGx"));
-    QTest::keyClick(grid->view(), Qt::Key_Space);
     QCOMPARE(lines(*form).rowCount(), 2);
     QCOMPARE(field<QLabel>(*form, "lblSp")->text(), QStringLiteral("当前订单：A1/SP01/衬衫"));
     QVERIFY(enabled(*form, "btnAddGx") && enabled(*form, "btnAutoGx"));
     QCOMPARE(field<DBGrid>(*form, "gridGx")->footerValue(7), 75.0);   // 100 x 0.55 + 100 x 0.2
     grid->setCurrentRow(1);
-    QVERIFY(!lines(*form).isOpen());
-    QCOMPARE(field<QLabel>(*form, "lblSp")->text(), QStringLiteral("当前订单：--"));
+    QVERIFY(lines(*form).isOpen());
+    QCOMPARE(lines(*form).rowCount(), 0);
+    QCOMPARE(field<QLabel>(*form, "lblSp")->text(), QStringLiteral("当前订单：B7/SP01/衬衫"));
     QVERIFY(enabled(*form, "btnCheck"));
     QVERIFY(!enabled(*form, "btnUnCheck"));
+    // Space reads them again.
+    AddDjdataGx(2, QStringLiteral("G01"));
+    QTest::keyClick(grid->view(), Qt::Key_Space);
+    QCOMPARE(lines(*form).rowCount(), 1);
+
+    // Review keeps the order's lines in view.
+    click(*form, "btnCheck");
+    QCOMPARE(field<QLabel>(*form, "lblSp")->text(), QStringLiteral("当前订单：B7/SP01/衬衫"));
+    QCOMPARE(lines(*form).rowCount(), 1);
+    click(*form, "btnUnCheck");
 
     // Filters: review state and order number text.
     field<QComboBox>(*form, "cboCheck")->setCurrentIndex(1);
@@ -436,8 +443,13 @@ void TestDjForms::editorAddsOrdersOneAfterAnother()
     QCOMPARE(shown(editor, "edtSpName"), QStringLiteral("衬衫"));
     type(editor, "edtSl", QStringLiteral("12.5"));
     type(editor, "edtMm", QStringLiteral("加急"));
+    // The product has a route: its lines are offered; "No" leaves the order without them.
+    messages.queueAnswer(MsgAnswer::No);
     click(editor, "btnSave");
-    QCOMPARE(messages.count(), 0);
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(messages.last().text, QStringLiteral("订单已保存，按产品工序生成订单工序吗？"));
+    QCOMPARE(GetDjdataGxCount(scalar(QStringLiteral("select pid from djdata where spsl = 12.5")).toInt()), 0);
+    messages.clear();
     QCOMPARE(shown(editor, "edtOrderNo"), QStringLiteral("C3"));
     QCOMPARE(shown(editor, "edtBuyerName"), QStringLiteral("华联"));
     for (const char* cleared : {"edtSpNo", "edtSpName", "edtSl", "edtMm"})
@@ -446,8 +458,11 @@ void TestDjForms::editorAddsOrdersOneAfterAnother()
 
     lookUp(editor, "edtSpNo", QStringLiteral("SP01"));
     type(editor, "edtSl", QStringLiteral("3"));
-    click(editor, "btnSave");
-    QCOMPARE(messages.count(), 0);
+    click(editor, "btnSave");   // "Yes": the lines come with the order
+    QCOMPARE(messages.count(), 1);
+    const int threePieces = scalar(QStringLiteral("select pid from djdata where spsl = 3")).toInt();
+    QCOMPARE(GetDjdataGxCount(threePieces), 2);
+    QCOMPARE(list.value(list.locate(QStringLiteral("pid"), threePieces), QStringLiteral("gxcount")).toInt(), 2);
     QCOMPARE(scalar(QStringLiteral("select count(*) from djdata where orderno = 'C3' and buyername = '华联'")).toInt(), 2);
     QCOMPARE(list.rowCount(), 3);
     QCOMPARE(list.value(1, QStringLiteral("spsl")).toDouble(), 12.5);
@@ -525,9 +540,7 @@ void TestDjForms::lineAddAndChange()
     seedWorkshop();
     MessageRecorder messages;
     auto form = openForm();
-    // Buttons do nothing while the lines are closed.
-    QVERIFY(!opensDialog([&] { form->btnAddGxClick(); }));
-    form->ShowLines();
+    QVERIFY(lines(*form).isOpen());   // the current order's lines are there at once
 
     // A step already among the lines.
     OnNextModal([](QWidget* picker) {
@@ -628,16 +641,18 @@ void TestDjForms::generateAsksAndMakesLines()
     MessageRecorder messages;
     auto form = openForm();
     field<DBGrid>(*form, "grid")->setCurrentRow(1);
-    form->ShowLines();
     QCOMPARE(lines(*form).rowCount(), 0);
 
+    // No lines to lose: no question.
+    click(*form, "btnAutoGx");
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(messages.last().text, QStringLiteral("操作完成"));
+    QCOMPARE(lines(*form).rowCount(), 2);
+    // Lines there: asked first, and "No" keeps them.
     messages.queueAnswer(MsgAnswer::No);
     click(*form, "btnAutoGx");
     QCOMPARE(messages.last().text, QStringLiteral("本操作将清除订单原有工序，确认吗？"));
-    QCOMPARE(GetDjdataGxCount(2), 0);
-    click(*form, "btnAutoGx");
-    QCOMPARE(messages.last().text, QStringLiteral("操作完成"));
-    QCOMPARE(lines(*form).rowCount(), 2);
+    QCOMPARE(GetDjdataGxCount(2), 2);
     QStringList made;
     Query madeLines(QStringLiteral("select sl, je from djdata_gx where pid = 2 order by xh"));
     madeLines.exec();
