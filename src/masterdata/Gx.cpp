@@ -152,7 +152,11 @@ void TfrmGx::btnExportClick() { ExportGridToXls(grid); }
 
 void TfrmGx::CurrentRowChanged(int row)
 {
-    closeWorkers();
+    // The workers follow the step the clerk is on.
+    if (row >= 0 && btnRef2)
+        btnRef2Click();
+    else
+        closeWorkers();
     if (!btnStop)
         return;
     const bool stopped = row >= 0 && cds->value(row, QStringLiteral("state")).toInt() != 0;

@@ -257,24 +257,24 @@ void TestGxForms::movingInTheListFollowsTheStep()
     auto form = openGx();
     QWidget* f = form.get();
     auto* label = part<QLabel>(f, "lblDetail");
-    QCOMPARE(label->text(), QStringLiteral("当前工序：--"));
+    // The workers of the current step are there at once.
+    QCOMPARE(label->text(), QStringLiteral("当前工序：[X01]锁边"));
+    QVERIFY(workers(f)->isOpen());
+    QCOMPARE(workers(f)->dataSet()->rowCount(), 0);
     for (const char* name : {"btnAddPs", "btnDelPs", "btnMdyPs"})
-        QVERIFY(!part<QPushButton>(f, name)->isEnabled());
+        QVERIFY(part<QPushButton>(f, name)->isEnabled());
     QVERIFY(part<QPushButton>(f, "btnRef2")->isEnabled());
 
-    // Space shows the workers of the current step.
+    // Space reads them again.
     exec(QStringLiteral("insert into jjgx_ps (gxno, psno) values ('X01', 'P02')"));
     QTest::keyClick(steps(f)->view(), Qt::Key_Space);
     QCOMPARE(label->text(), QStringLiteral("当前工序：[X01]锁边"));
     QCOMPARE(column(workers(f), QStringLiteral("psname")), QStringList{"李四"});
-    for (const char* name : {"btnAddPs", "btnDelPs", "btnMdyPs"})
-        QVERIFY(part<QPushButton>(f, name)->isEnabled());
 
-    // Another step closes them; the stop button names what it would do to the step.
+    // Another step shows its own; the stop button names what it would do to the step.
     selectStep(f, QStringLiteral("X03"));
-    QCOMPARE(label->text(), QStringLiteral("当前工序：--"));
-    QVERIFY(!workers(f)->isOpen());
-    QVERIFY(!part<QPushButton>(f, "btnAddPs")->isEnabled());
+    QCOMPARE(label->text(), QStringLiteral("当前工序：[X03]钉扣"));
+    QCOMPARE(workers(f)->dataSet()->rowCount(), 0);
     QCOMPARE(part<QToolButton>(f, "btnStop")->text(), QStringLiteral("启用"));
     selectStep(f, QStringLiteral("X02"));
     QCOMPARE(part<QToolButton>(f, "btnStop")->text(), QStringLiteral("停用"));
