@@ -53,7 +53,7 @@ void rememberExportFolder(const QString& path)
 // The title of the form the grid sits on: hosted forms and dialogs carry one.
 QString titleAround(const QWidget* grid)
 {
-    for (const QWidget* w = grid; w; w = w->parentWidget())
+    for (const QWidget* w = grid; w; w = w->isWindow() ? nullptr : w->parentWidget())
         if (!w->windowTitle().isEmpty())
             return w->windowTitle();
     return QStringLiteral("导出");
@@ -140,5 +140,6 @@ void ExportGridToXls(DBGrid* grid, const QString& name)
             WriteXls(path, table);
     }
     rememberExportFolder(path);
-    ShowInfo(QStringLiteral("已导出到 %1\n共 %2 行").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())).arg(table.rows.size()));
+    const QString where = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    ShowInfo(QStringLiteral("已导出到 %1\n共 %2 行").arg(where).arg(table.rows.size()));
 }
