@@ -80,7 +80,7 @@ void TImportForm::FormCreate()
 void TImportForm::btnExportClick()
 {
     // With an empty list the file holds only the titles: the template.
-    ExportGridToXls(grid);
+    ExportGridToXls(grid, windowTitle() + QStringLiteral("模板"));
 }
 
 void TImportForm::btnImportClick()

@@ -286,7 +286,7 @@ void TfrmDjData::setReview(int state)
     CurrentRowChanged(grid->currentRow());
 }
 
-void TfrmDjData::btnExportClick() { ExportGridToXls(grid); }
+void TfrmDjData::btnExportClick() { ExportGridToXls(grid, ExportNameOfRange(windowTitle(), qry_.djdate, qry_.djdate2)); }
 
 // ---- lines
 

@@ -554,7 +554,7 @@ ResultSet TJjDataList::LoadDetailRows(int row) { return GetJjdataPsList(cds->val
 
 // ---- export and print
 
-void TJjDataList::btnExportClick() { ExportGridToXls(grid); }
+void TJjDataList::btnExportClick() { ExportGridToXls(grid, ExportNameOfRange(lblTitle->text(), rep_.djdate, rep_.djdate2)); }
 
 void TJjDataList::btnPrintClick()
 {

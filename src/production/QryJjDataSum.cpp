@@ -275,7 +275,7 @@ void TfrmQryJjDataSum::btnPrintClick()
 
 void TfrmQryJjDataSum::btnExportClick()
 {
-    Guard([this] { ExportGridToXls(grid); });
+    Guard([this] { ExportGridToXls(grid, ExportNameOfRange(windowTitle(), qry_.djdate, qry_.djdate2)); });
 }
 
 void TfrmQryJjDataSum::btnSaveChartClick()

@@ -159,7 +159,7 @@ void TfrmGzData::btnGzBarClick()
 
 void TfrmGzData::btnExportClick()
 {
-    Guard([this] { ExportGridToXls(grid_); });
+    Guard([this] { ExportGridToXls(grid_, ExportNameOfMonth(QStringLiteral("工资表"), year_, month_)); });
 }
 
 // ---- helpers

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 QString typeName(int ftype) { return ftype == 1 ? QStringLiteral("文本型") : QStringLiteral("数值型"); }
 } // namespace
@@ -35,7 +37,7 @@ TfrmGzxmMdy::TfrmGzxmMdy(QWidget* owner) : TEntryDialog(owner)
     cboType->setCurrentIndex(0);
     edtSize = MakeWholeNumberEdit(QStringLiteral("edtSize"), this, 3);
     edtXh = MakeWholeNumberEdit(QStringLiteral("edtXh"), this, 6);
-    edtXh->setText(QStringLiteral("1"));
+    proposeNextXh();
 
     auto* fields = new QGridLayout;
     fields->setHorizontalSpacing(10);
@@ -71,8 +73,9 @@ TfrmGzxmMdy::TfrmGzxmMdy(QWidget* owner) : TEntryDialog(owner)
     setTabOrder(edtSize, edtXh);
     setTabOrder(edtXh, btnSave);
     setTabOrder(btnSave, btnClose);
-    // Order and width usually repeat from one item to the next; only the name starts afresh.
-    SetClearedFields({edtName});
+    // The width usually repeats from one item to the next; the order number moves on past the
+    // largest one, so that a new item lands at the end of the sheet.
+    SetClearedFields({edtName, edtXh});
 
     connect(btnSave, &QPushButton::clicked, this, &TfrmGzxmMdy::btnSaveClick);
     connect(btnClose, &QPushButton::clicked, this, &TfrmGzxmMdy::btnCloseClick);
@@ -82,6 +85,11 @@ void TfrmGzxmMdy::AppendTo(ClientDataSet* list)
 {
     StartAdd(list, QStringLiteral("添加工资项目"));
     xmcode_.clear();
+    largestXh_ = 0;
+    const int xh = list && list->isOpen() ? list->fieldIndex(QStringLiteral("xh")) : -1;
+    for (int r = 0; xh >= 0 && r < list->allRowCount(); ++r)
+        largestXh_ = std::max(largestXh_, list->allRowValue(r, xh).toInt());
+    proposeNextXh();
     cboType->setEnabled(true);
     edtName->setFocus();
 }
@@ -124,11 +132,23 @@ TGzxm TfrmGzxmMdy::entry() const
 void TfrmGzxmMdy::StoreEntry()
 {
     TGzxm item = entry();
-    if (IsAddMode())
+    if (IsAddMode()) {
         item.xmcode = AddGzxm(item);
-    else
+        largestXh_ = std::max(largestXh_, item.xh);
+    } else {
         UpdateGzxm(item);
+    }
     stored_ = item;
+}
+
+void TfrmGzxmMdy::proposeNextXh() { edtXh->setText(QString::number(largestXh_ + 1)); }
+
+void TfrmGzxmMdy::ClearField(QWidget* field)
+{
+    if (field == edtXh)
+        proposeNextXh();
+    else
+        TEntryDialog::ClearField(field);
 }
 
 void TfrmGzxmMdy::UpdateList()

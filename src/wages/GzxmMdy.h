@@ -29,10 +29,13 @@ protected:
     bool CheckEntry() override;
     void StoreEntry() override;
     void UpdateList() override;
+    void ClearField(QWidget* field) override;
 
 private:
     TGzxm entry() const;
+    void proposeNextXh();
 
+    int largestXh_ = 0;   // add mode: the largest order number stored, listed or saved here
     QString xmcode_;   // change mode: the item's key; add mode: the code the last save drew
     TGzxm stored_;     // as stored, for the list
 

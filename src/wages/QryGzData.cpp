@@ -90,7 +90,7 @@ void TfrmQryGzData::btnGzRepClick()
 
 void TfrmQryGzData::btnExportClick()
 {
-    Guard([this] { ExportGridToXls(grid_); });
+    Guard([this] { ExportGridToXls(grid_, ExportNameOfMonth(QStringLiteral("工资表"), year_, month_)); });
 }
 
 // ---- helpers

@@ -140,7 +140,7 @@ void TfrmQryGzSumDepart::btnGzRepClick()
 
 void TfrmQryGzSumDepart::btnExportClick()
 {
-    Guard([this] { ExportGridToXls(grid_); });
+    Guard([this] { ExportGridToXls(grid_, ExportNameOfMonth(windowTitle(), year_, month_)); });
 }
 
 void TfrmQryGzSumDepart::btnBrowClick()

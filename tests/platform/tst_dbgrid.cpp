@@ -1,5 +1,6 @@
 // The list grid as the forms use it: columns and formats, footer, red rows, tick column, sorting
 // by title, editing, find, export read back by FreeXL, and print read back from the PDF.
+#include "MessageRecorder.h"
 #include "ModalDriver.h"
 
 #include "platform/AppError.h"
@@ -205,6 +206,7 @@ private slots:
     void currentRowAndSignals();
     void exportWritesAllRowsOfTheVisibleColumns_data();
     void exportWritesAllRowsOfTheVisibleColumns();
+    void exportProposesANameInTheLastFolderAndSaysWhereItWent();
     void exportDoesNothingWithoutDataOrWhenCancelled();
     void exportFailureReachesTheCaller();
     void printedGridReadsBackFromThePdf();
@@ -558,6 +560,7 @@ void TestDBGrid::exportWritesAllRowsOfTheVisibleColumns_data()
     QTest::newRow("type given") << "report.xls" << "Excel Files(*.xls)" << "report.xls";
     QTest::newRow("answer without filter") << "计件数据" << "" << "计件数据.xls";
     QTest::newRow("xlsx chosen") << "book" << "Excel 2007 文件(*.xlsx)" << "book.xlsx";
+    QTest::newRow("offered name, xlsx chosen") << "工资表.xls" << "Excel 2007 文件(*.xlsx)" << "工资表.xlsx";
 }
 
 void TestDBGrid::exportWritesAllRowsOfTheVisibleColumns()
@@ -581,14 +584,17 @@ void TestDBGrid::exportWritesAllRowsOfTheVisibleColumns()
     }
 
     FileDialogScript dialogs({dir.filePath(chosen), filter});
+    MessageRecorder boxes;
     ExportGridToXls(&f.grid);
     SetAppDirOverride(QString());
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().text, QStringLiteral("已导出到 %1\n共 5 行").arg(QDir::toNativeSeparators(path)));
     QCOMPARE(dialogs.requests.size(), 1);
     QCOMPARE(dialogs.requests[0].kind, FileDialogRequest::Kind::Save);
     QCOMPARE(dialogs.requests[0].startDir, dir.path() + "/");
     QCOMPARE(dialogs.requests[0].filters, QString("Excel Files(*.xls);;Excel 2007 文件(*.xlsx)"));
     QVERIFY(QFileInfo(path).size() > 100);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+    QCOMPARE(QDir(dir.path()).entryList({"*.xls*"}, QDir::Files), QStringList{written});
 
     if (written.endsWith(".xlsx")) {
         QFile file(path);
@@ -604,11 +610,70 @@ void TestDBGrid::exportWritesAllRowsOfTheVisibleColumns()
     QCOMPARE(rows[3][4].toDouble(), 0.37035);
 }
 
+// The dialog offers what is exported, named by the caller or after the form, in the folder of the
+// last export while that folder exists; the box afterwards says where the file went.
+void TestDBGrid::exportProposesANameInTheLastFolderAndSaysWhereItWent()
+{
+    QTemporaryDir dir;
+    SetAppDirOverride(dir.path());
+    const QString documents = DocumentDir();
+    QWidget form;
+    form.setWindowTitle(QStringLiteral("员工信息"));
+    auto* grid = new DBGrid(&form);
+    ClientDataSet ds;
+    ds.load(PieceRows());
+    grid->setDataSet(&ds);
+    QVERIFY(QDir(dir.path()).mkpath("月报"));
+    const QString chosenDir = QDir(dir.filePath("月报")).absolutePath();
+
+    struct Case {
+        QString name;          // given by the caller
+        QString proposed;
+        QString startDir;
+        QString answer;        // empty: cancelled
+    };
+    const QList<Case> cases{
+        {QString(), "员工信息.xls", documents, chosenDir + "/员工.xls"},
+        {ExportNameOfMonth("工资表", 2026, 12), "工资表2026年12月.xls", chosenDir + "/", QString()},
+        {ExportNameOfRange("计件数据", "2026-12-01", "2026-12-31"), "计件数据2026-12-01至2026-12-31.xls",
+         chosenDir + "/", chosenDir + "/计件.xls"},
+        {ExportNameOfRange("订单/查询", "2026-12-12", "2026-12-12"), "订单_查询2026-12-12.xls", chosenDir + "/",
+         QString()},
+        {ExportNameOfMonth("部门工资分级汇总表", 0, 0), "部门工资分级汇总表.xls", chosenDir + "/", QString()},
+    };
+    for (const Case& c : cases) {
+        FileDialogScript dialogs({c.answer, QString()});
+        MessageRecorder boxes;
+        ExportGridToXls(grid, c.name);
+        QCOMPARE(dialogs.requests.size(), 1);
+        QCOMPARE(dialogs.requests[0].proposedName, c.proposed);
+        QCOMPARE(dialogs.requests[0].startDir, c.startDir);
+        if (c.answer.isEmpty()) {
+            QCOMPARE(boxes.count(), 0);   // cancelled: nothing to say
+            continue;
+        }
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("提示"));
+        QCOMPARE(boxes.last().icon, MsgIcon::Information);
+        QCOMPARE(boxes.last().text, QStringLiteral("已导出到 %1\n共 5 行").arg(QDir::toNativeSeparators(c.answer)));
+        QVERIFY(QFileInfo::exists(c.answer));
+    }
+
+    // A remembered folder that is gone sends the dialog back to the documents folder.
+    QVERIFY(QDir(chosenDir).removeRecursively());
+    FileDialogScript dialogs({QString(), QString()});
+    ExportGridToXls(grid);
+    QCOMPARE(dialogs.requests[0].startDir, documents);
+    grid->setDataSet(nullptr);
+    SetAppDirOverride(QString());
+}
+
 void TestDBGrid::exportDoesNothingWithoutDataOrWhenCancelled()
 {
     QTemporaryDir dir;
     SetAppDirOverride(dir.path());
     FileDialogScript cancel({QString(), QString()});
+    MessageRecorder boxes;
     DBGrid bare;
     ExportGridToXls(&bare);
     ExportGridToXls(nullptr);
@@ -621,6 +686,7 @@ void TestDBGrid::exportDoesNothingWithoutDataOrWhenCancelled()
     ExportGridToXls(&f.grid);
     QCOMPARE(cancel.requests.size(), 1);
     QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    QCOMPARE(boxes.count(), 0);
     SetAppDirOverride(QString());
 }
 
@@ -629,7 +695,9 @@ void TestDBGrid::exportFailureReachesTheCaller()
     QTemporaryDir dir;
     ListFixture f;
     FileDialogScript dialogs({dir.filePath("no such folder/list.xls"), QString()});
+    MessageRecorder boxes;
     QVERIFY_THROWS_EXCEPTION(AppError, ExportGridToXls(&f.grid));
+    QCOMPARE(boxes.count(), 0);   // the caller shows the failure
 }
 
 void TestDBGrid::printedGridReadsBackFromThePdf()

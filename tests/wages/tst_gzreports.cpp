@@ -18,9 +18,11 @@
 #include "services/Gzjj.h"
 #include "services/Gzxm.h"
 #include "shell/FormEvents.h"
+#include "shell/FormRegistry.h"
 #include "wages/JzNext.h"
 #include "wages/QryGzData.h"
 #include "wages/QryGzSumDepart.h"
+#include "wages/WagesForms.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -141,6 +143,8 @@ class TestGzReports : public QObject {
 private slots:
     void sheetQuery();
     void sheetQueryPrintsAndExports();
+    void exportsOfferTheMonthAndSayWhere_data();
+    void exportsOfferTheMonthAndSayWhere();
     void summaryDrillsDownAndBack();
     void summaryChartFollowsTheLevel();
     void summaryPrint();
@@ -217,6 +221,55 @@ void TestGzReports::sheetQueryPrintsAndExports()
     const QString slipText = PdfText(slips);
     QCOMPARE(int(slipText.count(QStringLiteral("部门名称 员工姓名 基本工资 备注 实发工资"))), 3);
     QVERIFY2(slipText.contains(QStringLiteral("裁剪组 李四 2000.20 乙 0.10")), qPrintable(slipText));
+}
+
+void TestGzReports::exportsOfferTheMonthAndSayWhere_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("proposed");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("wage sheet") << "TfrmGzData" << "工资表2019年5月.xls" << 3;
+    QTest::newRow("sheet query") << "TfrmQryGzData" << "工资表2019年5月.xls" << 3;
+    QTest::newRow("department summary") << "TfrmQryGzSumDepart" << "部门工资分级汇总表2019年5月.xls" << 2;
+}
+
+// The month loaded names the file, wherever the picker stands by the time of the export.
+void TestGzReports::exportsOfferTheMonthAndSayWhere()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, proposed);
+    QFETCH(int, rows);
+    TestDb db;
+    workshop();
+    RegisterWagesForms();
+    MessageRecorder messages;
+    const std::unique_ptr<QWidget> w(CreateRegisteredForm(form, nullptr));
+    QVERIFY(w);
+    RunFormCreate(w.get());
+    pickMonth(*w, "edtDt", 2019, 5);
+    click(*w, "btnQuery");
+    pickMonth(*w, "edtDt", 2019, 7);
+    QCOMPARE(messages.count(), 0);
+
+    QList<FileDialogRequest> requests;
+    const QString xls = db.dir() + QStringLiteral("/导出/") + proposed;
+    QVERIFY(QDir(db.dir()).mkpath(QStringLiteral("导出")));
+    FileDialogs::Handler previous = FileDialogs::SetHandler([&](const FileDialogRequest& r) {
+        requests << r;
+        return FileDialogAnswer{xls, QString()};
+    });
+    click(*w, "btnExport");
+    click(*w, "btnExport");   // the second time in the folder of the first
+    FileDialogs::SetHandler(previous);
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests[0].proposedName, proposed);
+    QCOMPARE(requests[0].startDir, DocumentDir());
+    QCOMPARE(requests[1].proposedName, proposed);
+    QCOMPARE(requests[1].startDir, db.dir() + QStringLiteral("/导出/"));
+    QCOMPARE(messages.count(), 2);
+    QCOMPARE(messages.last().title, QStringLiteral("提示"));
+    QCOMPARE(messages.last().text, QStringLiteral("已导出到 %1\n共 %2 行").arg(QDir::toNativeSeparators(xls)).arg(rows));
+    QCOMPARE(ReadXlsWorkbook(xls, {}).rowCount(), 1 + rows);
 }
 
 void TestGzReports::summaryDrillsDownAndBack()
@@ -510,7 +563,8 @@ void TestGzReports::aLeaverStaysInHisMonth()
         ++compared;
     }
     QVERIFY(compared > 0);
-    QCOMPARE(messages.count(), 0);
+    QCOMPARE(messages.count(), 1);   // where the export went
+    QVERIFY(messages.last().text.startsWith(QStringLiteral("已导出到 ")));
 }
 
 QTEST_MAIN(TestGzReports)

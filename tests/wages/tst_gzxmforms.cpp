@@ -174,12 +174,15 @@ void TestGzxmForms::addingSeveralItemsInOneDialog()
         QCOMPARE(child<QComboBox>(d, "cboType")->currentText(), QStringLiteral("数值型"));
         QCOMPARE(child<QLineEdit>(d, "edtXh")->text(), QStringLiteral("1"));
         fillAndSave(d, QStringLiteral("基本工资"), 0, QString(), QStringLiteral("3"));
-        // Still open, name emptied and focused for the next item; the list behind shows the new row.
+        // Still open, name emptied and focused for the next item, numbered after the largest so
+        // far; the list behind shows the new row.
         QVERIFY(d->isVisible());
         QVERIFY(child<QLineEdit>(d, "edtName")->text().isEmpty());
         QCOMPARE(d->focusWidget(), child<QLineEdit>(d, "edtName"));
+        QCOMPARE(child<QLineEdit>(d, "edtXh")->text(), QStringLiteral("4"));
         QCOMPARE(listCodes(ds_), QStringList{"f01"});
         fillAndSave(d, QStringLiteral("奖金"), 0, QString(), QStringLiteral("2"));
+        QCOMPARE(child<QLineEdit>(d, "edtXh")->text(), QStringLiteral("4"));
         fillAndSave(d, QStringLiteral("备注"), 1, QStringLiteral("10"), QStringLiteral("1"));
         QCOMPARE(listCodes(ds_), (QStringList{"f01", "f02", "f03"}));
         QCOMPARE(ds_->value(2, QStringLiteral("ftypename")).toString(), QStringLiteral("文本型"));
@@ -214,9 +217,14 @@ void TestGzxmForms::aDeletedCodeIsNotHandedOutAgain()
     QCOMPARE(listCodes(ds_), (QStringList{"f01", "f03"}));
     QCOMPARE(storedItems().size(), 2);
 
-    withDialog([&] { child<QToolButton>(form.get(), "btnAppend")->click(); },
-               [&](TfrmGzxmMdy* d) { fillAndSave(d, QStringLiteral("补贴"), 0, QString(), QStringLiteral("4")); });
+    // Two items left, the largest numbered 3: the new one is proposed 4.
+    withDialog([&] { child<QToolButton>(form.get(), "btnAppend")->click(); }, [&](TfrmGzxmMdy* d) {
+        QCOMPARE(child<QLineEdit>(d, "edtXh")->text(), QStringLiteral("4"));
+        child<QLineEdit>(d, "edtName")->setText(QStringLiteral("补贴"));
+        child<QPushButton>(d, "btnSave")->click();
+    });
     QCOMPARE(listCodes(ds_), (QStringList{"f01", "f03", "f04"}));
+    QCOMPARE(storedItems().last(), QStringLiteral("f04 补贴 0 0 4"));
 }
 
 void TestGzxmForms::changingAnItem()

@@ -1,6 +1,7 @@
 #include "platform/widgets/FileDialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 
 namespace {
@@ -15,9 +16,11 @@ FileDialogAnswer ShowDialog(const FileDialogRequest& r)
 {
     FileDialogAnswer answer;
     QWidget* parent = QApplication::activeWindow();
-    if (r.kind == FileDialogRequest::Kind::Save)
-        answer.fileName = QFileDialog::getSaveFileName(parent, r.title, r.startDir, r.filters, &answer.selectedFilter,
+    if (r.kind == FileDialogRequest::Kind::Save) {
+        const QString start = r.proposedName.isEmpty() ? r.startDir : QDir(r.startDir).filePath(r.proposedName);
+        answer.fileName = QFileDialog::getSaveFileName(parent, r.title, start, r.filters, &answer.selectedFilter,
                                                        QFileDialog::DontConfirmOverwrite);
+    }
     else if (r.kind == FileDialogRequest::Kind::Open)
         answer.fileName = QFileDialog::getOpenFileName(parent, r.title, r.startDir, r.filters, &answer.selectedFilter);
     else
@@ -26,9 +29,9 @@ FileDialogAnswer ShowDialog(const FileDialogRequest& r)
 }
 
 QString Ask(FileDialogRequest::Kind kind, const QString& title, const QString& startDir, const QString& filters,
-            QString* selectedFilter)
+            QString* selectedFilter, const QString& proposedName = QString())
 {
-    const FileDialogRequest request{kind, title, startDir, filters};
+    const FileDialogRequest request{kind, title, startDir, filters, proposedName};
     FileDialogAnswer answer = handler() ? handler()(request) : ShowDialog(request);
     if (answer.selectedFilter.isEmpty())
         answer.selectedFilter = filters.section(QStringLiteral(";;"), 0, 0);
@@ -50,9 +53,10 @@ Handler SetHandler(Handler h)
 
 } // namespace FileDialogs
 
-QString AskSaveFileName(const QString& title, const QString& startDir, const QString& filters, QString* selectedFilter)
+QString AskSaveFileName(const QString& title, const QString& startDir, const QString& filters, QString* selectedFilter,
+                        const QString& proposedName)
 {
-    return Ask(FileDialogRequest::Kind::Save, title, startDir, filters, selectedFilter);
+    return Ask(FileDialogRequest::Kind::Save, title, startDir, filters, selectedFilter, proposedName);
 }
 
 QString AskOpenFileName(const QString& title, const QString& startDir, const QString& filters, QString* selectedFilter)

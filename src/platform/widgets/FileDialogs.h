@@ -14,6 +14,7 @@ struct FileDialogRequest {
     QString title;
     QString startDir;
     QString filters;
+    QString proposedName;   // Save: the file name offered in startDir; empty offers none
 };
 
 struct FileDialogAnswer {
@@ -30,8 +31,9 @@ Handler SetHandler(Handler handler);
 } // namespace FileDialogs
 
 // A file name to write to; an existing file is not questioned here (the caller replaces it).
+// proposedName, when given, is offered in startDir for the user to accept or change.
 QString AskSaveFileName(const QString& title, const QString& startDir, const QString& filters,
-                        QString* selectedFilter = nullptr);
+                        QString* selectedFilter = nullptr, const QString& proposedName = QString());
 // An existing file to read.
 QString AskOpenFileName(const QString& title, const QString& startDir, const QString& filters,
                         QString* selectedFilter = nullptr);
