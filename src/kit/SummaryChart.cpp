@@ -5,11 +5,13 @@
 #include "platform/AppPaths.h"
 #include "platform/widgets/FileDialogs.h"
 #include "platform/widgets/GridPrinter.h"
+#include "platform/widgets/Messages.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
 #include <QDateTimeAxis>
+#include <QDir>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QHash>
@@ -17,6 +19,7 @@
 #include <QImage>
 #include <QLineSeries>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -261,12 +264,16 @@ void TSummaryChart::AskAndSavePng()
 {
     if (IsEmpty())
         return;
-    QString path = AskSaveFileName(QStringLiteral("保存图表"), DocumentDir(), QStringLiteral("PNG 图片(*.png)"));
+    QString name = chart()->title();
+    name.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|]")), QStringLiteral("_"));
+    QString path = AskSaveFileName(QStringLiteral("保存图表"), DocumentDir(), QStringLiteral("PNG 图片(*.png)"), nullptr,
+                                   name.isEmpty() ? QString() : name + QStringLiteral(".png"));
     if (path.isEmpty())
         return;
     if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
         path += QStringLiteral(".png");
-    Guard([&] { SavePng(path); });
+    if (Guard([&] { SavePng(path); }))
+        ShowInfo(QStringLiteral("已保存到 ") + QDir::toNativeSeparators(path));
 }
 
 void TSummaryChart::PrintAsLastPage(GridPrinter& printer)

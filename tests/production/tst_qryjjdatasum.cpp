@@ -354,11 +354,18 @@ void TestQryJjDataSum::printAddsChartPageAndChartSavesAsPng()
     QVERIFY(printed.contains(QStringLiteral("第 2 页，共 2 页")));
 
     const QString path = dir.filePath(QStringLiteral("汇总图"));
+    QString proposed;
     auto previous = FileDialogs::SetHandler([&](const FileDialogRequest& request) {
+        proposed = request.proposedName;
         return FileDialogAnswer{request.filters.contains(QStringLiteral("*.png")) ? path : QString(), QString()};
     });
+    MessageRecorder messages;
     click(*f.form, "btnSaveChart");
     FileDialogs::SetHandler(previous);
+    // The chart's title names the picture; the clerk is told where it went.
+    QCOMPARE(proposed, QStringLiteral("金额（按员工）.png"));
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(messages.last().text, QStringLiteral("已保存到 ") + QDir::toNativeSeparators(path + QStringLiteral(".png")));
     const QImage picture(path + QStringLiteral(".png"));
     QCOMPARE(picture.size(), QSize(1200, 800));
     // Not a blank page: the bars are drawn in their colour.

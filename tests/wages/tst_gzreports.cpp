@@ -366,7 +366,8 @@ void TestGzReports::summaryChartFollowsTheLevel()
     FileDialogs::SetHandler(previous);
     QImage saved(png);
     QVERIFY(!saved.isNull());
-    QCOMPARE(messages.count(), 0);
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(messages.last().text, QStringLiteral("已保存到 ") + QDir::toNativeSeparators(png));
 }
 
 void TestGzReports::summaryPrint()
