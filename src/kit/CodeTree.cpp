@@ -1,6 +1,7 @@
 #include "kit/CodeTree.h"
 
 #include "platform/AppError.h"
+#include "platform/CodeCase.h"
 #include "platform/widgets/Messages.h"
 
 #include <QHash>
@@ -10,16 +11,6 @@
 #include <QTreeWidgetItemIterator>
 
 namespace {
-
-// Codes compare like the database compares them: without regard to ASCII letter case.
-QString codeKey(const QString& code)
-{
-    QString key = code;
-    for (QChar& ch : key)
-        if (ch.unicode() < 0x80)
-            ch = ch.toLower();
-    return key;
-}
 
 int requireColumn(const ResultSet& rows, const QString& name)
 {
@@ -74,7 +65,7 @@ public:
                 if (parentCode.isEmpty())
                     continue;
             }
-            QTreeWidgetItem* parent = nodes_.value(codeKey(parentCode));
+            QTreeWidgetItem* parent = nodes_.value(CodeKey(parentCode));
             if (!parent)
                 continue;   // orphan: its parent is missing or was left out itself
             const QString name = rows.value(r, nameIndex).toString();
@@ -82,7 +73,7 @@ public:
             node->setData(0, kCodeRole, code);
             node->setData(0, kNameRole, name);
             node->setIcon(0, icon_);
-            nodes_.insert(codeKey(code), node);
+            nodes_.insert(CodeKey(code), node);
         }
     }
 
@@ -108,7 +99,7 @@ int FindTreeNodeByCode(QTreeWidget* tree, const QString& code)
 {
     int index = 0;
     for (QTreeWidgetItemIterator it(tree); *it; ++it, ++index)
-        if ((*it)->data(0, kCodeRole).toString() == code)
+        if (SameCode((*it)->data(0, kCodeRole).toString(), code))
             return index;
     return -1;
 }

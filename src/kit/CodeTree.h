@@ -21,8 +21,9 @@ inline constexpr int kNameRole = Qt::UserRole + 1;
 // Fills steps from the code kind's row. On failure shows the error and leaves steps unchanged.
 void LoadCodeSteps(const QString& codeno, CodeSteps& steps);
 
-// Index of the first node, in depth-first display order, whose stored code equals code exactly
-// (case-sensitive); -1 when none. The root stores an empty code, so an empty code finds the root.
+// Index of the first node, in depth-first display order, whose stored code is code as the database
+// compares codes (SameCode: a code typed in other letter case finds its stored node); -1 when
+// none. The root stores an empty code, so an empty code finds the root.
 int FindTreeNodeByCode(QTreeWidget* tree, const QString& code);
 // The node at a flat depth-first index; nullptr when out of range.
 QTreeWidgetItem* TreeNodeAt(QTreeWidget* tree, int index);

@@ -211,6 +211,15 @@ void TTreeEditor::btnDelClick()
         ShowInfo(QStringLiteral("包含下级编码，不允许删除"));
         return;
     }
+    // A refusal comes before the question; a lookup that fails is shown and the delete, which
+    // asks again, goes on.
+    QString refusal;
+    if (kind_.deleteRefusal)
+        Guard([&] { refusal = kind_.deleteRefusal(code); });
+    if (!refusal.isEmpty()) {
+        ShowInfo(refusal);
+        return;
+    }
     if (!Confirm(QStringLiteral("确认要删除类别吗？")))
         return;
     const QString parent = ParentCode(code, steps_);

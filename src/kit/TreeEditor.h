@@ -40,6 +40,8 @@ struct TreeEditorKind {
     std::function<void(const CategoryEntry&)> add;
     std::function<void(const CategoryEntry&)> update;   // name and stop flag
     std::function<void(const QString& code)> remove;
+    // Why remove would refuse (members, sub-categories); empty when it would not.
+    std::function<QString(const QString& code)> deleteRefusal;
 };
 
 enum class TreeEditMode { Adding = 1, Modifying = 2, Browsing = 3 };

@@ -2,6 +2,7 @@
 
 #include "kit/CodeTree.h"
 #include "kit/FormKit.h"
+#include "kit/LookupField.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -43,9 +44,15 @@ TTreePicker::TTreePicker(TreePickerKind kind, QWidget* owner) : TfrmModalBase(ow
 void TTreePicker::FormShow()
 {
     LoadCodeTree(tv, kind_.rootCaption, kind_.listInUse, kind_.codeColumn, kind_.nameColumn, steps_);
-    QTreeWidgetItem* root = tv->topLevelItem(0);
-    if (root && root->childCount() > 0)
+    QTreeWidgetItem* current = currentNo_.isEmpty() ? nullptr : TreeNodeAt(tv, FindTreeNodeByCode(tv, currentNo_));
+    if (current) {
+        for (QTreeWidgetItem* up = current->parent(); up; up = up->parent())
+            up->setExpanded(true);
+        tv->setCurrentItem(current);
+        tv->scrollToItem(current);
+    } else if (QTreeWidgetItem* root = tv->topLevelItem(0); root && root->childCount() > 0) {
         tv->setCurrentItem(root->child(0));
+    }
     tv->setFocus();
 }
 
@@ -76,4 +83,14 @@ void TTreePicker::keyPressEvent(QKeyEvent* event)
         return;
     }
     TfrmModalBase::keyPressEvent(event);
+}
+
+std::optional<QVariantMap> PickCategory(TTreePicker& picker, QWidget* owner, const QString& codeField,
+                                        const QString& nameField)
+{
+    if (const auto* field = qobject_cast<const LookupField*>(owner))
+        picker.SetCurrentNo(field->code());
+    if (picker.exec() != QDialog::Accepted || picker.SelectedNo().isEmpty())
+        return std::nullopt;
+    return QVariantMap{{codeField, picker.SelectedNo()}, {nameField, picker.SelectedName()}};
 }

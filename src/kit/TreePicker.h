@@ -6,7 +6,10 @@
 #include "services/CodeScheme.h"
 #include "shell/ModalBase.h"
 
+#include <QVariantMap>
+
 #include <functional>
+#include <optional>
 
 class QPushButton;
 class QTreeWidget;
@@ -27,6 +30,10 @@ class TTreePicker : public TfrmModalBase {
 public:
     TTreePicker(TreePickerKind kind, QWidget* owner);
 
+    // The category the caller holds: the picker opens with it selected and the tree expanded down
+    // to it. An empty or unknown code opens on the first category.
+    void SetCurrentNo(const QString& code) { currentNo_ = code; }
+
     void FormShow() override;
 
     // Only a leaf is chosen: on a node with children the first child is selected instead. With
@@ -45,6 +52,7 @@ protected:
 private:
     TreePickerKind kind_;
     CodeSteps steps_{};
+    QString currentNo_;
     QString selectedNo_;
     QString selectedName_;
 
@@ -52,3 +60,9 @@ private:
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;
 };
+
+// Runs the picker for a category field: it opens on the category the field holds (owner, when it is
+// a LookupField) and yields the chosen leaf as {codeField, nameField}; nothing when cancelled or
+// when the catalogue is empty.
+std::optional<QVariantMap> PickCategory(TTreePicker& picker, QWidget* owner, const QString& codeField,
+                                        const QString& nameField);

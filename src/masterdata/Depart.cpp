@@ -21,6 +21,7 @@ TreeEditorKind departKind()
         .add = [](const CategoryEntry& e) { AddDepart(toRecord(e)); },
         .update = [](const CategoryEntry& e) { UpdateDepart(toRecord(e)); },
         .remove = [](const QString& code) { DeleteDepart(code); },
+        .deleteRefusal = [](const QString& code) { return DepartDeleteRefusal(code); },
     };
 }
 

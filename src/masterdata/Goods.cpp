@@ -64,7 +64,9 @@ TfrmGoods::TfrmGoods(QWidget* owner)
     SetListGroup(QStringLiteral("商品列表(双击按空格键显示对应工序)"));
     edt = MakeEdit(QStringLiteral("edt"), this, 50);
     edt->setPlaceholderText(QStringLiteral("输入编码、名称、简码或型号"));
-    edt->setMaximumWidth(260);
+    // Wide enough for the whole hint, with room for the frame and the text margins.
+    const QFontMetrics metrics = edt->fontMetrics();
+    edt->setMinimumWidth(metrics.horizontalAdvance(edt->placeholderText()) + 4 * metrics.averageCharWidth());
     auto* filter = new QHBoxLayout;
     filter->setContentsMargins(2, 2, 2, 4);
     filter->addWidget(MakeLabel(QStringLiteral("关键字过滤"), this, QStringLiteral("lblEdt")));

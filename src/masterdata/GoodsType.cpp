@@ -21,6 +21,7 @@ TreeEditorKind goodsTypeKind()
         .add = [](const CategoryEntry& e) { AddGoodType(toRecord(e)); },
         .update = [](const CategoryEntry& e) { UpdateGoodType(toRecord(e)); },
         .remove = [](const QString& code) { DeleteGoodType(code); },
+        .deleteRefusal = [](const QString& code) { return GoodTypeDeleteRefusal(code); },
     };
 }
 

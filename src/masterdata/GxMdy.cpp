@@ -30,12 +30,9 @@ LookupSource gxTypeLookup()
     return {
         .codeField = QStringLiteral("typeno"),
         .nameField = QStringLiteral("typename"),
-        .pick = [](QWidget* owner, const QString&) -> std::optional<QVariantMap> {
+        .pick = [](QWidget* owner, const QString&) {
             TfrmSelGxType picker(owner);
-            if (picker.exec() != QDialog::Accepted || picker.SelectedNo().isEmpty())
-                return std::nullopt;
-            return QVariantMap{{QStringLiteral("typeno"), picker.SelectedNo()},
-                               {QStringLiteral("typename"), picker.SelectedName()}};
+            return PickCategory(picker, owner, QStringLiteral("typeno"), QStringLiteral("typename"));
         },
     };
 }

@@ -21,6 +21,7 @@ TreeEditorKind gxTypeKind()
         .add = [](const CategoryEntry& e) { AddGxType(toRecord(e)); },
         .update = [](const CategoryEntry& e) { UpdateGxType(toRecord(e)); },
         .remove = [](const QString& code) { DeleteGxType(code); },
+        .deleteRefusal = [](const QString& code) { return GxTypeDeleteRefusal(code); },
     };
 }
 

@@ -1,5 +1,6 @@
 #include "masterdata/Person.h"
 
+#include "kit/FormKit.h"
 #include "masterdata/PersonMdy.h"
 #include "platform/ClientDataSet.h"
 #include "platform/widgets/DBGrid.h"
@@ -13,6 +14,7 @@
 #include "store/CatalogueRows.h"
 
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 bool isLeft(const DataRow& row) { return row.value(QStringLiteral("state")).toInt() == 1; }
@@ -32,6 +34,7 @@ TfrmPerson::TfrmPerson(QWidget* owner)
     btnExport = AddToolButton(QStringLiteral("btnExport"), QStringLiteral("导出"), QStyle::SP_DialogSaveButton,
                               [this] { btnExportClick(); });
 
+    static_cast<QVBoxLayout*>(layout())->insertWidget(1, MakeTitlePanel(windowTitle(), this));
     UseCategoryTree(QStringLiteral("部门"), QStringLiteral("DEPART"), QStringLiteral("全部部门"),
                     [] { return GetDepartList(-1); }, QStringLiteral("bmno"), QStringLiteral("bmname"));
     SetListGroup(QStringLiteral("职员列表"));

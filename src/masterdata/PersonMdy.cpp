@@ -151,7 +151,7 @@ void TfrmPersonMdy::fill(const TPerson& person)
     if (cboSex->findText(person.sex) < 0)
         cboSex->addItem(person.sex);
     cboSex->setCurrentIndex(cboSex->findText(person.sex));
-    edtAge->setText(person.age != 0 ? QString::number(person.age) : QString());
+    edtAge->setText(QString::number(person.age));
     edtBirthday->setDateText(person.birthday);
     edtDegree->setText(person.degree);
     edtSfz->setText(person.sfz);

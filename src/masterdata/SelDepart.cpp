@@ -23,12 +23,9 @@ LookupSource DepartLookup()
     return {
         .codeField = QStringLiteral("bmno"),
         .nameField = QStringLiteral("bmname"),
-        .pick = [](QWidget* owner, const QString&) -> std::optional<QVariantMap> {
+        .pick = [](QWidget* owner, const QString&) {
             TfrmSelDepart picker(owner);
-            if (picker.exec() != QDialog::Accepted || picker.SelectedNo().isEmpty())
-                return std::nullopt;
-            return QVariantMap{{QStringLiteral("bmno"), picker.SelectedNo()},
-                               {QStringLiteral("bmname"), picker.SelectedName()}};
+            return PickCategory(picker, owner, QStringLiteral("bmno"), QStringLiteral("bmname"));
         },
     };
 }

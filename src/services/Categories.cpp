@@ -139,16 +139,23 @@ void UpdateCategory(const CategoryKind& kind, const CategoryRow& entry)
     tx.commit();
 }
 
+QString CategoryDeleteRefusal(const CategoryKind& kind, const QString& code)
+{
+    if (hasChildren(kind, code))
+        return QStringLiteral("包含下级编码，不允许删除");
+    if (holdsMembers(kind, code))
+        return kind.hasMembers;
+    return QString();
+}
+
 void DeleteCategory(const CategoryKind& kind, const QString& code)
 {
     RequireRight(kind.menuId);
     Transaction tx;
     if (!categoryExists(kind, code))
         throw Refusal(QStringLiteral("对象不存在"));
-    if (hasChildren(kind, code))
-        throw Refusal(QStringLiteral("包含下级编码，不允许删除"));
-    if (holdsMembers(kind, code))
-        throw Refusal(kind.hasMembers);
+    if (const QString refusal = CategoryDeleteRefusal(kind, code); !refusal.isEmpty())
+        throw Refusal(refusal);
     Query q(QStringLiteral("delete from %1 where %2 = :code").arg(name(kind.table), name(kind.codeColumn)));
     q.bind(QStringLiteral(":code"), code).exec();
     WriteLog(QStringLiteral("删除") + kind.title + QLatin1Char(' ') + code);

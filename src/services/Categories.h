@@ -46,6 +46,10 @@ void AddCategory(const CategoryKind& kind, const CategoryRow& row);
 // adding except the taken code, so a parent that received members meanwhile refuses the change;
 // "对象不存在" when the code is unknown.
 void UpdateCategory(const CategoryKind& kind, const CategoryRow& row);
-// Refused with "包含下级编码，不允许删除" while longer codes start with this one, and with the
-// kind's hasMembers while members refer to it; "对象不存在" when the code is unknown.
+// Why the category may not be deleted, in the order the delete checks it: "包含下级编码，不允许删除"
+// while longer codes start with this one, the kind's hasMembers while members refer to it; empty
+// when it may (or is unknown). Read before asking the user, so a refusal comes before the question.
+QString CategoryDeleteRefusal(const CategoryKind& kind, const QString& code);
+// Refused as CategoryDeleteRefusal says, asked again inside the write transaction; "对象不存在"
+// when the code is unknown.
 void DeleteCategory(const CategoryKind& kind, const QString& code);

@@ -34,3 +34,5 @@ void AddDepart(const TDepart& row) { AddCategory(kind(), toRow(row)); }
 void UpdateDepart(const TDepart& row) { UpdateCategory(kind(), toRow(row)); }
 
 void DeleteDepart(const QString& code) { DeleteCategory(kind(), code); }
+
+QString DepartDeleteRefusal(const QString& code) { return CategoryDeleteRefusal(kind(), code); }

@@ -19,3 +19,5 @@ void AddDepart(const TDepart& row);
 void UpdateDepart(const TDepart& row);
 // Refused while sub-departments or employees refer to it; "对象不存在" when the code is unknown.
 void DeleteDepart(const QString& bmno);
+// Why DeleteDepart would refuse, asked before the user is; empty when it would not.
+QString DepartDeleteRefusal(const QString& bmno);

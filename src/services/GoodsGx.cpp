@@ -10,6 +10,9 @@
 #include "store/DBFun.h"
 #include "store/OperationLog.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 const QString kRouteColumns = QStringLiteral(
@@ -46,6 +49,16 @@ double stepPrice(const QString& gxno)
     return q.next() ? q.toDouble(QStringLiteral("price")) : 0.0;
 }
 
+// New lines follow the route in steps of ten, after its largest sort number, so a line can later
+// be put between two others without renumbering the rest.
+qint64 nextSortNumber(const QString& spno)
+{
+    Query q(QStringLiteral("select max(pxh) as pxh from goods_gx where spno = :spno"));
+    q.bind(QStringLiteral(":spno"), spno).exec();
+    const qint64 largest = q.next() ? q.toInt(QStringLiteral("pxh")) : 0;
+    return largest > 0 ? largest / 10 * 10 + 10 : 10;
+}
+
 QString lineText(const QString& spno, const QString& gxno) { return spno + QLatin1Char('/') + gxno; }
 
 } // namespace
@@ -71,18 +84,21 @@ int AddGoodsGx(const QString& spno, const QStringList& gxnos)
     Transaction tx;
     requireGoods(spno);
     QStringList added;
+    qint64 pxh = nextSortNumber(spno);
     for (const QString& gxno : gxnos) {
         if (gxno.isEmpty() || hasLine(spno, gxno))
             continue;
         const double price = stepPrice(gxno);
         Query q(QStringLiteral("insert into goods_gx (spno, gxno, sl, price, je, pxh) "
-                               "values (:spno, :gxno, 1, :price, :je, 0)"));
+                               "values (:spno, :gxno, 1, :price, :je, :pxh)"));
         q.bind(QStringLiteral(":spno"), spno)
             .bind(QStringLiteral(":gxno"), gxno)
             .bind(QStringLiteral(":price"), price)
             .bind(QStringLiteral(":je"), RoundDecimals(price, 2))   // one unit's amount, to the cent like every amount
+            .bind(QStringLiteral(":pxh"), int(std::min<qint64>(pxh, std::numeric_limits<int>::max())))
             .exec();
         added << gxno;
+        pxh += 10;
     }
     if (!added.isEmpty())
         WriteLog(QStringLiteral("新增产品工序 ") + spno + QLatin1Char(' ') + added.join(QLatin1Char(',')));

@@ -27,7 +27,8 @@ ResultSet GetGoodsGxList(const QString& spno);
 // product's category, spno, gxno.
 ResultSet GetAllGoodsGxList();
 // Appends the steps not yet in the route with sl 1, the step's price (0 for an unknown step), je
-// equal to that price and pxh 0; steps already there are skipped. Returns how many were added.
+// equal to that price and pxh numbered 10, 20, … in the order given, the first at the next ten
+// above the route's largest pxh; steps already there are skipped. Returns how many were added.
 // "对象不存在" when the product is unknown.
 int AddGoodsGx(const QString& spno, const QStringList& gxnos);
 // Writes sl, price, pxh and je = sl × price rounded to 2 decimals; "对象不存在" for no such line.

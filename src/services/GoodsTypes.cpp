@@ -34,3 +34,5 @@ void AddGoodType(const TGoodType& row) { AddCategory(kind(), toRow(row)); }
 void UpdateGoodType(const TGoodType& row) { UpdateCategory(kind(), toRow(row)); }
 
 void DeleteGoodType(const QString& code) { DeleteCategory(kind(), code); }
+
+QString GoodTypeDeleteRefusal(const QString& code) { return CategoryDeleteRefusal(kind(), code); }

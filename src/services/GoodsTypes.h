@@ -19,3 +19,5 @@ void AddGoodType(const TGoodType& row);
 void UpdateGoodType(const TGoodType& row);
 // Refused while sub-categories or goods refer to it; "对象不存在" when the code is unknown.
 void DeleteGoodType(const QString& typeno);
+// Why DeleteGoodType would refuse, asked before the user is; empty when it would not.
+QString GoodTypeDeleteRefusal(const QString& typeno);

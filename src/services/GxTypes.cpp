@@ -34,3 +34,5 @@ void AddGxType(const TGxType& row) { AddCategory(kind(), toRow(row)); }
 void UpdateGxType(const TGxType& row) { UpdateCategory(kind(), toRow(row)); }
 
 void DeleteGxType(const QString& code) { DeleteCategory(kind(), code); }
+
+QString GxTypeDeleteRefusal(const QString& code) { return CategoryDeleteRefusal(kind(), code); }

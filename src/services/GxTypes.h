@@ -19,3 +19,5 @@ void AddGxType(const TGxType& row);
 void UpdateGxType(const TGxType& row);
 // Refused while sub-categories or steps refer to it; "对象不存在" when the code is unknown.
 void DeleteGxType(const QString& typeno);
+// Why DeleteGxType would refuse, asked before the user is; empty when it would not.
+QString GxTypeDeleteRefusal(const QString& typeno);

@@ -1,6 +1,7 @@
 #include "services/GzCalc.h"
 
 #include "platform/AppError.h"
+#include "platform/CodeCase.h"
 #include "platform/ExParser.h"
 #include "platform/Numbers.h"
 #include "services/GzColumns.h"
@@ -153,8 +154,6 @@ int requireColumn(const ResultSet& rs, const char* name, const QString& what)
     return index;
 }
 
-QString codeKey(const QString& code) { return code.toLower(); }
-
 // The formula row with the lowest xh for each item code.
 QHash<QString, int> firstFormulas(const ResultSet& formulas)
 {
@@ -162,7 +161,7 @@ QHash<QString, int> firstFormulas(const ResultSet& formulas)
     const int xh = formulas.columnIndex(QStringLiteral("xh"));
     QHash<QString, int> first;
     for (int r = 0; r < formulas.rowCount(); ++r) {
-        const QString key = codeKey(formulas.value(r, xmcode).toString());
+        const QString key = CodeKey(formulas.value(r, xmcode).toString());
         const auto it = first.find(key);
         if (it == first.end())
             first.insert(key, r);
@@ -181,7 +180,7 @@ QHash<QString, Amounts> amountsByPerson(const ResultSet& totals)
     const int jje = requireColumn(totals, "jje", QStringLiteral("月度计件汇总"));
     const int sje = requireColumn(totals, "sje", QStringLiteral("月度计件汇总"));
     for (int r = 0; r < totals.rowCount(); ++r) {
-        Amounts& a = byPerson[codeKey(totals.value(r, psno).toString())];
+        Amounts& a = byPerson[CodeKey(totals.value(r, psno).toString())];
         a.jje += VarToFloatOrZero(totals.value(r, jje));
         a.sje += VarToFloatOrZero(totals.value(r, sje));
     }
@@ -208,7 +207,7 @@ std::vector<GzFailedCell> CalculateGzdata(ResultSet& sheet, const ResultSet& for
     for (int c = 0; c < sheet.columnCount(); ++c) {
         if (!IsGzItemCode(sheet.columns[c]))
             continue;
-        const auto it = first.find(codeKey(sheet.columns[c]));
+        const auto it = first.find(CodeKey(sheet.columns[c]));
         if (it == first.end())
             continue;
         ItemRule rule;
@@ -223,7 +222,7 @@ std::vector<GzFailedCell> CalculateGzdata(ResultSet& sheet, const ResultSet& for
     const QVariant emptyCell(QMetaType::fromType<double>());
     for (size_t r = 0; r < sheet.rows.size(); ++r) {
         QVariantList& row = sheet.rows[r];
-        const auto found = amounts.constFind(codeKey(row[psno].toString()));
+        const auto found = amounts.constFind(CodeKey(row[psno].toString()));
         values.load(row, found == amounts.constEnd() ? Amounts{} : *found);
         for (const ItemRule& rule : rules) {
             bool holds = true;
@@ -258,14 +257,14 @@ QString GzFailedCellsText(const std::vector<GzFailedCell>& failed, const ResultS
     const int xmname = items.columnIndex(QStringLiteral("xmname"));
     QHash<QString, QString> itemNames;
     for (int r = 0; xmcode >= 0 && xmname >= 0 && r < items.rowCount(); ++r)
-        itemNames.insert(codeKey(items.value(r, xmcode).toString()), items.value(r, xmname).toString());
+        itemNames.insert(CodeKey(items.value(r, xmcode).toString()), items.value(r, xmname).toString());
 
     QString text = QStringLiteral("已保存，但有%1个单元格的公式计算失败，已置为空：").arg(failed.size());
     for (size_t i = 0; i < std::min(failed.size(), kNamed); ++i) {
         const GzFailedCell& f = failed[i];
         const QString code = f.row >= 0 && psno >= 0 ? sheet.value(f.row, psno).toString() : QString();
         const QString name = f.row >= 0 && psname >= 0 ? sheet.value(f.row, psname).toString() : QString();
-        const QString item = itemNames.value(codeKey(f.item));
+        const QString item = itemNames.value(CodeKey(f.item));
         text += QLatin1Char('\n') + (name.isEmpty() ? code : name + QLatin1Char('(') + code + QLatin1Char(')'))
                 + QLatin1Char(' ') + (item.isEmpty() ? f.item : item) + QStringLiteral("：") + f.reason;
     }

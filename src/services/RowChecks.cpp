@@ -1,6 +1,7 @@
 #include "services/RowChecks.h"
 
 #include "platform/AppError.h"
+#include "platform/CodeCase.h"
 #include "platform/Database.h"
 #include "services/CatalogueRules.h"
 #include "store/DBFun.h"
@@ -29,19 +30,7 @@ void RequireCodeFree(const QString& table, const QString& field, const QString& 
         throw Refusal(QStringLiteral("编码已存在"));
 }
 
-bool IsOtherCode(const QString& oldCode, const QString& newCode)
-{
-    // The database folds ASCII letters only.
-    if (oldCode.size() != newCode.size())
-        return true;
-    for (qsizetype i = 0; i < oldCode.size(); ++i) {
-        const QChar a = oldCode.at(i);
-        const QChar b = newCode.at(i);
-        if (a != b && !(a.unicode() < 0x80 && b.unicode() < 0x80 && a.toLower() == b.toLower()))
-            return true;
-    }
-    return false;
-}
+bool IsOtherCode(const QString& oldCode, const QString& newCode) { return !SameCode(oldCode, newCode); }
 
 QString CodeChangeText(const QString& oldCode, const QString& newCode)
 {

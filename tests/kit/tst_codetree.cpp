@@ -114,7 +114,9 @@ void TestCodeTree::treeParentsMatchWithoutLetterCase()
     BuildCodeTree(&tree, QStringLiteral("类别"), codedRows({{"0A", "甲"}, {"0a01", "甲一"}}), QStringLiteral("bmno"),
                   QStringLiteral("bmname"), k222);
     QCOMPARE(outline(tree), (QStringList{"类别", "  [0A]甲", "    [0a01]甲一"}));
-    QCOMPARE(FindTreeNodeByCode(&tree, QStringLiteral("0a")), -1);   // the lookup itself is exact
+    // Looked up the same way: a code typed in other letter case finds its node.
+    QCOMPARE(FindTreeNodeByCode(&tree, QStringLiteral("0a")), 1);
+    QCOMPARE(FindTreeNodeByCode(&tree, QStringLiteral("0A01")), 2);
 }
 
 void TestCodeTree::treeFromTheDepartmentService()

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -156,6 +157,7 @@ private slots:
     void copyAddStartsFromTheCurrentEmployee();
     void deleteRefusesEmployeesInUse();
     void jobIsChosenByName();
+    void changeShowsAgeZeroAndPicksFromTheEmployeesDepartment();
 
 private:
     std::unique_ptr<TestDb> db_;
@@ -191,6 +193,7 @@ void TestPersonForms::listShowsTheDepartmentSubtreeWithLeftEmployeesInRed()
 {
     TfrmPerson& form = openForm();
     QCOMPARE(form.windowTitle(), QStringLiteral("员工信息"));
+    QCOMPARE(child<QLabel>(form, "lblTitle")->text(), QStringLiteral("员工信息"));
     QCOMPARE(fixtures::outline(child<QTreeWidget>(form, "tv")),
              (QStringList{"全部部门", "  [01]生产部", "    [0101]裁剪组", "  [02]办公室"}));
     QCOMPARE(child<QGroupBox>(form, "grpList")->title(), QStringLiteral("职员列表"));
@@ -448,6 +451,33 @@ void TestPersonForms::jobIsChosenByName()
     child<QToolButton>(form, "btnMdy")->click();
     QCOMPARE(job, QStringLiteral("车工"));
     QCOMPARE(stored("P03"), QStringLiteral("P03|王五|X|02|车工|男|30|NULL|0"));
+}
+
+void TestPersonForms::changeShowsAgeZeroAndPicksFromTheEmployeesDepartment()
+{
+    Db::Exec(QStringLiteral("update person set age = 0 where psno = 'P01'"));
+    TfrmPerson& form = openForm();
+    selectDepart(form, QStringLiteral("0101"));
+    child<DBGrid>(form, "grid")->setCurrentRow(rowOf(form, "P01"));
+    QString age;
+    QString pickerCurrent;
+    bool parentExpanded = false;
+    OnNextModal([&](QWidget* dlg) {
+        age = child<QLineEdit>(*dlg, "edtAge")->text();
+        // The department picker opens on the employee's group, below a collapsed-by-default level.
+        OnNextModal([&](QWidget* picker) {
+            const QTreeWidgetItem* node = child<QTreeWidget>(*picker, "tv")->currentItem();
+            pickerCurrent = node ? node->text(0) : QString();
+            parentExpanded = node && node->parent() && node->parent()->isExpanded();
+            QTest::keyClick(picker, Qt::Key_Escape);
+        });
+        child<LookupField>(*dlg, "edtBm")->openPicker();
+        close(dlg);
+    });
+    child<QToolButton>(form, "btnMdy")->click();
+    QCOMPARE(age, QStringLiteral("0"));
+    QCOMPARE(pickerCurrent, QStringLiteral("[0101]裁剪组"));
+    QVERIFY(parentExpanded);
 }
 
 int main(int argc, char** argv)

@@ -132,6 +132,7 @@ private slots:
     void save();
     void del_data();
     void del();
+    void codeTypedInOtherCaseFindsItsParent();
     void failuresOfTheServicesAreShownByKind_data();
     void failuresOfTheServicesAreShownByKind();
 
@@ -392,10 +393,10 @@ void TestTreeEditor::del_data()
                                                      << QStringList{confirm} << QStringList{"01", "0101"} << "";
     QTest::newRow("root while adding a code") << "depart" << "" << "02" << false << true
                                               << QStringList{"根目录不允许删除"} << all << "";
-    // The members rule is the service's: it answers after the question.
+    // A category with members is refused before the question is asked.
     for (const QString& kind : {QStringLiteral("depart"), QStringLiteral("goodstype"), QStringLiteral("gxtype")})
         QTest::addRow("members, %s", qPrintable(kind))
-            << kind << "0101" << "" << true << true << QStringList{confirm, categoryTables()[kind].deleteRefusal}
+            << kind << "0101" << "" << true << true << QStringList{categoryTables()[kind].deleteRefusal}
             << all << "0101";
 }
 
@@ -437,6 +438,30 @@ void TestTreeEditor::del()
         QVERIFY(tree(f)->currentItem()->isExpanded());
         QCOMPARE(text(f, "edtNo"), selectedAfter);
     }
+}
+
+void TestTreeEditor::codeTypedInOtherCaseFindsItsParent()
+{
+    // The database takes 0a01 as a child of 0A; after the delete the tree must find 0A too.
+    const CategoryTable& t = categoryTables()[QStringLiteral("goodstype")];
+    putCategory(t, QStringLiteral("01"), QStringLiteral("服装"));
+    putCategory(t, QStringLiteral("0A"), QStringLiteral("配件"));
+    auto form = openEditor(t.editor);
+    QWidget* f = form.get();
+    select(f, QStringLiteral("0A"));
+    click(f, "btnAppend");
+    part<QLineEdit>(f, "edtNo")->setText(QStringLiteral("0a01"));
+    part<QLineEdit>(f, "edtName")->setText(QStringLiteral("纽扣"));
+    click(f, "btnSave");
+    QCOMPARE(storedCodes(t), (QStringList{"01", "0A", "0a01"}));
+    QCOMPARE(selectedCode(f), QStringLiteral("0a01"));
+
+    boxes_->queueAnswer(MsgAnswer::Yes);
+    click(f, "btnDel");
+    QCOMPARE(storedCodes(t), (QStringList{"01", "0A"}));
+    QCOMPARE(selectedCode(f), QStringLiteral("0A"));
+    QVERIFY(tree(f)->currentItem()->isExpanded());
+    QCOMPARE(texts(*boxes_), QStringList{QStringLiteral("确认要删除类别吗？")});
 }
 
 void TestTreeEditor::failuresOfTheServicesAreShownByKind_data()
@@ -482,6 +507,7 @@ void TestTreeEditor::failuresOfTheServicesAreShownByKind()
         .add = [fail](const CategoryEntry&) { fail(); },
         .update = [fail](const CategoryEntry&) { fail(); },
         .remove = [fail](const QString&) { fail(); },
+        .deleteRefusal = [](const QString&) { return QString(); },
     };
     TTreeEditor form(kind, nullptr);
     form.show();

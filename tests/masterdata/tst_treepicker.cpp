@@ -51,6 +51,8 @@ private slots:
     void onlyALeafIsChosen();
     void enterAndDoubleClickChoose();
     void emptyCatalogueChoosesNothing();
+    void opensOnTheCurrentCategory_data();
+    void opensOnTheCurrentCategory();
 
 private:
     std::unique_ptr<TestDb> db_;
@@ -187,6 +189,35 @@ void TestTreePicker::emptyCatalogueChoosesNothing()
     QCOMPARE(picker.SelectedNo(), QString());
     QCOMPARE(picker.SelectedName(), QString());
     QCOMPARE(picker.SelectedText(), QString());   // never "[]"
+}
+
+void TestTreePicker::opensOnTheCurrentCategory_data()
+{
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("deep, its branches expanded") << "010101" << "[010101]衬衫";
+    QTest::newRow("a branch") << "0101" << "[0101]上衣";
+    QTest::newRow("in other letter case") << "0A01" << "[0a01]纽扣";
+    QTest::newRow("unknown: the first category") << "09" << "[01]服装";
+    QTest::newRow("none: the first category") << "" << "[01]服装";
+}
+
+void TestTreePicker::opensOnTheCurrentCategory()
+{
+    QFETCH(QString, current);
+    QFETCH(QString, selected);
+    const CategoryTable& t = categoryTables()[QStringLiteral("goodstype")];
+    putCategory(t, QStringLiteral("01"), QStringLiteral("服装"));
+    putCategory(t, QStringLiteral("0101"), QStringLiteral("上衣"));
+    putCategory(t, QStringLiteral("010101"), QStringLiteral("衬衫"));
+    putCategory(t, QStringLiteral("0A"), QStringLiteral("配件"));
+    putCategory(t, QStringLiteral("0a01"), QStringLiteral("纽扣"));
+    TfrmSelGoodsType picker;
+    picker.SetCurrentNo(current);
+    picker.show();
+    QCOMPARE(currentCaption(&picker), selected);
+    for (const QTreeWidgetItem* up = tree(&picker)->currentItem()->parent(); up; up = up->parent())
+        QVERIFY2(up->isExpanded(), qPrintable(up->text(0)));
 }
 
 QTEST_MAIN(TestTreePicker)

@@ -2,6 +2,7 @@
 #include "CatalogueFixtures.h"
 #include "TestDb.h"
 
+#include "platform/CodeCase.h"
 #include "services/Departs.h"
 #include "services/GoodsTypes.h"
 #include "services/GxTypes.h"
@@ -56,6 +57,8 @@ private slots:
     void categoryListCountsNullStateAsInUse();
     void categoryDeletesAreRefusedWhileReferenced_data();
     void categoryDeletesAreRefusedWhileReferenced();
+    void codesCompareAsTheDatabaseCompares_data();
+    void codesCompareAsTheDatabaseCompares();
     void categoryAddFollowsTheCodeScheme_data();
     void categoryAddFollowsTheCodeScheme();
     void categoryUpdateRechecksTheTree_data();
@@ -216,11 +219,21 @@ void TestCatalogue::categoryDeletesAreRefusedWhileReferenced()
         else
             DeleteGxType(code);
     };
+    // Asked before the user is: the same answer the delete gives.
+    const std::function<QString(const QString&)> refusal = [&](const QString& code) {
+        if (table == QLatin1String("depart"))
+            return DepartDeleteRefusal(code);
+        if (table == QLatin1String("goodstype"))
+            return GoodTypeDeleteRefusal(code);
+        return GxTypeDeleteRefusal(code);
+    };
     const QString codeColumn = table == QLatin1String("depart") ? QStringLiteral("bmno") : QStringLiteral("typeno");
     Db::Exec(QStringLiteral("insert into %1 (%2, pno, xlevel) values ('01', '', 1), ('0101', '01', 2)").arg(table, codeColumn));
     Db::Exec(memberInsert);
     const int logs = logCount();
 
+    QCOMPARE(refusal(QStringLiteral("01")), childrenMessage);
+    QCOMPARE(refusal(QStringLiteral("0101")), membersMessage);
     QCOMPARE(failure([&] { remove(QStringLiteral("01")); }), childrenMessage);
     QCOMPARE(failure([&] { remove(QStringLiteral("0101")); }), membersMessage);
     QCOMPARE(failure([&] { remove(QStringLiteral("0102")); }), QStringLiteral("对象不存在"));
@@ -234,6 +247,7 @@ void TestCatalogue::categoryDeletesAreRefusedWhileReferenced()
     Db::Exec(QStringLiteral("delete from person"));
     Db::Exec(QStringLiteral("delete from goods"));
     Db::Exec(QStringLiteral("delete from jjgx"));
+    QCOMPARE(refusal(QStringLiteral("0101")), QString());
     remove(QStringLiteral("0101"));
     remove(QStringLiteral("01"));
     QCOMPARE(count(QStringLiteral("select count(*) from %1").arg(table)), 0);
@@ -335,6 +349,39 @@ void addKindRows(const char* kind, const char* table, const char* parentHasMembe
 }
 
 } // namespace
+
+void TestCatalogue::codesCompareAsTheDatabaseCompares_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("looked");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("ASCII letters") << "Ab01" << "aB01" << true;
+    QTest::newRow("exactly") << "车间01" << "车间01" << true;
+    QTest::newRow("Latin-1 letters") << "Ä1" << "ä1" << false;
+    QTest::newRow("Greek letters") << "Σ1" << "σ1" << false;
+    QTest::newRow("full-width letters") << "Ａ1" << "ａ1" << false;
+    QTest::newRow("Kelvin sign is no k") << "\u212A1" << "k1" << false;
+    QTest::newRow("dotless i is no I") << "\u01311" << "I1" << false;
+    QTest::newRow("sharp s is no ss") << "ß" << "ss" << false;
+}
+
+void TestCatalogue::codesCompareAsTheDatabaseCompares()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, looked);
+    QFETCH(bool, same);
+    TestDb db;
+    Query(QStringLiteral("insert into depart (bmno, bmname, pno, xlevel) values (:code, '部门', '', 1)"))
+        .bind(QStringLiteral(":code"), stored)
+        .exec();
+    Query q(QStringLiteral("select count(*) from depart where bmno = :code"));
+    q.bind(QStringLiteral(":code"), looked).exec();
+    QVERIFY(q.next());
+    // The engine's own comparison of a code column, and the program's rule, say the same.
+    QCOMPARE(q.value(0).toInt() == 1, same);
+    QCOMPARE(SameCode(stored, looked), same);
+    QCOMPARE(CodeKey(stored) == CodeKey(looked), same);
+}
 
 void TestCatalogue::categoryAddFollowsTheCodeScheme_data()
 {

@@ -97,7 +97,7 @@ private slots:
     void goodsAddUpdateDelete();
     void goodsInUseRefusesDeleteAndRename_data();
     void goodsInUseRefusesDeleteAndRename();
-    void routeAddSkipsStepsAlreadyThere();
+    void routeAddNumbersLinesByTensAndSkipsStepsAlreadyThere();
     void routeUpdateRoundsTheAmount();
     void routeRepriceTakesCurrentStepPrices();
     void routeCopyAndItsRefusals();
@@ -254,15 +254,16 @@ void TestGoods::goodsInUseRefusesDeleteAndRename()
     QCOMPARE(logCount(), logs);
 }
 
-void TestGoods::routeAddSkipsStepsAlreadyThere()
+void TestGoods::routeAddNumbersLinesByTensAndSkipsStepsAlreadyThere()
 {
     TestDb db;
     seedCatalogue();
     const int logs = logCount();
     QCOMPARE(AddGoodsGx(QStringLiteral("S1"), {QStringLiteral("G1"), QStringLiteral("G2")}), 2);
     QCOMPARE(lastLog(), QStringLiteral("新增产品工序 S1 G1,G2"));
-    UpdateGoodsGx(QStringLiteral("S1"), QStringLiteral("G2"), 5, 0.5, 4);
+    UpdateGoodsGx(QStringLiteral("S1"), QStringLiteral("G2"), 25, 0.5, 4);
     // G2 is already there (in any letter case) and stays as edited; G9 is no step and gets price 0.
+    // The new lines follow the largest sort number (25) at the next tens.
     QCOMPARE(AddGoodsGx(QStringLiteral("S1"), {QStringLiteral("g2"), QStringLiteral("G3"), QStringLiteral("G9"),
                                               QStringLiteral("G3")}),
              2);
@@ -271,11 +272,14 @@ void TestGoods::routeAddSkipsStepsAlreadyThere()
 
     const Line g1 = line(QStringLiteral("S1"), QStringLiteral("G1"));
     QCOMPARE(g1.sl.toDouble(), 1.0);
-    QCOMPARE(g1.pxh.toInt(), 0);
     QCOMPARE(g1.price.toDouble(), 0.33333);
     QCOMPARE(g1.je.toDouble(), 0.33);   // a new line: one unit of the step, its amount to the cent
     QCOMPARE(line(QStringLiteral("S1"), QStringLiteral("G2")).sl.toDouble(), 4.0);
     QCOMPARE(line(QStringLiteral("S1"), QStringLiteral("G9")).price.toDouble(), 0.0);
+    QStringList sortNumbers;
+    for (const char* gxno : {"G1", "G2", "G3", "G9"})
+        sortNumbers << line(QStringLiteral("S1"), QString::fromLatin1(gxno)).pxh.toString();
+    QCOMPARE(sortNumbers, (QStringList{"10", "25", "30", "40"}));
 
     QCOMPARE(AddGoodsGx(QStringLiteral("S1"), {QStringLiteral("G1")}), 0);
     QCOMPARE(logCount(), logs + 3);   // nothing added, nothing logged
@@ -382,8 +386,8 @@ void TestGoods::routeListsAndExport()
     UpdateGoodsGx(QStringLiteral("S1"), QStringLiteral("G3"), 1, 1.25, 1);
     Db::Exec(QStringLiteral("insert into goods_gx (spno, gxno, pxh) values ('S1', 'G8', 0)"));   // no such step
     const ResultSet route = GetGoodsGxList(QStringLiteral("S1"));
-    QCOMPARE(column(route, QStringLiteral("gxno")), (QStringList{"G2", "G3", "G1"}));
-    QCOMPARE(column(route, QStringLiteral("gxname")), (QStringList{"缝制", "包装", "裁剪"}));
+    QCOMPARE(column(route, QStringLiteral("gxno")), (QStringList{"G3", "G1", "G2"}));
+    QCOMPARE(column(route, QStringLiteral("gxname")), (QStringList{"包装", "裁剪", "缝制"}));
     QCOMPARE(route.value(0, QStringLiteral("typename")).toString(), QStringLiteral("工序类别01"));
     QCOMPARE(route.value(0, QStringLiteral("unit")).toString(), QStringLiteral("件"));
     QCOMPARE(GetGoodsGxList(QStringLiteral("S1' or '1'='1")).rowCount(), 0);
@@ -631,7 +635,7 @@ void TestGoods::stepPickers()
     QCOMPARE(column(SearchGx(QStringLiteral("包装")), QStringLiteral("gxno")), QStringList{});   // stopped
 
     AddGoodsGx(QStringLiteral("S1"), {QStringLiteral("G1"), QStringLiteral("G2"), QStringLiteral("G3"), QStringLiteral("G_%")});
-    UpdateGoodsGx(QStringLiteral("S1"), QStringLiteral("G1"), 2, 0.33333, 1);
+    UpdateGoodsGx(QStringLiteral("S1"), QStringLiteral("G1"), 50, 0.33333, 1);
     QCOMPARE(column(SearchGoodsGx(QStringLiteral("S1"), QString()), QStringLiteral("gxno")),
              (QStringList{"G2", "G_%", "G1"}));
     QCOMPARE(column(SearchGoodsGx(QStringLiteral("S1"), QStringLiteral("%")), QStringLiteral("gxno")), QStringList{"G_%"});

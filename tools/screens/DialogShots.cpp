@@ -366,7 +366,12 @@ void pickers(Shots& shots, QWidget* owner)
         picture(&d, QStringLiteral("TfrmSelGxOfSp"));
     }
     {
+        // As the employee dialog opens it: on the department of the employee being changed.
         TfrmSelDepart d(owner);
+        Query q(QStringLiteral("select bmno from person order by psno limit 1"));
+        q.exec();
+        if (q.next())
+            d.SetCurrentNo(q.text(QStringLiteral("bmno")));
         picture(&d, QStringLiteral("TfrmSelDepart"));
     }
     {
