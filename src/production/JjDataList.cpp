@@ -358,6 +358,7 @@ void TJjDataList::buildWorkerGrid()
     };
     GridColumn xs = col("xs", "分配系数");
     xs.footer = FooterKind::Sum;
+    xs.footerFormat = QStringLiteral("0.#####");
     GridColumn xje = col("xje", "固定单价");
     xje.format = QStringLiteral("0.00");
     xje.footer = FooterKind::Sum;
