@@ -9,6 +9,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -66,6 +67,15 @@ void TfrmInputXs::btnOkClick()
         return;
     }
     accept();
+}
+
+void TfrmInputXs::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && focusWidget() == edtXje) {
+        btnOkClick();
+        return;
+    }
+    TfrmModalBase::keyPressEvent(event);
 }
 
 double TfrmInputXs::Xs() const { return StrToFloatOrZero(edtXs->text()); }

@@ -19,6 +19,10 @@ public:
     // Closes with OK when the share may be stored, else says why and stays open.
     void btnOkClick();
 
+protected:
+    // Enter moves from the factor to the price; in the price, the last field, it confirms.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QLineEdit* edtXs = nullptr;
     QLineEdit* edtXje = nullptr;

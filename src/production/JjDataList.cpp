@@ -209,11 +209,9 @@ void TJjDataList::buildFilter(const QString& titlePanel)
 {
     auto* area = new QWidget(this);
     area->setObjectName(QStringLiteral("pnlFilter"));
-    const QDate today = QDate::currentDate();
     edtSDT = makeDayPicker(QStringLiteral("edtSDT"), QTime(0, 0, 0), area);
     edtEDT = makeDayPicker(QStringLiteral("edtEDT"), QTime(23, 59, 59), area);
-    edtSDT->setDate(today);
-    edtEDT->setDate(today);
+    setMonthToDate();
     edtOrderNo = new LookupField(DjTextLookup(), area);
     edtOrderNo->setObjectName(QStringLiteral("edtOrderNo"));
     edtOrderNo->setDisplay(LookupDisplay::CodeOnly);
@@ -298,11 +296,35 @@ void TJjDataList::buildGrid()
     const auto col = [](const char* field, const char* title, int width = 80) {
         return GridColumn{.field = QLatin1String(field), .title = QString::fromUtf8(title), .width = width};
     };
-    std::vector<GridColumn> columns{col("djdate", "日期", 130), col("jjtype_desc", "计件类型", 70),
-                                    col("djno", "单据编号", 110)};
+    GridColumn djdate = col("djdate", "日期", 80);
+    djdate.format = QStringLiteral("yyyy-MM-dd");
+    GridColumn gxname = col("gxname", "工序名称", 100);
+    gxname.footer = FooterKind::Text;
+    gxname.footerText = QStringLiteral("合计：");
+    GridColumn price = col("price", "单价", 80);
+    price.format = QStringLiteral("0.00000");
+    GridColumn sl = col("sl", "数量", 80);
+    sl.footer = FooterKind::Sum;
+    GridColumn je = col("je", "金额", 90);
+    je.format = QStringLiteral("0.00");
+    je.footer = FooterKind::Sum;
+    GridColumn checkTime = col("check_time", "审核时间", 140);
+    checkTime.format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+    // Who did which step, and the figures with their sums, come first: they are what a clerk
+    // checks, and they stay in view on a narrow screen.
+    std::vector<GridColumn> columns{djdate, col("jjtype_desc", "计件类型", 70), col("djno", "单据编号", 110)};
     if (single) {
         columns.push_back(col("psno", "员工编码"));
         columns.push_back(col("psname", "员工姓名"));
+    }
+    columns.push_back(col("gxno", "工序编码"));
+    columns.push_back(gxname);
+    columns.push_back(col("unit", "单位", 50));
+    columns.push_back(price);
+    columns.push_back(sl);
+    columns.push_back(je);
+    if (single) {
         columns.push_back(col("bmno", "部门编码"));
         columns.push_back(col("bmname", "部门名称", 90));
     }
@@ -311,27 +333,11 @@ void TJjDataList::buildGrid()
     columns.push_back(col("dj_xno", "订单工序号", 90));
     columns.push_back(col("spno", "产品编码"));
     columns.push_back(col("spname", "产品名称", 100));
-    columns.push_back(col("gxno", "工序编码"));
-    GridColumn gxname = col("gxname", "工序名称", 100);
-    gxname.footer = FooterKind::Text;
-    gxname.footerText = QStringLiteral("合计：");
-    columns.push_back(gxname);
-    columns.push_back(col("unit", "单位", 50));
-    GridColumn price = col("price", "单价", 80);
-    price.format = QStringLiteral("0.00000");
-    columns.push_back(price);
-    GridColumn sl = col("sl", "数量", 80);
-    sl.footer = FooterKind::Sum;
-    columns.push_back(sl);
-    GridColumn je = col("je", "金额", 90);
-    je.format = QStringLiteral("0.00");
-    je.footer = FooterKind::Sum;
-    columns.push_back(je);
     columns.push_back(col("opername", "操作员"));
     columns.push_back(col("sitename", "站点", 60));
     columns.push_back(col("check_state_desc", "是否审核", 70));
     columns.push_back(col("check_opername", "审核人"));
-    columns.push_back(col("check_time", "审核时间", 140));
+    columns.push_back(checkTime);
     columns.push_back(col("mm", "备注", 120));
     grid->setColumns(std::move(columns));
     grid->setTickColumn(true);
@@ -352,6 +358,7 @@ void TJjDataList::buildWorkerGrid()
     };
     GridColumn xs = col("xs", "分配系数");
     xs.footer = FooterKind::Sum;
+    xs.footerFormat = QStringLiteral("0.#####");
     GridColumn xje = col("xje", "固定单价");
     xje.format = QStringLiteral("0.00");
     xje.footer = FooterKind::Sum;
@@ -359,7 +366,7 @@ void TJjDataList::buildWorkerGrid()
     je.format = QStringLiteral("0.00");
     je.footer = FooterKind::Sum;
     UseDetailGrid(QString(), {col("psno", "员工编码"), col("psname", "员工姓名"), col("bmname", "所属部门", 100), xs, xje, je},
-                  false, QStringLiteral("多人分配"));
+                  true, QStringLiteral("多人分配"));
     cdsDetail->setObjectName(QStringLiteral("cdsPs"));
     gridDetail->setObjectName(QStringLiteral("gridGx"));
     btnRef2 = AddDetailButton(QStringLiteral("btnRef2"), QStringLiteral("刷新"), [this] { ShowWorkers(); });
@@ -367,11 +374,17 @@ void TJjDataList::buildWorkerGrid()
 
 // ---- showing and loading
 
-void TJjDataList::FormShow()
+// The month so far, as the summary opens: records keyed for earlier days stay in view.
+void TJjDataList::setMonthToDate()
 {
     const QDate today = QDate::currentDate();
-    edtSDT->setDate(today);
+    edtSDT->setDate(QDate(today.year(), today.month(), 1));
     edtEDT->setDate(today);
+}
+
+void TJjDataList::FormShow()
+{
+    setMonthToDate();
     rep_ = TQryRep{};
     readOfferedModes();
     Refresh();
@@ -500,10 +513,7 @@ void TJjDataList::reviewCurrent(int state)
     const int row = grid->currentRow();
     if (readOnly_ || row < 0 || !mayReview())
         return;
-    const int pid = cds->value(row, QStringLiteral("pid")).toInt();
-    CheckJjdata(pid, state, CurrentOperNo);
-    Refresh();
-    relocate(pid);
+    review({cds->value(row, QStringLiteral("pid")).toInt()}, state, false);
 }
 
 void TJjDataList::reviewTicked(int state)
@@ -519,20 +529,43 @@ void TJjDataList::reviewTicked(int state)
     pids.reserve(int(rows.size()));
     for (const int row : rows)
         pids << cds->value(row, QStringLiteral("pid")).toInt();
-    if (!mayReview() || !Confirm(QStringLiteral("确认操作吗？")))
+    if (!mayReview())
         return;
-    const int row = grid->currentRow();
-    const int current = row >= 0 ? cds->value(row, QStringLiteral("pid")).toInt() : 0;
-    CheckJjdataBatch(pids, state, CurrentOperNo);
-    Refresh();
-    relocate(current);
+    review(pids, state, true);
 }
 
-void TJjDataList::relocate(int pid)
+// Asks, reviews, and puts the records back in their rows as now stored: a reload would drop
+// them from a list filtered on "未审核" and lose the place in a long month.
+void TJjDataList::review(const QList<int>& pids, int state, bool batch)
 {
-    const int row = pid > 0 ? cds->locate(QStringLiteral("pid"), pid) : -1;
-    if (row >= 0)
-        grid->setCurrentRow(row);
+    const QString verb = state == 1 ? QStringLiteral("审核") : QStringLiteral("弃审");
+    if (!Confirm(QStringLiteral("确认%1选中的 %2 条记录吗？").arg(verb).arg(pids.size())))
+        return;
+    if (batch)
+        CheckJjdataBatch(pids, state, CurrentOperNo);
+    else
+        CheckJjdata(pids.first(), state, CurrentOperNo);
+    const int current = grid->currentRow();
+    const ResultSet stored = GetJjdataRows(pids);
+    for (int r = 0; r < stored.rowCount(); ++r) {
+        const int row = cds->locate(QStringLiteral("pid"), stored.value(r, QStringLiteral("pid")));
+        if (row < 0)
+            continue;
+        QVariantMap values;
+        for (int c = 0; c < stored.columnCount(); ++c)
+            if (cds->fieldIndex(stored.columns[c]) >= 0)
+                values.insert(stored.columns[c], stored.value(r, c));
+        cds->editRow(row, values);
+    }
+    cds->acceptChanges();
+    if (batch) {
+        grid->setAllTicked(false);
+        chkAll->setChecked(false);
+    }
+    if (current >= 0 && current < cds->rowCount())
+        grid->setCurrentRow(current);
+    updateButtons();
+    ShowInfo(QStringLiteral("已%1 %2 条").arg(verb).arg(pids.size()));
 }
 
 // ---- rows, ticks, workers

@@ -74,8 +74,9 @@ private:
     bool mayChange(int row);
     void reviewCurrent(int state);
     void reviewTicked(int state);
+    void review(const QList<int>& pids, int state, bool batch);
     bool mayReview();
-    void relocate(int pid);
+    void setMonthToDate();
     void updateButtons();
     QString recordText() const;   // the date range and the filters, for the printed page
 

@@ -48,7 +48,8 @@ TJjWorkers::TJjWorkers(QWidget* parent) : QGroupBox(QStringLiteral("多人分配
          .footerText = QStringLiteral("未分配")},
         {.field = QStringLiteral("psname"), .title = QStringLiteral("员工姓名"), .footer = FooterKind::Text,
          .footerText = QStringLiteral("0.00")},
-        {.field = kXs, .title = QStringLiteral("分配系数"), .width = 70, .footer = FooterKind::Sum},
+        {.field = kXs, .title = QStringLiteral("分配系数"), .width = 70, .footer = FooterKind::Sum,
+         .footerFormat = QStringLiteral("0.#####")},
         {.field = kXje, .title = QStringLiteral("固定单价"), .width = 70, .format = QStringLiteral("0.00"),
          .footer = FooterKind::Sum, .footerFormat = QStringLiteral("0.00")},
         {.field = kJe, .title = QStringLiteral("金额"), .width = 80, .format = QStringLiteral("0.00"),
@@ -110,6 +111,14 @@ long long TJjWorkers::TotalCents() const
     return total;
 }
 
+double TJjWorkers::FactorTotal() const
+{
+    double total = 0;
+    for (int row = 0; cdsPs->isOpen() && row < cdsPs->rowCount(); ++row)
+        total += VarToFloatOrZero(cdsPs->value(row, kXs));
+    return RoundDecimals(total, 5);
+}
+
 long long TJjWorkers::UndistributedCents() const { return JjUndistributedCents(amount_, TotalCents()); }
 
 QString TJjWorkers::ShareFault() const
@@ -148,6 +157,7 @@ void TJjWorkers::AppendStepWorkers(const QString& gxno)
         if (!editable_)
             while (cdsPs->rowCount() > 0)
                 cdsPs->deleteRow(0);
+        bool added = false;
         for (int r = 0; r < assigned.rowCount(); ++r) {
             const QString psno = assigned.value(r, kPsno).toString();
             if (listed(psno))
@@ -158,7 +168,10 @@ void TJjWorkers::AppendStepWorkers(const QString& gxno)
                           {QStringLiteral("bmname"), assigned.value(r, QStringLiteral("bmname"))},
                           {kXs, assigned.value(r, kXs)},
                           {kXje, assigned.value(r, kXje)}});
+            added = true;
         }
+        if (added)
+            proposeEqualFactors();
     });
     Recompute();
 }
@@ -194,11 +207,41 @@ void TJjWorkers::btnAddPsClick()
         ShowInfo(QStringLiteral("员工已存在"));
         return;
     }
-    // No factor and no price yet: no amount until "修改" gives one.
     appendWorker({{kPsno, psno},
                   {QStringLiteral("psname"), chosen->value(QStringLiteral("psname"))},
                   {QStringLiteral("bmno"), chosen->value(QStringLiteral("bmno"))},
                   {QStringLiteral("bmname"), chosen->value(QStringLiteral("bmname"))}});
+    Guard([this] { proposeEqualFactors(); });
+    Recompute();
+}
+
+// Factors of 1 each would give every worker the whole amount; an equal split is what a group
+// usually agrees on, and "修改" changes it. Without "MDYPS" the step's factors are binding.
+void TJjWorkers::proposeEqualFactors()
+{
+    if (!editable_)
+        return;
+    std::vector<int> sharing;   // workers paid by factor, or not paid yet
+    double total = 0;
+    bool unpaid = false;
+    for (int row = 0; row < cdsPs->rowCount(); ++row) {
+        const double xs = VarToFloatOrZero(cdsPs->value(row, kXs));
+        const double xje = VarToFloatOrZero(cdsPs->value(row, kXje));
+        if (xs <= 0 && xje > 0)
+            continue;
+        sharing.push_back(row);
+        total += xs;
+        unpaid = unpaid || xs <= 0;
+    }
+    if (sharing.empty() || (!unpaid && RoundDecimals(total, 5) == 1.0))
+        return;
+    // In ten-thousandths, so that the factors add up to exactly 1.
+    const int n = int(sharing.size());
+    const int each = 10000 / n;
+    for (int i = 0; i < n; ++i) {
+        const int part = i == n - 1 ? 10000 - each * (n - 1) : each;
+        cdsPs->setValue(sharing[size_t(i)], kXs, part / 10000.0);
+    }
 }
 
 void TJjWorkers::btnDelPsClick()

@@ -5,8 +5,11 @@
 //
 // Choosing a step adds only the step's workers who are not listed yet, so a worker is never
 // listed twice and factors entered by hand stay; without "MDYPS" the list can only be the step's,
-// so choosing a step replaces it. The shares are recomputed after every change, and the footer
-// shows what they leave of the amount ("未分配").
+// so choosing a step replaces it. When workers are added to a list the user may change and the
+// factors then do not add up to 1 (or a newcomer has none), equal factors adding up to 1 are
+// proposed, the last worker taking what rounding leaves; fixed-price workers keep their price.
+// The shares are recomputed after every change, and the footer shows the factor total and what
+// the shares leave of the amount ("未分配").
 
 #include "platform/ChangeSet.h"
 
@@ -34,6 +37,8 @@ public:
 
     bool isEmpty() const;
     long long TotalCents() const;
+    // The sum of the share factors, as the footer shows it.
+    double FactorTotal() const;
     // The amount less the shares, in cents.
     long long UndistributedCents() const;
     // The first share with a negative figure, as the rule words it; empty when none.
@@ -49,6 +54,7 @@ public:
 private:
     bool listed(const QString& psno) const;
     void appendWorker(const QVariantMap& values);
+    void proposeEqualFactors();
     void showUndistributed();
 
     int pid_ = 0;

@@ -27,7 +27,7 @@ bool TfrmJjdataMdy::CheckEntry()
         ShowEntryError(missing);
         return false;
     }
-    QString fault = shared_ ? JjShareTotalFault(workers->TotalCents(), amount()) : QString();
+    QString fault = shared_ ? JjShareTotalFault(workers->TotalCents(), amount(), workers->FactorTotal()) : QString();
     if (fault.isEmpty())
         fault = JjFigureFault(rec.price, rec.sl);
     // A changed record shows its stored amount until price or quantity are edited.

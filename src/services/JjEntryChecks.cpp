@@ -209,12 +209,14 @@ void RequireJjShares(int pid, const JjShareWrites& touch)
 
     std::vector<ShareBasis> basis;
     long long total = 0;
+    double factors = 0;
     for (const Share& s : shares) {
         if (!s.person)
             throw Refusal(QStringLiteral("员工不存在：") + s.psno);
         refuseIf(JjShareFault(s.xs, s.xje, VarToFloatOrZero(s.je)));
         basis.push_back({s.xs, s.xje, s.je, s.psno});
         total += Cents(VarToFloatOrZero(s.je));
+        factors += s.xs;
     }
     const std::vector<QVariant> rule = ShareAmounts(amount, quantity, basis);
     for (size_t i = 0; i < shares.size(); ++i) {
@@ -222,6 +224,6 @@ void RequireJjShares(int pid, const JjShareWrites& touch)
         if ((s.xs > 0 || s.xje > 0) && Cents(VarToFloatOrZero(s.je)) != Cents(rule[i].toDouble()))
             throw Refusal(QStringLiteral("员工 %1 的分配金额应为 %2").arg(s.psno, QString::number(rule[i].toDouble(), 'f', 2)));
     }
-    refuseIf(JjShareTotalFault(total, amount));
+    refuseIf(JjShareTotalFault(total, amount, factors));
     requireStepWorkers(rec.text(QStringLiteral("gxno")), shares, touch);
 }

@@ -1,5 +1,6 @@
 #include "services/JjRules.h"
 
+#include "platform/DisplayFormat.h"
 #include "platform/Numbers.h"
 #include "services/Jjdata.h"
 #include "services/JjShares.h"
@@ -52,9 +53,13 @@ QString JjShareFault(double xs, double xje, double je)
     return {};
 }
 
-QString JjShareTotalFault(long long shareCents, double amount)
+QString JjShareTotalFault(long long shareCents, double amount, double factorTotal)
 {
-    return shareCents > Cents(amount) ? QStringLiteral("分配金额不能超过计件金额") : QString();
+    if (shareCents <= Cents(amount))
+        return {};
+    return QStringLiteral("分配金额不能超过计件金额（分配系数合计 %1，分配金额合计 %2，计件金额 %3）")
+        .arg(PlainNumberText(RoundDecimals(factorTotal, 5)), QString::number(double(shareCents) / 100.0, 'f', 2),
+             QString::number(RoundDecimals(amount, 2), 'f', 2));
 }
 
 long long JjUndistributedCents(double amount, long long shareCents) { return Cents(amount) - shareCents; }

@@ -21,8 +21,9 @@ QString JjAmountFault(double price, double quantity, double amount);
 
 // The figures of one worker's share: none may be negative.
 QString JjShareFault(double xs, double xje, double je);
-// Shares of more cents than the record's amount: "分配金额不能超过计件金额".
-QString JjShareTotalFault(long long shareCents, double amount);
+// Shares of more cents than the record's amount: "分配金额不能超过计件金额", followed by the
+// factor total and both amounts, so that factors such as 1 and 1 show as the cause.
+QString JjShareTotalFault(long long shareCents, double amount, double factorTotal);
 // What the shares leave of the amount, in cents; negative when they exceed it.
 long long JjUndistributedCents(double amount, long long shareCents);
 

@@ -2,6 +2,7 @@
 
 #include "platform/Database.h"
 #include "platform/DateText.h"
+#include "platform/LikePattern.h"
 #include "platform/Numbers.h"
 #include "services/JjShares.h"
 #include "services/Jjdata.h"
@@ -40,7 +41,10 @@ Conditions recordConditions(const TQryRep& qry, unsigned filters, const QString&
         if ((filters & which) && !value.isEmpty())
             c.add(column + QStringLiteral(" = ") + name(placeholder), name(placeholder), value);
     };
-    filter(ByOrder, QStringLiteral("j.orderno"), "orderno", qry.orderno);
+    // The order matches as in the lists: any number containing the text, letter case aside.
+    if ((filters & ByOrder) && !qry.orderno.isEmpty())
+        c.add(QStringLiteral("j.orderno %1 %2").arg(CaseFreeLike(), name("orderno")) + QLatin1String(kLikeEscape),
+              name("orderno"), LikeContains(qry.orderno));
     filter(ByGoods, QStringLiteral("j.spno"), "spno", qry.spno);
     filter(ByStep, QStringLiteral("j.gxno"), "gxno", qry.gxno);
     filter(ByDepart, columns.bmno, "bmno", qry.bmno);

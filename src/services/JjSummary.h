@@ -14,8 +14,9 @@
 // (store/JjTotals) where they carry every filter given, else of jjdata itself. The first six read
 // the totals unless an employee is given, the last two unless an order, product or step is. The
 // range is whole days: djdate (start) and djdate2 (end) are required dates, and a record stamped
-// at any time of the end day counts. orderno, spno, gxno, bmno and psno filter when not empty; orderno matches the whole
-// number exactly as typed, quotes and percent signs included.
+// at any time of the end day counts. orderno, spno, gxno, bmno and psno filter when not empty;
+// orderno, as in the piece-work lists, matches every order number containing the text, letter
+// case aside, quotes and percent signs taken literally.
 //
 // The first six take each record whole: a multi-worker record counts once with its own quantity
 // and amount, and the department and employee filters compare the record's own bmno and psno (a

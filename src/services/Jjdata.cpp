@@ -450,6 +450,26 @@ void SaveJjdataPs(const ChangeSet& changes, int pid)
     tx.commit();
 }
 
+namespace {
+// The list's columns: the record with the names of its employee, his present department,
+// product, step, unit, creator and reviewer, and the review text; conditions follow.
+QString listSelect()
+{
+    return QStringLiteral("select p.psname, dp.bmname, g.spname, gx.gxname, gx.unit, o.opername,"
+                          " case when j.check_state = 1 then '已审核' else '未审核' end as check_state_desc,"
+                          " o2.opername as check_opername, ")
+           + QualifiedColumns(QStringLiteral("jjdata"), QStringLiteral("j"))
+           + QStringLiteral(" from jjdata j"
+                            " left join person p on j.psno = p.psno"
+                            " left join depart dp on p.bmno = dp.bmno"
+                            " left join goods g on j.spno = g.spno"
+                            " left join jjgx gx on j.gxno = gx.gxno"
+                            " left join operator o on j.operno = o.operno"
+                            " left join operator o2 on j.check_operno = o2.operno"
+                            " where 1 = 1");
+}
+} // namespace
+
 ResultSet GetJjdataList(const TQryRep& qry)
 {
     Conditions where;
@@ -477,21 +497,33 @@ ResultSet GetJjdataList(const TQryRep& qry)
         where.add(QStringLiteral("coalesce(j.check_state, 0) = :check_state"), QStringLiteral(":check_state"),
                   qry.check_state);
 
-    Query q(QStringLiteral("select p.psname, dp.bmname, g.spname, gx.gxname, gx.unit, o.opername,"
-                           " case when j.check_state = 1 then '已审核' else '未审核' end as check_state_desc,"
-                           " o2.opername as check_opername, ")
-            + QualifiedColumns(QStringLiteral("jjdata"), QStringLiteral("j"))
-            + QStringLiteral(" from jjdata j"
-                             " left join person p on j.psno = p.psno"
-                             " left join depart dp on p.bmno = dp.bmno"
-                             " left join goods g on j.spno = g.spno"
-                             " left join jjgx gx on j.gxno = gx.gxno"
-                             " left join operator o on j.operno = o.operno"
-                             " left join operator o2 on j.check_operno = o2.operno"
-                             " where 1 = 1")
-            + where.sql + QStringLiteral(" order by j.djdate, j.pid"));
+    Query q(listSelect() + where.sql + QStringLiteral(" order by j.djdate, j.pid"));
     where.bindTo(q);
     return FetchAll(q);
+}
+
+ResultSet GetJjdataRows(const QList<int>& pids)
+{
+    // Bound values per statement stay well under what either engine allows.
+    constexpr qsizetype kChunk = 500;
+    ResultSet all;
+    for (qsizetype from = 0; from < pids.size() || from == 0; from += kChunk) {
+        const QList<int> part = pids.mid(from, kChunk);
+        QStringList names;
+        for (qsizetype i = 0; i < part.size(); ++i)
+            names << QStringLiteral(":p%1").arg(i);
+        const QString in = names.isEmpty() ? QStringLiteral(" and 1 = 0")
+                                           : QStringLiteral(" and j.pid in (%1)").arg(names.join(QLatin1Char(',')));
+        Query q(listSelect() + in + QStringLiteral(" order by j.djdate, j.pid"));
+        for (qsizetype i = 0; i < part.size(); ++i)
+            q.bind(names[i], part[i]);
+        ResultSet rs = FetchAll(q);
+        if (from == 0)
+            all = std::move(rs);
+        else
+            all.rows.insert(all.rows.end(), std::make_move_iterator(rs.rows.begin()), std::make_move_iterator(rs.rows.end()));
+    }
+    return all;
 }
 
 void CheckJjdata(int pid, int state, const QString& operno)

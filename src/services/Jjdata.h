@@ -53,6 +53,9 @@ void SaveJjdataPs(const ChangeSet& changes, int pid);
 // with the names of employee, current department of the employee, product, step, unit, creator,
 // reviewer and the review text check_state_desc.
 ResultSet GetJjdataList(const TQryRep& qry);
+// The same columns for the listed records, whatever the filter: a list puts them back in place
+// after a review.
+ResultSet GetJjdataRows(const QList<int>& pids);
 
 // state 1 reviews (reviewer and time now), 0 unreviews (reviewer empty, time NULL).
 void CheckJjdata(int pid, int state, const QString& operno);

@@ -23,6 +23,7 @@ private slots:
     void shares();
     void stepWorkersShareTheAmount();
     void workerButtons();
+    void equalFactorsProposed();
     void changeRewritesShares();
     void screens();
 };
@@ -55,6 +56,17 @@ QStringList shareList(QWidget& form)
         out << ds.value(r, QStringLiteral("psno")).toString() + QLatin1Char(':')
                    + (ds.value(r, QStringLiteral("je")).isNull() ? QStringLiteral("-")
                                                                  : QString::number(ds.value(r, QStringLiteral("je")).toDouble(), 'f', 2));
+    return out;
+}
+
+// "psno:xs" of each listed worker.
+QStringList factorList(QWidget& form)
+{
+    QStringList out;
+    ClientDataSet& ds = workers(form);
+    for (int r = 0; r < ds.rowCount(); ++r)
+        out << ds.value(r, QStringLiteral("psno")).toString() + QLatin1Char(':')
+                   + QString::number(ds.value(r, QStringLiteral("xs")).toDouble(), 'g', 6);
     return out;
 }
 
@@ -167,7 +179,7 @@ void TestJjEditors2::workerButtons()
     lookUp(*editor, "edtGxNo", QStringLiteral("G01"));
     type(*editor, "edtSl", QStringLiteral("10"));   // 0.5 × 10 = 5.00
 
-    // By hand: no amount until a factor or price is given; a listed worker is refused.
+    // By hand: the factors become equal thirds; a listed worker is refused.
     auto addWorker = [&](const QString& psno) {
         OnNextModal([psno](QWidget* dialog) {
             dialog->findChild<QLineEdit*>(QStringLiteral("edt"))->setText(psno);
@@ -176,22 +188,71 @@ void TestJjEditors2::workerButtons()
         field<QPushButton>(*editor, "btnAddPs")->click();
     };
     addWorker(QStringLiteral("P002"));
-    QCOMPARE(shareList(*editor), (QStringList{"A:3.00", "B:2.00", "P002:-"}));
+    QCOMPARE(factorList(*editor), (QStringList{"A:0.3333", "B:0.3333", "P002:0.3334"}));
+    QCOMPARE(shareList(*editor), (QStringList{"A:1.67", "B:1.66", "P002:1.67"}));
     addWorker(QStringLiteral("赵六"));
     QCOMPARE(messages.last().text, QStringLiteral("员工已存在"));
     QCOMPARE(workers(*editor).rowCount(), 3);
 
-    // Delete B after the question; A's factor changed to 1 by "修改".
+    // Delete B after the question; A's factor changed by "修改": Enter goes from the factor to
+    // the price, and Enter in the price confirms.
     field<DBGrid>(*editor, "gridGx")->setCurrentRow(1);
     field<QPushButton>(*editor, "btnDelPs")->click();
     QCOMPARE(messages.last().text, QStringLiteral("确认操作吗？"));
     field<DBGrid>(*editor, "gridGx")->setCurrentRow(0);
-    OnNextModal([](QWidget* dialog) {
-        dialog->findChild<QLineEdit*>(QStringLiteral("edtXs"))->setText(QStringLiteral("1"));
-        dialog->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+    bool openAfterFirstEnter = false;
+    OnNextModal([&](QWidget* dialog) {
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("请输入数量"));
+        auto* xs = dialog->findChild<QLineEdit*>(QStringLiteral("edtXs"));
+        xs->setText(QStringLiteral("0.6"));
+        QTest::keyClick(xs, Qt::Key_Return);
+        openAfterFirstEnter = dialog->isVisible();
+        QTest::keyClick(dialog->findChild<QLineEdit*>(QStringLiteral("edtXje")), Qt::Key_Return);
     });
     field<QPushButton>(*editor, "btnMdyPs")->click();
-    QCOMPARE(shareList(*editor), (QStringList{"A:5.00", "P002:-"}));
+    QVERIFY(openAfterFirstEnter);
+    QCOMPARE(factorList(*editor), (QStringList{"A:0.6", "P002:0.3334"}));
+    QCOMPARE(shareList(*editor), (QStringList{"A:3.00", "P002:1.67"}));
+}
+
+// A step whose workers were kept at factor 1 each: with "MDYPS" the editor proposes halves, and a
+// worker added by hand makes thirds, the footer showing their total 1. Without "MDYPS" the step's
+// factors stand and the save is refused, naming their total.
+void TestJjEditors2::equalFactorsProposed()
+{
+    TestDb db;
+    seedWorkshop();
+    sql(QStringLiteral("insert into jjgx_ps (gxno, psno, xs, xje) values ('G03', 'A', 1, 0), ('G03', 'B', 1, 0)"));
+    MessageRecorder messages;
+    auto list = openList(kPstypeShared);
+    SetParam(QStringLiteral("MDYPS"), QStringLiteral("1"));
+    {
+        auto editor = openEditor<TfrmJjdataMdyGx2>(list.get());
+        lookUp(*editor, "edtGxNo", QStringLiteral("G03"));
+        type(*editor, "edtSl", QStringLiteral("50"));   // 0.3 × 50 = 15.00
+        QCOMPARE(factorList(*editor), (QStringList{"A:0.5", "B:0.5"}));
+        QCOMPARE(shareList(*editor), (QStringList{"A:7.50", "B:7.50"}));
+        OnNextModal([](QWidget* dialog) {
+            dialog->findChild<QLineEdit*>(QStringLiteral("edt"))->setText(QStringLiteral("P001"));
+            QTest::keyClick(dialog->findChild<QLineEdit*>(QStringLiteral("edt")), Qt::Key_Return);
+        });
+        field<QPushButton>(*editor, "btnAddPs")->click();
+        QCOMPARE(factorList(*editor), (QStringList{"A:0.3333", "B:0.3333", "P001:0.3334"}));
+        const DBGrid& grid = *field<DBGrid>(*editor, "gridGx");
+        QCOMPARE(grid.footerText(grid.columnOf(QStringLiteral("xs"))), QStringLiteral("1"));
+        QCOMPARE(grid.footerText(grid.columnOf(QStringLiteral("je"))), QStringLiteral("15.00"));
+        save(*editor);
+        QCOMPARE(messages.count(), 0);
+        QCOMPARE(storedShares(1), (QStringList{"A:5.00", "B:5.00", "P001:5.00"}));
+    }
+    SetParam(QStringLiteral("MDYPS"), QStringLiteral("0"));
+    auto editor = openEditor<TfrmJjdataMdyGx2>(list.get());
+    lookUp(*editor, "edtGxNo", QStringLiteral("G03"));
+    type(*editor, "edtSl", QStringLiteral("50"));
+    QCOMPARE(factorList(*editor), (QStringList{"A:1", "B:1"}));
+    save(*editor);
+    QCOMPARE(messages.last().text, QStringLiteral("分配金额不能超过计件金额（分配系数合计 2，分配金额合计 30.00，计件金额 15.00）"));
+    QCOMPARE(records(), 1);
 }
 
 // Change mode: the stored shares load; removing a worker deletes his row, a new quantity rewrites

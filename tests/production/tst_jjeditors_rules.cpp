@@ -220,7 +220,11 @@ void TestJjEntryRules::refusedAlike_data()
             {"quantity below 0", Fault::NegativeQuantity, QStringLiteral("数量不能为负数"), true, true},
             {"price below 0", Fault::NegativePrice, QStringLiteral("单价不能为负数"), true, true},
             {"price not the listed one", Fault::PriceNotListed, QStringLiteral("不允许修改单价，单价应为 ") + price, true, true},
-            {"shares over the amount", Fault::SharesOverAmount, QStringLiteral("分配金额不能超过计件金额"), k.shared, true},
+            // Factors 0.6 and 0.8: the refusal names their total beside both amounts.
+            {"shares over the amount", Fault::SharesOverAmount,
+             k.kind == JjKind::Step ? QStringLiteral("分配金额不能超过计件金额（分配系数合计 1.4，分配金额合计 2.80，计件金额 2.00）")
+                                    : QStringLiteral("分配金额不能超过计件金额（分配系数合计 1.4，分配金额合计 3.08，计件金额 2.20）"),
+             k.shared, true},
             {"factor below 0", Fault::NegativeFactor, QStringLiteral("分配系数不能为负数"), k.shared, true},
             {"amount not price × quantity", Fault::AmountNotComputed,
              k.kind == JjKind::Time ? QStringLiteral("计件金额应为 60.00（单价×数量，保留两位小数），不是 999.00")

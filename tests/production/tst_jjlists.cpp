@@ -34,6 +34,8 @@ private slots:
     void redRowsFooterAndReviewButtons();
     void reviewNeedsFunction2();
     void batchReviewRenewsReviewed();
+    void reviewedRowStaysInPlace();
+    void opensOnTheMonthSoFar();
     void changeRules();
     void staleListShowsServiceRefusal();
     void changeCountersFollowTheList();
@@ -280,7 +282,7 @@ void TestJjLists::reviewNeedsFunction2()
     messages.clear();
     select(*form, "J5");
     click(*form, "btnCheck");
-    QCOMPARE(messages.count(), 0);
+    QCOMPARE(messages.count(), 2);
     QCOMPARE(stateOf("J5"), 1);
     QCOMPARE(grid(*form).currentRow(), rowOf(*form, "J5"));
     QVERIFY(!grid(*form).isRowRed(rowOf(*form, "J5")));
@@ -297,7 +299,8 @@ void TestJjLists::batchReviewRenewsReviewed()
     for (const char* djno : {"J1", "J2", "J3"})
         grid(*form).setTicked(rowOf(*form, djno), true);
     click(*form, "btnCheck2");
-    QCOMPARE(messages.last().text, QStringLiteral("确认操作吗？"));
+    QCOMPARE(messages.messages()[messages.count() - 2].text, QStringLiteral("确认审核选中的 3 条记录吗？"));
+    QCOMPARE(messages.last().text, QStringLiteral("已审核 3 条"));
     for (const char* djno : {"J1", "J2", "J3"})
         QCOMPARE(stateOf(djno), 1);
     QVERIFY(scalar(QStringLiteral("select check_time from jjdata where djno = 'J2'")).toString()
@@ -309,6 +312,84 @@ void TestJjLists::batchReviewRenewsReviewed()
     click(*form, "btnUnCheck2");
     QCOMPARE(scalar(QStringLiteral("select count(*) from jjdata where check_state = 1 and pstype = '301'"
                                    " and djdate < '2024-04-01'")).toInt(), 0);
+}
+
+// Listing only unreviewed records, a record reviewed there stays in its row, now black and
+// reviewed, and the list keeps its place; the question names the count, and No changes nothing.
+void TestJjLists::reviewedRowStaysInPlace()
+{
+    MessageRecorder messages;
+    auto form = openList<TfrmJjData>(2005);
+    auto* check = field<QComboBox>(*form, "cboCheck");
+    check->setCurrentIndex(check->findText(QStringLiteral("未审核")));
+    click(*form, "btnRefresh");
+    const QStringList before = listed(*form);
+    DBGrid& g = grid(*form);
+    const int j5 = rowOf(*form, "J5");
+    const int review = g.columnOf(QStringLiteral("check_state_desc"));
+
+    struct Step {
+        const char* button;
+        MsgAnswer answer;
+        QStringList texts;
+        int state;
+    };
+    const Step steps[] = {
+        {"btnCheck", MsgAnswer::No, {"确认审核选中的 1 条记录吗？"}, 0},
+        {"btnCheck", MsgAnswer::Yes, {"确认审核选中的 1 条记录吗？", "已审核 1 条"}, 1},
+        {"btnUnCheck", MsgAnswer::Yes, {"确认弃审选中的 1 条记录吗？", "已弃审 1 条"}, 0},
+    };
+    for (const Step& step : steps) {
+        select(*form, "J5");
+        messages.clear();
+        messages.queueAnswer(step.answer);
+        click(*form, step.button);
+        QStringList texts;
+        for (const MessageRequest& m : messages.messages())
+            texts << m.text;
+        QCOMPARE(texts, step.texts);
+        QCOMPARE(stateOf("J5"), step.state);
+        QCOMPARE(listed(*form), before);
+        QCOMPARE(g.currentRow(), j5);
+        QCOMPARE(g.isRowRed(j5), step.state == 0);
+        QCOMPARE(g.displayText(j5, review), step.state ? QStringLiteral("已审核") : QStringLiteral("未审核"));
+        QCOMPARE(field<QToolButton>(*form, "btnUnCheck")->isEnabled(), step.state == 1);
+    }
+
+    // A batch the same way: the ticked rows stay, updated, and are unticked.
+    g.setTicked(rowOf(*form, "J1"), true);
+    g.setTicked(rowOf(*form, "J3"), true);
+    messages.clear();
+    click(*form, "btnCheck2");
+    QCOMPARE(messages.last().text, QStringLiteral("已审核 2 条"));
+    QCOMPARE(listed(*form), before);
+    QVERIFY(!g.isRowRed(rowOf(*form, "J3")));
+    QCOMPARE(g.displayText(rowOf(*form, "J1"), g.columnOf(QStringLiteral("check_opername"))),
+             scalar(QStringLiteral("select opername from operator where operno = '001'")).toString());
+    QVERIFY(g.tickedRows().empty());
+    g.setTicked(rowOf(*form, "J1"), true);
+    click(*form, "btnUnCheck2");
+    QCOMPARE(messages.messages()[messages.count() - 2].text, QStringLiteral("确认弃审选中的 1 条记录吗？"));
+    QCOMPARE(messages.last().text, QStringLiteral("已弃审 1 条"));
+    QCOMPARE(stateOf("J1"), 0);
+}
+
+// The list opens on the first of this month to today, so a record keyed for an earlier day of
+// the month is still there after "刷新"; dates show without their time.
+void TestJjLists::opensOnTheMonthSoFar()
+{
+    const QDate today = QDate::currentDate();
+    const QDate first(today.year(), today.month(), 1);
+    insert({.djno = "JM", .djdate = first.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00")});
+    auto form = std::make_unique<TfrmJjData>();
+    SetFormTag(form.get(), 2005);
+    form->resize(1200, 700);
+    form->show();
+    QCOMPARE(field<QDateTimeEdit>(*form, "edtSDT")->date(), first);
+    QCOMPARE(field<QDateTimeEdit>(*form, "edtEDT")->date(), today);
+    QCOMPARE(listed(*form), QStringList{"JM"});
+    DBGrid& g = grid(*form);
+    QCOMPARE(g.displayText(0, g.columnOf(QStringLiteral("djdate"))), first.toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 void TestJjLists::changeRules()
@@ -443,19 +524,20 @@ void TestJjLists::sharedListShowsWorkers()
         QVERIFY(!form->findChild<LookupField*>(QStringLiteral("edtPs")));
         QCOMPARE(grid(*form).columnOf(QStringLiteral("psname")), -1);
         QCOMPARE(field<QLabel>(*form, "lblTitle")->text(), QStringLiteral("计件数据-多人"));
+        // The workers follow the current row; a double click opens nothing.
         auto& workers = *field<DBGrid>(*form, "gridGx");
         select(*form, "J7");
-        QVERIFY(!workers.isOpen());
+        QCOMPARE(workers.dataSet()->rowCount(), 2);
         QCOMPARE(modalOpenedBy([&] { emit grid(*form).rowDoubleClicked(grid(*form).currentRow()); }), QString());
         QCOMPARE(workers.dataSet()->rowCount(), 2);
         QCOMPARE(workers.footerText(workers.columnOf(QStringLiteral("je"))), QStringLiteral("1.00"));
         if (qEnvironmentVariableIsSet("TQSL_SCREENS"))
             QVERIFY(form->grab().save(qEnvironmentVariable("TQSL_SCREENS") + QStringLiteral("/jjlist2.png")));
         select(*form, "J10");
-        QVERIFY(!workers.isOpen());
-        QTest::keyClick(grid(*form).view(), Qt::Key_Space);
-        QCOMPARE(workers.dataSet()->rowCount(), 0);
         QVERIFY(workers.isOpen());
+        QCOMPARE(workers.dataSet()->rowCount(), 0);
+        select(*form, "J7");
+        QCOMPARE(workers.dataSet()->rowCount(), 2);
     }
     auto editable = openList<TfrmJjData2>(2006);
     QVERIFY(!editable->findChild<QAction*>(QStringLiteral("mnuTm")));

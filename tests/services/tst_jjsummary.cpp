@@ -151,12 +151,17 @@ void TestJjSummary::summaries_data()
     QTest::newRow("product filter by product and step") << K::GoodsGx << with({{&TQryRep::spno, "SP2"}})
         << QStringList{"SP2|裤子|G1|上领|3|0.01", "SP2|裤子|G2|锁边|1|7.77"};
 
-    // Order numbers are matched whole and literally.
+    // Order numbers match as in the lists: containing the text, letter case aside, literally.
     QTest::newRow("order with a quote") << K::Date << with({{&TQryRep::orderno, "O'1"}})
         << QStringList{"2024-03-15|5|50.00"};
     QTest::newRow("order A% is not a pattern") << K::Order << with({{&TQryRep::orderno, "A%"}})
         << QStringList{"A%|1|7.77"};
-    QTest::newRow("order % alone matches nothing") << K::Person << with({{&TQryRep::orderno, "%"}}) << QStringList{};
+    QTest::newRow("order a: every number holding it, either case") << K::Order << with({{&TQryRep::orderno, "a"}})
+        << QStringList{"A%|1|7.77", "A1|30|112.34"};
+    QTest::newRow("order 1: inside the number") << K::OrderGx << with({{&TQryRep::orderno, "1"}})
+        << QStringList{"A1|G1|上领|30|112.34", "O'1|G2|锁边|5|50.00"};
+    QTest::newRow("order % only the numbers holding one") << K::Order << with({{&TQryRep::orderno, "%"}})
+        << QStringList{"5%|3|0.01", "A%|1|7.77"};
     QTest::newRow("order with a quote by department") << K::Depart << with({{&TQryRep::orderno, "O'1"}})
         << QStringList{"02|缝制车间|0|50.00"};
     QTest::newRow("order and step and product combined") << K::GoodsGx

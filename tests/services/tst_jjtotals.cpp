@@ -634,7 +634,9 @@ void TestJjTotals::mixedWorkKeepsTotals()
             }
             QVERIFY2(expectedRefusal.isEmpty(), qPrintable(QStringLiteral("went through: ") + expectedRefusal));
         } catch (const AppError& e) {
-            QCOMPARE(e.text(), expectedRefusal);
+            // The share refusal goes on with the factor total and the amounts.
+            QCOMPARE(e.text().left(expectedRefusal.size()), expectedRefusal);
+            QVERIFY2(expectedRefusal == tooMuch || e.text() == expectedRefusal, qPrintable(e.text()));
             ++refused;
         }
         checkAmounts(qPrintable(QStringLiteral("step %1").arg(step)));
