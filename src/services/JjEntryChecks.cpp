@@ -1,6 +1,7 @@
 #include "services/JjEntryChecks.h"
 
 #include "platform/AppError.h"
+#include "platform/CodeCase.h"
 #include "platform/Database.h"
 #include "platform/Numbers.h"
 #include "services/JjRules.h"
@@ -54,7 +55,7 @@ std::optional<OrderLine> orderLine(const QString& xno)
                      q.toDouble(QStringLiteral("price"))};
 }
 
-bool sameCode(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameCode(const QString& a, const QString& b) { return SameCode(a, b); }
 
 // Work against an order names one of its lines, and the line's order, product and step.
 void requireOrderLine(const TJjdata& rec)

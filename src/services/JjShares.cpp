@@ -1,5 +1,6 @@
 #include "services/JjShares.h"
 
+#include "platform/CodeCase.h"
 #include "platform/Numbers.h"
 
 #include <algorithm>
@@ -42,7 +43,7 @@ std::vector<QVariant> ShareAmounts(double amount, double quantity, const std::ve
     std::stable_sort(parts.begin(), parts.end(), [&workers](const Part& a, const Part& b) {
         if (a.remainder != b.remainder)
             return a.remainder > b.remainder;
-        return workers[a.worker].psno.compare(workers[b.worker].psno, Qt::CaseInsensitive) < 0;
+        return CodeKey(workers[a.worker].psno) < CodeKey(workers[b.worker].psno);
     });
     for (Part& p : parts) {
         if (left <= 0)

@@ -1,6 +1,7 @@
 #include "services/Jjdata.h"
 
 #include "platform/AppError.h"
+#include "platform/CodeCase.h"
 #include "platform/Database.h"
 #include "platform/DateText.h"
 #include "platform/LikePattern.h"
@@ -277,7 +278,7 @@ void modifyShare(const ChangeRow& row, int pid, const QStringList& columns, JjSh
         return;
     // Another worker in the row: he must be named and not listed already.
     const QVariant newPsno = fieldValue(fields, QStringLiteral("psno"));
-    if (newPsno.isValid() && newPsno.toString().compare(key.psno, Qt::CaseInsensitive) != 0) {
+    if (newPsno.isValid() && !SameCode(newPsno.toString(), key.psno)) {
         if (newPsno.toString().isEmpty())
             throw AppError(QStringLiteral("员工不能为空"));
         const int newPid = changedPid.isValid() ? fieldValue(fields, QStringLiteral("pid")).toInt() : key.pid;
@@ -291,7 +292,7 @@ void modifyShare(const ChangeRow& row, int pid, const QStringList& columns, JjSh
     const bool rewritten = newPsno.isValid() || changedPid.isValid() || fieldValue(fields, QStringLiteral("xs")).isValid()
                            || fieldValue(fields, QStringLiteral("xje")).isValid();
     if (rewritten) {
-        if (finalPid != key.pid || finalPsno.toString().compare(key.psno, Qt::CaseInsensitive) != 0)
+        if (finalPid != key.pid || !SameCode(finalPsno.toString(), key.psno))
             touches[key.pid].removed.insert(key.psno.toUpper());
         touches[finalPid].written.insert(finalPsno.toString().toUpper());
     } else {
