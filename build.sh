@@ -11,7 +11,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n libqt6sql6-sqlite libqt6sql6-psql fonts-wqy-microhei
   libfreexl-dev liborcus-dev libzip-dev libxlsxwriter-dev libicu-dev libsodium-dev)
 TEST_PACKAGES=(libspreadsheet-writeexcel-perl libspreadsheet-parseexcel-perl python3-openpyxl poppler-utils
-  desktop-file-utils dpkg-dev file postgresql)
+  desktop-file-utils dpkg-dev file postgresql lintian)
 # CPack's Debian generator finds the ELF files with file(1) before handing them to dpkg-shlibdeps.
 PACKAGE_PACKAGES=(dpkg-dev file)
 

@@ -95,7 +95,7 @@ set -e
 [ "$status" -eq 2 ] || die "an unknown option exited with $status, not 2"
 
 echo "== shared libraries, plugins, fonts, menu entry"
-for f in /usr/bin/tqsl /usr/bin/tqsl-sample-workshop '/usr/lib/tqsl/*.so' \
+for f in /usr/bin/tqsl /usr/bin/tqsl-sample-workshop '/usr/lib/*/tqsl/*.so' \
          '/usr/lib/*/qt6/plugins/platforms/libqxcb.so' '/usr/lib/*/qt6/plugins/sqldrivers/libqsqlite.so'; do
   for path in $ROOT$f; do
     [ -e "$path" ] || die "missing ${path#"$ROOT"}"

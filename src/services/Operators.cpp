@@ -4,6 +4,7 @@
 #include "platform/Database.h"
 #include "platform/PasswordHash.h"
 #include "platform/Transaction.h"
+#include "services/LoginAttempts.h"
 #include "services/Rights.h"
 #include "store/OperationLog.h"
 #include "store/Session.h"
@@ -235,6 +236,7 @@ void ResetOperatorPwd(const QString& operno)
     if (GetOperator(operno).operno.isEmpty())
         throw Refusal(QStringLiteral("操作员编码不存在：") + operno);
     storePasswordHash(operno, hash);
+    ClearLoginFailures(operno);
     WriteLog(QStringLiteral("重置密码 ") + operno);
     tx.commit();
 }

@@ -53,7 +53,8 @@ void ChangeOwnPassword(const QString& oldPassword, const QString& newPassword);
 // the operator form.
 void ClearOperatorPwd(const QString& operno);
 // The command line's recovery of a forgotten password, "001"'s included: no right is asked, for
-// whoever can run the program on the machine can read the database file anyway.
+// whoever can run the program on the machine can read the database file anyway. It also ends the
+// wait that wrong passwords brought.
 void ResetOperatorPwd(const QString& operno);
 // True while the operator's password is the empty one; false for an unknown operator.
 bool HasEmptyPassword(const QString& operno);

@@ -3,6 +3,7 @@
 #include "platform/AppError.h"
 #include "platform/Database.h"
 #include "platform/widgets/Messages.h"
+#include "services/LoginAttempts.h"
 #include "services/Operators.h"
 #include "services/SessionSettings.h"
 #include "shell/DialogArt.h"
@@ -29,8 +30,6 @@ namespace {
 
 const QSize kDesignSize(460, 300);
 const int kHeaderHeight = 100;   // the title band of the picture; the controls sit below it
-const int kStateDisabled = 1;
-const int kMaxDelaySeconds = 30;
 
 const QString kStyle = QStringLiteral(
     "QLabel { color: #1F3A5F; }"
@@ -245,8 +244,13 @@ bool TfrmLogin::edtCodeExit()
     // compares them as text.
     foundCode_ = op.operno;
     foundName_ = op.opername;
-    foundState_ = op.xstate;
     edtName->setText(foundName_);
+    // A wait brought by wrong passwords here before, on another desk or before a restart.
+    try {
+        rememberWait(foundCode_, LoginWaitLeftMs(foundCode_));
+    } catch (const std::exception& e) {
+        HandleEscapedException(ErrorText(e));
+    }
     return true;
 }
 
@@ -276,23 +280,29 @@ void TfrmLogin::btnOkClick()
     if (!edtCodeExit())
         return;
 
-    bool passwordMatches = false;
+    LoginResult result;
     try {
-        passwordMatches = VerifyOperatorPassword(foundCode_, edtPwd->text());
+        result = TryLogin(foundCode_, edtPwd->text());
     } catch (const std::exception& e) {
         HandleEscapedException(ErrorText(e));
         return;
     }
-    if (!passwordMatches) {
-        slowDown();
+    switch (result.outcome) {
+    case LoginOutcome::Waiting:
+        // Another desk's wrong passwords: the wait shows, the password was not looked at.
+        rememberWait(foundCode_, result.waitMs);
+        return;
+    case LoginOutcome::WrongPassword:
+        rememberWait(foundCode_, result.waitMs);
         refuse(QStringLiteral("密码不正确"), QStringLiteral("密码不正确"));
         edtPwd->setFocus();
         edtPwd->selectAll();
         return;
-    }
-    if (foundState_ == kStateDisabled) {
+    case LoginOutcome::Disabled:
         refuse(QStringLiteral("操作员已停用，不能登录"), QStringLiteral("操作员已停用"));
         return;
+    case LoginOutcome::Accepted:
+        break;
     }
 
     try {
@@ -314,7 +324,7 @@ void TfrmLogin::btnOkClick()
         HandleEscapedException(ErrorText(e));
         return;
     }
-    failures_.remove(foundCode_.toLower());
+    waitUntil_.remove(foundCode_.toLower());
     if (foundCode_ == kSuperOperNo && edtPwd->text().isEmpty() && !Db::IsReadOnly())
         askForPassword();
     accept();
@@ -327,25 +337,19 @@ void TfrmLogin::askForPassword()
     dialog.exec();
 }
 
-int TfrmLogin::LoginDelaySeconds(int failures)
+void TfrmLogin::rememberWait(const QString& operno, qint64 waitMs)
 {
-    if (failures <= 0)
-        return 0;
-    return failures > 5 ? kMaxDelaySeconds : std::min(1 << (failures - 1), kMaxDelaySeconds);
-}
-
-void TfrmLogin::slowDown()
-{
-    Failures& f = failures_[foundCode_.toLower()];
-    ++f.count;
-    f.until = clock_.elapsed() + 1000LL * LoginDelaySeconds(f.count);
+    if (waitMs > 0)
+        waitUntil_[operno.toLower()] = clock_.elapsed() + waitMs;
+    else
+        waitUntil_.remove(operno.toLower());
     updateWait();
 }
 
 qint64 TfrmLogin::waitLeftMs() const
 {
-    const auto it = failures_.constFind(edtCode->text().toLower());
-    return it == failures_.cend() ? 0 : std::max<qint64>(0, it->until - clock_.elapsed());
+    const auto it = waitUntil_.constFind(edtCode->text().toLower());
+    return it == waitUntil_.cend() ? 0 : std::max<qint64>(0, *it - clock_.elapsed());
 }
 
 void TfrmLogin::updateWait()
@@ -377,7 +381,6 @@ void TfrmLogin::clearFound()
 {
     foundCode_.clear();
     foundName_.clear();
-    foundState_ = 0;
     edtName->clear();
 }
 

@@ -29,10 +29,6 @@ public:
     // Starts moving or sizing the borderless dialog from a press on the background.
     void Image1MouseDown(const QPoint& pos, const QPoint& globalPos);
 
-    // Seconds to wait before the next try after this many wrong passwords in a row for one code:
-    // 1, 2, 4 … up to 30; never a lock that only an administrator could lift.
-    static int LoginDelaySeconds(int failures);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -47,8 +43,8 @@ private:
     void paintBackground();
     void clearFound();
     void refuse(const QString& message, const QString& logReason);
-    // A wrong password for the code found: the next try of that code waits, growing each time.
-    void slowDown();
+    // The operator's next try waits this long from now (the database counts; this only shows it).
+    void rememberWait(const QString& operno, qint64 waitMs);
     // The OK button and the wait shown follow the code in the box now.
     void updateWait();
     qint64 waitLeftMs() const;
@@ -71,16 +67,11 @@ private:
     // The operator of the last successful lookup; the password stays in the database.
     QString foundCode_;
     QString foundName_;
-    int foundState_ = 0;
     bool shown_ = false;
 
-    // Wrong passwords in a row per code (lower case: codes match without regard to case) and the
-    // moment of the clock below before which that code's next try waits.
-    struct Failures {
-        int count = 0;
-        qint64 until = 0;
-    };
-    QHash<QString, Failures> failures_;
+    // Per code (lower case: codes match without regard to case), the moment of the clock below
+    // before which its next try waits, as the database last said.
+    QHash<QString, qint64> waitUntil_;
     QElapsedTimer clock_;
     QTimer* waitTimer_ = nullptr;
 

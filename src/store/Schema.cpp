@@ -6,6 +6,8 @@
 #include "store/DeliveredRows.h"
 #include "store/JjTotals.h"
 
+#include <QSqlRecord>
+
 #include <functional>
 
 namespace Schema {
@@ -35,7 +37,11 @@ std::vector<Table> buildTables()
                  {"codeno"}});
     t.push_back({"params", {code("pcode"), text("pvalue")}, {"pcode"}});
     t.push_back({"djparams", {code("djtype"), text("prefix"), lng("xlen")}, {"djtype"}});
-    t.push_back({"operator", {code("operno"), text("opername"), text("pwd"), lng("state")}, {"operno"}});
+    // failcount and failtime: wrong passwords in a row and when the last came (UTC), so the wait
+    // they bring holds on every desk and across restarts.
+    t.push_back({"operator",
+                 {code("operno"), text("opername"), text("pwd"), lng("state"), lng("failcount"), date("failtime")},
+                 {"operno"}});
     t.push_back({"rolelist", {code("operno"), lng("menuid")}, {"operno", "menuid"}});
     t.push_back({"rolelist2", {code("operno"), lng("menuid"), lng("funcid")}, {"operno", "menuid", "funcid"}});
     t.push_back({"modules", {lng("moduleid"), text("modulename"), lng("imageindex")}, {"moduleid"}});
@@ -220,6 +226,19 @@ QStringList createTableStatements(const Table& table)
     return statements;
 }
 
+// The declared columns the table lacks, added; a file that has some of them already keeps them.
+QStringList addMissingColumns(const QString& tableName, const QStringList& names)
+{
+    Query existing(QStringLiteral("select * from %1 where 1 = 0").arg(tableName));
+    existing.exec();
+    const QSqlRecord record = existing.raw().record();
+    QStringList statements;
+    for (const Column& c : FindTable(tableName)->columns)
+        if (names.contains(c.name) && !record.contains(c.name))
+            statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(tableName, columnSql(c, false));
+    return statements;
+}
+
 // What turns a file of the version before into one of this version: the version each step
 // reaches, its statements, and what it then fills in. A step writes only what the declaration
 // above holds.
@@ -248,6 +267,8 @@ const std::vector<UpgradeStep>& upgradeSteps()
                  << QStringLiteral("ALTER TABLE djdata ADD COLUMN xver INTEGER")
                  << QStringLiteral("ALTER TABLE jjdata ADD COLUMN xver INTEGER");
          }},
+        // ---- version 5: wrong passwords per operator, kept where every desk and every start sees them.
+        {5, [] { return addMissingColumns(QStringLiteral("operator"), {QStringLiteral("failcount"), QStringLiteral("failtime")}); }},
     };
     return steps;
 }

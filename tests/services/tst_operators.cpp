@@ -3,8 +3,10 @@
 
 #include "platform/AppError.h"
 #include "platform/Database.h"
+#include "services/LoginAttempts.h"
 #include "services/Operators.h"
 #include "services/SessionSettings.h"
+#include "platform/DateText.h"
 #include "store/DBFun.h"
 #include "store/OperationLog.h"
 #include "store/Session.h"
@@ -18,6 +20,26 @@ int countRows(const QString& sql)
     Query q(sql);
     q.exec();
     return q.next() ? q.value(0).toInt() : -1;
+}
+
+// Another start of the program: a new connection to the same database.
+void reconnect(const TestDb& db)
+{
+    Db::Close();
+    if (TestOnServer())
+        Db::OpenServer(TestServer());
+    else
+        Db::Open(db.dbPath());
+    Db::ApplySessionSettings();
+}
+
+// The last wrong password came this many seconds ago (negative: from a desk whose clock is ahead).
+void lastFailureSecondsAgo(const QString& operno, int seconds)
+{
+    Query q(QStringLiteral("update operator set failtime = :t where operno = :operno"));
+    q.bind(QStringLiteral(":t"), DateTimeMsText(QDateTime::currentDateTimeUtc().addSecs(-seconds)))
+        .bind(QStringLiteral(":operno"), operno)
+        .exec();
 }
 
 void addOperator(const QString& operno, const QString& name, const QString& pwd = QString())
@@ -63,6 +85,11 @@ private slots:
     void changesLogThemselvesAndRefusalsChangeNothing();
     void allowEditOthersFollowsTheParameter_data();
     void allowEditOthersFollowsTheParameter();
+    void loginWaitGrowsAndStops_data();
+    void loginWaitGrowsAndStops();
+    void wrongPasswordsSlowTheOperatorAcrossRestarts();
+    void goodLoginOrPasswordResetEndsTheWait_data();
+    void goodLoginOrPasswordResetEndsTheWait();
 };
 
 void TestOperators::superOperatorHoldsEveryFunctionRightButNoMenuRows()
@@ -390,6 +417,104 @@ void TestOperators::allowEditOthersFollowsTheParameter()
     QCOMPARE(AllowEditOthers, allowed);
     ClearSession();
     QVERIFY(CurrentOperNo.isEmpty() && CurrentOperName.isEmpty() && !AllowEditOthers);
+}
+
+void TestOperators::loginWaitGrowsAndStops_data()
+{
+    QTest::addColumn<int>("failures");
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("none") << 0 << 0;
+    QTest::newRow("second is free") << 2 << 0;
+    QTest::newRow("third") << 3 << 2;
+    QTest::newRow("fourth doubles") << 4 << 4;
+    QTest::newRow("seventh") << 7 << 32;
+    QTest::newRow("eighth is capped") << 8 << 60;
+    QTest::newRow("many stay capped") << 100000 << 60;
+}
+
+void TestOperators::loginWaitGrowsAndStops()
+{
+    QFETCH(int, failures);
+    QFETCH(int, seconds);
+    QCOMPARE(LoginWaitSeconds(failures), seconds);
+}
+
+void TestOperators::wrongPasswordsSlowTheOperatorAcrossRestarts()
+{
+    TestDb db;
+    addOperator(QStringLiteral("002"), QStringLiteral("张三"), QStringLiteral("pw-2"));
+    addOperator(QStringLiteral("003"), QStringLiteral("李四"), QStringLiteral("pw-3"));
+    const QString ops = QStringLiteral("select count(*) from operator");
+    for (int i = 0; i < 2; ++i) {
+        const LoginResult r = TryLogin(QStringLiteral("002"), QStringLiteral("bad"));
+        QCOMPARE(r.outcome, LoginOutcome::WrongPassword);
+        QCOMPARE(r.waitMs, 0LL);
+    }
+    LoginResult r = TryLogin(QStringLiteral("002"), QStringLiteral("bad"));
+    QCOMPARE(r.outcome, LoginOutcome::WrongPassword);
+    QCOMPARE(r.waitMs, 2000LL);
+
+    // Another start sees the wait; the right password is not even looked at and nothing is counted.
+    reconnect(db);
+    const qint64 left = LoginWaitLeftMs(QStringLiteral("002"));
+    QVERIFY2(left > 0 && left <= 2000, qPrintable(QString::number(left)));
+    r = TryLogin(QStringLiteral("002"), QStringLiteral("pw-2"));
+    QCOMPARE(r.outcome, LoginOutcome::Waiting);
+    QVERIFY(r.waitMs > 0 && r.waitMs <= 2000);
+    QCOMPARE(countRows(QStringLiteral("select failcount from operator where operno = '002'")), 3);
+    // Only that operator waits; an unknown code counts nowhere.
+    QCOMPARE(LoginWaitLeftMs(QStringLiteral("003")), 0LL);
+    QCOMPARE(TryLogin(QStringLiteral("003"), QStringLiteral("pw-3")).outcome, LoginOutcome::Accepted);
+    QCOMPARE(TryLogin(QStringLiteral("999"), QStringLiteral("x")).outcome, LoginOutcome::WrongPassword);
+    QCOMPARE(countRows(ops), 3);
+
+    // The wait over, the next wrong password doubles it; many stay at a minute.
+    lastFailureSecondsAgo(QStringLiteral("002"), 3);
+    QCOMPARE(LoginWaitLeftMs(QStringLiteral("002")), 0LL);
+    QCOMPARE(TryLogin(QStringLiteral("002"), QStringLiteral("bad")).waitMs, 4000LL);
+    Db::Exec(QStringLiteral("update operator set failcount = 40 where operno = '002'"));
+    lastFailureSecondsAgo(QStringLiteral("002"), 61);
+    QCOMPARE(TryLogin(QStringLiteral("002"), QStringLiteral("bad")).waitMs, 60000LL);
+    // A desk whose clock runs an hour behind the one that counted still waits at most the minute.
+    lastFailureSecondsAgo(QStringLiteral("002"), -3600);
+    QCOMPARE(LoginWaitLeftMs(QStringLiteral("002")), 60000LL);
+
+    // A disabled operator with the right password is refused and his count stays.
+    lastFailureSecondsAgo(QStringLiteral("002"), 61);
+    Db::Exec(QStringLiteral("update operator set state = 1 where operno = '002'"));
+    QCOMPARE(TryLogin(QStringLiteral("002"), QStringLiteral("pw-2")).outcome, LoginOutcome::Disabled);
+    QCOMPARE(countRows(QStringLiteral("select failcount from operator where operno = '002'")), 41);
+}
+
+void TestOperators::goodLoginOrPasswordResetEndsTheWait_data()
+{
+    QTest::addColumn<bool>("reset");
+    QTest::newRow("good login") << false;
+    QTest::newRow("password reset on the command line") << true;
+}
+
+void TestOperators::goodLoginOrPasswordResetEndsTheWait()
+{
+    QFETCH(bool, reset);
+    TestDb db;
+    addOperator(QStringLiteral("002"), QStringLiteral("张三"), QStringLiteral("pw-2"));
+    for (int i = 0; i < 3; ++i)
+        TryLogin(QStringLiteral("002"), QStringLiteral("bad"));
+    QVERIFY(LoginWaitLeftMs(QStringLiteral("002")) > 0);
+    if (reset) {
+        // The reset needs no wait to be over.
+        ResetOperatorPwd(QStringLiteral("002"));
+    } else {
+        lastFailureSecondsAgo(QStringLiteral("002"), 5);
+        QCOMPARE(TryLogin(QStringLiteral("002"), QStringLiteral("pw-2")).outcome, LoginOutcome::Accepted);
+    }
+    QCOMPARE(LoginWaitLeftMs(QStringLiteral("002")), 0LL);
+    QCOMPARE(RowText(QStringLiteral("select failcount, failtime from operator where operno = '002'"), QStringLiteral("|")),
+             QStringLiteral("0|"));
+    // The count starts again: the next two wrong passwords are free.
+    TryLogin(QStringLiteral("002"), QStringLiteral("bad"));
+    QCOMPARE(TryLogin(QStringLiteral("002"), QStringLiteral("bad")).waitMs, 0LL);
+    QCOMPARE(TryLogin(QStringLiteral("002"), reset ? QString() : QStringLiteral("pw-2")).outcome, LoginOutcome::Accepted);
 }
 
 QTEST_GUILESS_MAIN(TestOperators)

@@ -1,6 +1,7 @@
 // The login dialog: the remembered code, the lookup on leaving the code box, the password check
 // against the stored hash, refusals, the log rows, cancelling, moving the borderless dialog, the
-// hint and the password question of "001", slowed repeated failures, and a read-only database.
+// hint and the password question of "001", slowed repeated failures that outlast a restart, and a
+// read-only database.
 #include "MessageRecorder.h"
 #include "ModalDriver.h"
 #include "TestDb.h"
@@ -99,9 +100,8 @@ private slots:
     void hintShowsOnlyWhile001HasTheEmptyPassword();
     void superOperatorWithTheEmptyPasswordIsAskedToSetOne_data();
     void superOperatorWithTheEmptyPasswordIsAskedToSetOne();
-    void delayGrowsAndStops_data();
-    void delayGrowsAndStops();
     void repeatedFailuresOfOneCodeAreSlowed();
+    void waitSurvivesARestart();
     void readOnlyDatabaseLogsInWithoutWriting();
 
 private:
@@ -595,26 +595,6 @@ void TestLogin::superOperatorWithTheEmptyPasswordIsAskedToSetOne()
     QCOMPARE(logRows().size(), after != superPassword ? 2 : 1);   // the login, and the change when made
 }
 
-void TestLogin::delayGrowsAndStops_data()
-{
-    QTest::addColumn<int>("failures");
-    QTest::addColumn<int>("seconds");
-    QTest::newRow("none") << 0 << 0;
-    QTest::newRow("first") << 1 << 1;
-    QTest::newRow("second") << 2 << 2;
-    QTest::newRow("third") << 3 << 4;
-    QTest::newRow("fifth") << 5 << 16;
-    QTest::newRow("sixth is capped") << 6 << 30;
-    QTest::newRow("many stay capped") << 1000 << 30;
-}
-
-void TestLogin::delayGrowsAndStops()
-{
-    QFETCH(int, failures);
-    QFETCH(int, seconds);
-    QCOMPARE(TfrmLogin::LoginDelaySeconds(failures), seconds);
-}
-
 void TestLogin::repeatedFailuresOfOneCodeAreSlowed()
 {
     MessageRecorder boxes;
@@ -630,19 +610,27 @@ void TestLogin::repeatedFailuresOfOneCodeAreSlowed()
         dlg.btnOkClick();
     };
 
+    // Two wrong passwords cost nothing but the box; the third brings a wait of 2 seconds.
+    tryLogin(QStringLiteral("002"), QStringLiteral("wrong"));
+    tryLogin(QStringLiteral("002"), QStringLiteral("wrong"));
+    QVERIFY(btnOk->isEnabled());
+    QVERIFY(!lblWait->isVisible());
     QElapsedTimer clock;
     clock.start();
     tryLogin(QStringLiteral("002"), QStringLiteral("wrong"));
-    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.count(), 3);
+    QCOMPARE(boxes.last().text, QStringLiteral("密码不正确"));
     QVERIFY(!btnOk->isEnabled());
     QVERIFY(lblWait->isVisible());
-    QCOMPARE(lblWait->text(), QStringLiteral("密码不正确，请等 1 秒后再登录"));
+    QCOMPARE(lblWait->text(), QStringLiteral("密码不正确，请等 2 秒后再登录"));
     screen(&dlg, QStringLiteral("login-wait"));
+    // The seconds count down.
+    QTRY_COMPARE_WITH_TIMEOUT(lblWait->text(), QStringLiteral("密码不正确，请等 1 秒后再登录"), 2000);
 
     // While it waits, OK does nothing for that code: no check, no box, no log line.
     tryLogin(QStringLiteral("002"), QStringLiteral("Abc"));
-    QCOMPARE(boxes.count(), 1);
-    QCOMPARE(logRows().size(), 1);
+    QCOMPARE(boxes.count(), 3);
+    QCOMPARE(logRows().size(), 3);
     QVERIFY(dlg.isVisible());
     // Enter in the password box stays there instead of moving on to "取 消".
     edtPwd->setFocus();
@@ -655,25 +643,61 @@ void TestLogin::repeatedFailuresOfOneCodeAreSlowed()
     edtCode->setText(QStringLiteral("002"));
     QVERIFY(!btnOk->isEnabled());
 
-    // The window stays responsive and opens OK again when the wait is over.
+    // The window stays responsive and opens OK again when the wait is over; a good login then
+    // ends the count, so the next wrong password is free again.
     QTRY_VERIFY_WITH_TIMEOUT(btnOk->isEnabled(), 3000);
-    QVERIFY(clock.elapsed() >= 900);
+    QVERIFY(clock.elapsed() >= 1900);
     QVERIFY(!lblWait->isVisible());
-    tryLogin(QStringLiteral("002"), QStringLiteral("wrong"));
-    QCOMPARE(lblWait->text(), QStringLiteral("密码不正确，请等 2 秒后再登录"));
-    QTRY_VERIFY_WITH_TIMEOUT(btnOk->isEnabled(), 4000);
-    // The code typed in other letters is the same operator.
-    tryLogin(QStringLiteral("A01"), QStringLiteral("x"));
-    edtCode->setText(QStringLiteral("a01"));
-    QVERIFY(!btnOk->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(btnOk->isEnabled(), 3000);
-
-    // Success ends the count: a failure after it waits one second again.
     tryLogin(QStringLiteral("002"), QStringLiteral("Abc"));
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
     dlg.show();
     tryLogin(QStringLiteral("002"), QStringLiteral("wrong"));
-    QCOMPARE(lblWait->text(), QStringLiteral("密码不正确，请等 1 秒后再登录"));
+    QVERIFY(btnOk->isEnabled());
+}
+
+void TestLogin::waitSurvivesARestart()
+{
+    MessageRecorder boxes;
+    {
+        TfrmLogin dlg;
+        QVERIFY(showDialog(dlg));
+        edit(dlg, "edtCode")->setText(QStringLiteral("a01"));
+        for (int i = 0; i < 3; ++i) {
+            edit(dlg, "edtPwd")->setText(QStringLiteral("wrong"));
+            dlg.btnOkClick();
+        }
+        QVERIFY(!button(dlg, "btnOk")->isEnabled());
+    }
+    // The program closed and started again: a new connection, a new dialog.
+    Db::Close();
+    TdmMain::OpenDatabaseFile(db_->dbPath(), false);
+    TfrmLogin dlg;
+    QVERIFY(showDialog(dlg));
+    QLineEdit* edtCode = edit(dlg, "edtCode");
+    auto* lblWait = dlg.findChild<QLabel*>(QStringLiteral("lblWait"));
+    // The code in other letters is the same operator; the wait shows once the code is looked up.
+    edtCode->setText(QStringLiteral("A01"));
+    edtCode->setFocus();
+    QTest::keyClick(edtCode, Qt::Key_Return);
+    QVERIFY(!button(dlg, "btnOk")->isEnabled());
+    QVERIFY(lblWait->isVisible());
+    QVERIFY2(lblWait->text() == QStringLiteral("密码不正确，请等 2 秒后再登录")
+                 || lblWait->text() == QStringLiteral("密码不正确，请等 1 秒后再登录"),
+             qPrintable(lblWait->text()));
+    // Even the right password (the empty one) waits, without a word about it.
+    dlg.btnOkClick();
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(boxes.count(), 3);
+    QVERIFY(CurrentOperNo.isEmpty());
+
+    // The password reset on the command line ends the wait at once: the next lookup shows none.
+    ResetOperatorPwd(QStringLiteral("A01"));
+    TfrmLogin after;
+    QVERIFY(showDialog(after));
+    edit(after, "edtCode")->setText(QStringLiteral("A01"));
+    after.btnOkClick();
+    QCOMPARE(after.result(), int(QDialog::Accepted));
+    QCOMPARE(CurrentOperNo, QStringLiteral("A01"));
 }
 
 void TestLogin::readOnlyDatabaseLogsInWithoutWriting()

@@ -13,6 +13,7 @@
 #include "services/Backup.h"
 #include "services/BackupArchive.h"
 #include "services/DbConnection.h"
+#include "services/LoginAttempts.h"
 #include "services/Operators.h"
 #include "shell/Application.h"
 #include "shell/ExceptionDisplay.h"
@@ -581,6 +582,10 @@ void TestStartup::resetPasswordCommand()
     CurrentOperNo = kSuperOperNo;
     UpdateOperatorPwd(kSuperOperNo, QStringLiteral("vergessen"));
     CurrentOperNo.clear();
+    // Guessing has begun: the reset ends the wait too.
+    for (int i = 0; i < 3; ++i)
+        TryLogin(kSuperOperNo, QStringLiteral("vergaß"));
+    QVERIFY(LoginWaitLeftMs(kSuperOperNo) > 0);
     Db::Close();
 
     const Run reset = runProgram(exe, {QStringLiteral("--reset-password"), QStringLiteral("001")});
@@ -595,6 +600,7 @@ void TestStartup::resetPasswordCommand()
     }
     Db::Open(path);
     QVERIFY(HasEmptyPassword(kSuperOperNo));
+    QCOMPARE(LoginWaitLeftMs(kSuperOperNo), 0LL);
     Query q(QStringLiteral("select opername, mm from xlogs order by rowid desc limit 1"));
     q.exec();
     QVERIFY(q.next());

@@ -53,6 +53,8 @@ private slots:
     void keysRefuseDuplicates_data();
     void keysRefuseDuplicates();
     void versionIsStamped();
+    void upgradeAddsTheLoginCountKeepingOperators_data();
+    void upgradeAddsTheLoginCountKeepingOperators();
     void deliveredCodesParamsAndNumbering();
     void administratorHasHashOfEmptyPassword();
     void navigationCatalogue();
@@ -66,7 +68,7 @@ void TestSchema::tablesAndColumns_data()
     QTest::newRow("codes") << "codes" << "codeid codeno codename maxstep len1 len2 len3 len4 len5 len6";
     QTest::newRow("params") << "params" << "pcode pvalue";
     QTest::newRow("djparams") << "djparams" << "djtype prefix xlen";
-    QTest::newRow("operator") << "operator" << "operno opername pwd state";
+    QTest::newRow("operator") << "operator" << "operno opername pwd state failcount failtime";
     QTest::newRow("rolelist") << "rolelist" << "operno menuid";
     QTest::newRow("rolelist2") << "rolelist2" << "operno menuid funcid";
     QTest::newRow("modules") << "modules" << "moduleid modulename imageindex";
@@ -118,7 +120,8 @@ void TestSchema::keysRefuseDuplicates_data()
     QTest::addColumn<QString>("duplicate");
     // The second statement repeats the key of the first, in other letter case where it is a code.
     QTest::newRow("params") << "insert into params values ('abc','1')" << "insert into params values ('ABC','2')";
-    QTest::newRow("operator") << "insert into operator values ('a1','x','',0)" << "insert into operator values ('A1','y','',0)";
+    QTest::newRow("operator") << "insert into operator (operno, opername) values ('a1','x')"
+                              << "insert into operator (operno, opername) values ('A1','y')";
     QTest::newRow("rolelist") << "insert into rolelist values ('002',2003)" << "insert into rolelist values ('002',2003)";
     QTest::newRow("rolelist2") << "insert into rolelist2 values ('002',2003,2)"
                                << "insert into rolelist2 values ('002',2003,2)";
@@ -171,6 +174,35 @@ void TestSchema::versionIsStamped()
     Db::Exec(QStringLiteral("delete from gzgs where xh = 2"));
     Db::Exec(QStringLiteral("insert into gzgs (xmcode, gs) values ('f01', '3')"));
     QCOMPARE(count(QStringLiteral("select max(xh) from gzgs")), 3);
+}
+
+void TestSchema::upgradeAddsTheLoginCountKeepingOperators_data()
+{
+    QTest::addColumn<bool>("columnsThere");
+    QTest::newRow("version 4") << false;
+    // Stamped older while the columns are already there: they are kept, not added twice.
+    QTest::newRow("columns already there") << true;
+}
+
+void TestSchema::upgradeAddsTheLoginCountKeepingOperators()
+{
+    QFETCH(bool, columnsThere);
+    TestDb db;
+    Db::Exec(QStringLiteral("insert into operator (operno, opername, pwd, state) values ('002', '张三', 'h', 1)"));
+    if (!columnsThere) {
+        Db::Exec(QStringLiteral("alter table operator drop column failcount"));
+        Db::Exec(QStringLiteral("alter table operator drop column failtime"));
+    }
+    Db::SetUserVersion(4);
+    Schema::CheckVersion();
+    Schema::Upgrade();
+    QCOMPARE(Db::UserVersion(), Schema::kVersion);
+    QCOMPARE(columnsOf(QStringLiteral("operator")).join(QLatin1Char(' ')),
+             QStringLiteral("operno opername pwd state failcount failtime"));
+    QCOMPARE(RowText(QStringLiteral("select operno, opername, pwd, state, failcount, failtime from operator "
+                                    "where operno = '002'"),
+                     QStringLiteral("|")),
+             QStringLiteral("002|张三|h|1||"));
 }
 
 void TestSchema::deliveredCodesParamsAndNumbering()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The built Debian package, unpacked into a temporary root: the program runs from there without a
-# display, keeps its database in the user's data folder, and the desktop entry is valid.
+# display, keeps its database in the user's data folder, and the desktop entry is valid; Debian's
+# package checker finds nothing above informational in it.
 #   tst_package.sh <build folder>
 set -euo pipefail
 build=$1
@@ -20,12 +21,19 @@ unset XDG_DATA_HOME XDG_CONFIG_HOME DISPLAY WAYLAND_DISPLAY
 mkdir -p "$HOME"
 exe=$root/usr/bin/tqsl
 
-for f in usr/bin/tqsl usr/bin/tqsl-sample-workshop usr/lib/tqsl/libtqsl_core.so usr/lib/tqsl/libtqsl_forms.so \
+for f in usr/bin/tqsl usr/bin/tqsl-sample-workshop usr/lib/*/tqsl/libtqsl_core.so usr/lib/*/tqsl/libtqsl_forms.so \
          usr/share/applications/tqsl.desktop usr/share/icons/hicolor/48x48/apps/tqsl.png \
          usr/share/icons/hicolor/256x256/apps/tqsl.png usr/share/man/man1/tqsl.1.gz usr/share/tqsl/rep/gzbar.json \
          "usr/share/tqsl/帮助文档.doc"; do
-  [ -e "$root/$f" ] || fail "the package lacks /$f"
+  # shellcheck disable=SC2086 # the multiarch folder is matched by the pattern
+  set -- $root/$f
+  [ -e "$1" ] || fail "the package lacks /$f"
 done
+[ -z "$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -E 'post|pre')" ] || fail "the package has maintainer scripts"
+
+# Errors and warnings fail; informational tags (the sanitizer build has no _FORTIFY_SOURCE) pass.
+command -v lintian >/dev/null || fail "lintian is not installed (./build.sh test installs it)"
+lintian --fail-on error,warning "$deb" >"$work/lintian" 2>&1 || { cat "$work/lintian" >&2; fail "lintian: errors or warnings"; }
 deps=$(dpkg-deb -f "$deb" Depends)
 case "$deps" in *libqt6widgets6*) ;; *) fail "Depends lacks the Qt libraries: $deps" ;; esac
 
