@@ -459,6 +459,10 @@ FileCheck::FileCheck(const QString& path)
       connection_(QStringLiteral("tqsl-check-%1").arg(quintptr(this), 0, 16)),
       state_(std::make_unique<State>())
 {
+    // A session opened for looking reads a file nobody writes as it is (see OpenReadOnly); its
+    // check must, too, since no -shm can be made beside it.
+    immutable_ = IsReadOnly() && !QFileInfo::exists(path_ + QStringLiteral("-wal"))
+        && !QFileInfo::exists(path_ + QStringLiteral("-shm"));
 }
 
 FileCheck::~FileCheck() = default;
@@ -483,7 +487,8 @@ QStringList FileCheck::run()
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
         // Read-only, and never created: the session's writer keeps the journal; this connection
         // reads the same committed state it would.
-        db.setDatabaseName(QUrl::fromLocalFile(path_).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro"));
+        db.setDatabaseName(QUrl::fromLocalFile(path_).toString(QUrl::FullyEncoded)
+                           + (immutable_ ? QStringLiteral("?mode=ro&immutable=1") : QStringLiteral("?mode=ro")));
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open()) {
             failure = sqliteErrorText(db.lastError());

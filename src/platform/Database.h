@@ -106,6 +106,7 @@ public:
 private:
     QString path_;
     QString connection_;
+    bool immutable_ = false;
     struct State;
     std::unique_ptr<State> state_;
 };
