@@ -834,10 +834,11 @@ void TestStartup::aLongUncheckedFileIsCheckedBeforeTheLogin()
 void TestStartup::theWholeCheckRunsBesideTheWork_data()
 {
     QTest::addColumn<bool>("damaged");
-    QTest::addColumn<bool>("goOn");   // "继续使用" pressed in the second box
-    QTest::newRow("whole file") << false << false;
-    QTest::newRow("damaged, saving stays stopped") << true << false;
-    QTest::newRow("damaged, the office goes on") << true << true;
+    QTest::addColumn<QString>("answer");   // to the report: "close", "restore"; then "go on" or not
+    QTest::newRow("whole file") << false << QString();
+    QTest::newRow("damaged, saving stays stopped") << true << QStringLiteral("close");
+    QTest::newRow("damaged, the office goes on") << true << QStringLiteral("go on");
+    QTest::newRow("damaged, restored from the backup") << true << QStringLiteral("restore");
 }
 
 // A file damaged where no start looks opens at once; the check beside the work finds the damage,
@@ -845,8 +846,13 @@ void TestStartup::theWholeCheckRunsBesideTheWork_data()
 void TestStartup::theWholeCheckRunsBesideTheWork()
 {
     QFETCH(bool, damaged);
-    QFETCH(bool, goOn);
+    QFETCH(QString, answer);
+    const bool goOn = answer == QLatin1String("go on");
+    const bool restore = answer == QLatin1String("restore");
     TestDb db;
+    Db::Exec(QStringLiteral("insert into depart (bmno, bmname) values ('01', '车间')"));
+    const QString archive = BackupDatabase(BackupFolder());
+    Db::Exec(QStringLiteral("insert into depart (bmno, bmname) values ('99', '备份之后')"));
     Db::Close();
     DataCheck::RecordCleanCheck(db.dbPath(), QDateTime::currentDateTime().addDays(-1));
     if (damaged)
@@ -855,8 +861,16 @@ void TestStartup::theWholeCheckRunsBesideTheWork()
         return;
 
     MessageRecorder boxes;
-    boxes.queueAnswer(MsgAnswer::Ok);                          // the report, closed
-    boxes.queueAnswer(goOn ? MsgAnswer::Action : MsgAnswer::Ok);   // "继续使用" or not
+    if (restore) {
+        boxes.queueAnswer(MsgAnswer::Action);   // "从备份恢复…"; the question is answered Yes
+    } else {
+        boxes.queueAnswer(MsgAnswer::Ok);                              // the report, closed
+        boxes.queueAnswer(goOn ? MsgAnswer::Action : MsgAnswer::Ok);   // "继续使用" or not
+    }
+    const FileDialogs::Handler previous = FileDialogs::SetHandler([&](const FileDialogRequest&) {
+        return FileDialogAnswer{archive, {}};
+    });
+    const auto restoreHandler = qScopeGuard([&] { FileDialogs::SetHandler(previous); });
     TdmMain dm;
     QVERIFY(dm.ConnectDatabase());
     QCOMPARE(boxes.count(), 0);
@@ -887,12 +901,24 @@ void TestStartup::theWholeCheckRunsBesideTheWork()
         QCOMPARE(save(), QString());
         return;
     }
-    QCOMPARE(boxes.count(), 2);
     const MessageRequest report = boxes.messages().at(0);
     QVERIFY2(report.text.startsWith(QStringLiteral("数据检查发现数据库文件已损坏(")), qPrintable(report.text));
     QVERIFY2(report.text.contains(QStringLiteral("不再保存")), qPrintable(report.text));
     QCOMPARE(report.icon, MsgIcon::Error);
     QCOMPARE(report.action, QStringLiteral("从备份恢复…"));
+    if (restore) {
+        // The report, the question, the notice that the run ends; the file holds the backup's rows.
+        QCoreApplication::processEvents();   // the run's end, with no loop left to end here
+        QCOMPARE(boxes.count(), 3);
+        QCOMPARE(boxes.messages().at(1).buttons, MsgButtons::YesNo);
+        QVERIFY2(boxes.last().text.startsWith(QStringLiteral("数据已恢复。")), qPrintable(boxes.last().text));
+        QVERIFY2(boxes.last().text.contains(QStringLiteral("程序将退出")), qPrintable(boxes.last().text));
+        Db::Close();
+        QCOMPARE(departs(db.dbPath()), QStringList{QStringLiteral("01")});
+        Transaction::AllowWrites();
+        return;
+    }
+    QCOMPARE(boxes.count(), 2);
     QCOMPARE(boxes.last().action, QStringLiteral("继续使用"));
     if (goOn) {
         QCOMPARE(check.StatusText(), QStringLiteral("数据已损坏"));
