@@ -175,6 +175,7 @@ CheckOutcome CheckBeforeLogin(const QString& file, QStringList* faults)
         progress.setLabelText(QStringLiteral("正在检查整个数据库文件，请稍候…（已用 %1 秒）").arg(elapsed.elapsed() / 1000));
     });
     tick.start(1000);
+    progress.setValue(0);   // starts the wait after which the dialog shows itself
 
     worker->start();
     loop.exec();
