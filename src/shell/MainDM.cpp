@@ -172,6 +172,12 @@ bool TdmMain::RestoreAtStart()
         ShowError(e);
         return false;
     }
+    try {
+        // A restore ends only on a file that passes the whole check.
+        DataCheck::RecordCleanCheck(DatabasePath(), QDateTime::currentDateTime());
+    } catch (const AppError&) {
+        // Unrecorded, the next start checks the whole file again: nothing is lost.
+    }
     ShowInfo(QStringLiteral("数据已恢复。恢复前的数据库已另存为：\n%1").arg(QDir::toNativeSeparators(before)));
     return true;
 }
