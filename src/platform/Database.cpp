@@ -6,10 +6,16 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLibrary>
+#include <QSet>
+#include <QSqlDriver>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QUrl>
+
+#include <atomic>
+#include <mutex>
 
 namespace Db {
 
@@ -85,11 +91,19 @@ bool damagedCode(const QSqlError& error)
     throw AppError(ErrorText(error));
 }
 
-QString ErrorText(const QSqlError& error)
+namespace {
+
+int sqliteCode(const QSqlError& error)
 {
-    if (g_engine == Engine::Postgres)
-        return serverErrorText(error);
-    // The database's own failures in the office's words; SQLite's English helps nobody there.
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric) & 0xff;
+    return numeric ? code : -1;
+}
+
+// The database's own failures in the office's words; SQLite's English helps nobody there. Touches
+// no session state, so a worker's connection may use it too.
+QString sqliteErrorText(const QSqlError& error)
+{
     bool numeric = false;
     const int code = error.nativeErrorCode().toInt(&numeric) & 0xff;
     if (numeric) {
@@ -112,6 +126,13 @@ QString ErrorText(const QSqlError& error)
     }
     const QString db = error.databaseText().trimmed();
     return db.isEmpty() ? error.driverText().trimmed() : db;
+}
+
+} // namespace
+
+QString ErrorText(const QSqlError& error)
+{
+    return g_engine == Engine::Postgres ? serverErrorText(error) : sqliteErrorText(error);
 }
 
 namespace {
@@ -369,6 +390,146 @@ void CheckIntegrity()
 {
     if (!IntegrityFaults().isEmpty())
         throw DamagedDatabase(DamagedText());
+}
+
+void CheckTables(const QStringList& tables)
+{
+    if (CurrentEngine() == Engine::Postgres)
+        return;
+    // The catalogue first: a table name it does not know would make the check of that table fail
+    // as "no such table" rather than as damage.
+    QStringList checked{QStringLiteral("sqlite_schema")};
+    {
+        QSqlQuery q(Connection());
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("select name from sqlite_schema where type = 'table'")))
+            throwError(q.lastError());
+        QSet<QString> known;
+        while (q.next())
+            known.insert(q.value(0).toString().toLower());
+        if (q.lastError().isValid())
+            throwError(q.lastError());
+        for (const QString& table : tables)
+            if (known.contains(table.toLower()))
+                checked << table;
+    }
+    for (const QString& table : checked) {
+        QSqlQuery q(Connection());
+        q.setForwardOnly(true);
+        // Names come from the program's own list and the catalogue, never from input.
+        if (!q.exec(QStringLiteral("pragma quick_check(") + quotedIdentifier(table) + QLatin1Char(')')))
+            throwError(q.lastError());
+        QStringList faults;
+        while (q.next())
+            faults << q.value(0).toString();
+        if (q.lastError().isValid())
+            throwError(q.lastError());
+        if (faults != QStringList{QStringLiteral("ok")})
+            throw DamagedDatabase(DamagedText());
+    }
+}
+
+namespace {
+
+// void sqlite3_interrupt(sqlite3*); the handle is kept as the driver hands it over.
+using InterruptFn = void (*)(void*);
+
+// sqlite3_interrupt of the library Qt's driver has loaded (the same instance: the same soname),
+// found at run time so that building needs no SQLite headers. Null when it cannot be found; a
+// cancelled check then ends when its statement does.
+InterruptFn interruptFunction()
+{
+    static const InterruptFn fn = [] {
+        QLibrary library(QStringLiteral("sqlite3"), 0);
+        return reinterpret_cast<InterruptFn>(library.resolve("sqlite3_interrupt"));
+    }();
+    return fn;
+}
+
+} // namespace
+
+struct FileCheck::State {
+    std::mutex lock;
+    void* handle = nullptr;   // the check connection's sqlite3*, while its statement may run
+    std::atomic<bool> cancelled{false};
+};
+
+FileCheck::FileCheck(const QString& path)
+    : path_(QFileInfo(path).absoluteFilePath()),
+      connection_(QStringLiteral("tqsl-check-%1").arg(quintptr(this), 0, 16)),
+      state_(std::make_unique<State>())
+{
+    // A session opened for looking reads a file nobody writes as it is (see OpenReadOnly); its
+    // check must, too, since no -shm can be made beside it.
+    immutable_ = IsReadOnly() && !QFileInfo::exists(path_ + QStringLiteral("-wal"))
+        && !QFileInfo::exists(path_ + QStringLiteral("-shm"));
+}
+
+FileCheck::~FileCheck() = default;
+
+void FileCheck::cancel()
+{
+    const std::lock_guard<std::mutex> guard(state_->lock);
+    state_->cancelled = true;
+    if (state_->handle && interruptFunction())
+        interruptFunction()(state_->handle);
+}
+
+bool FileCheck::cancelled() const { return state_->cancelled; }
+
+QStringList FileCheck::run()
+{
+    if (state_->cancelled)
+        return {};
+    QStringList faults;
+    QString failure;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
+        // Read-only, and never created: the session's writer keeps the journal; this connection
+        // reads the same committed state it would.
+        db.setDatabaseName(QUrl::fromLocalFile(path_).toString(QUrl::FullyEncoded)
+                           + (immutable_ ? QStringLiteral("?mode=ro&immutable=1") : QStringLiteral("?mode=ro")));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open()) {
+            failure = sqliteErrorText(db.lastError());
+        } else {
+            {
+                interruptFunction();   // resolved before it is needed from another thread
+                const QVariant handle = db.driver()->handle();
+                const std::lock_guard<std::mutex> guard(state_->lock);
+                if (qstrcmp(handle.typeName(), "sqlite3*") == 0)
+                    state_->handle = *static_cast<void* const*>(handle.constData());
+            }
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (!state_->cancelled && q.exec(QStringLiteral("pragma quick_check"))) {
+                while (q.next())
+                    faults << q.value(0).toString();
+            }
+            const QSqlError error = q.lastError();
+            {
+                const std::lock_guard<std::mutex> guard(state_->lock);
+                state_->handle = nullptr;
+            }
+            if (state_->cancelled)
+                faults.clear();
+            else if (error.isValid()) {
+                const int code = sqliteCode(error);
+                // A read that stops on a broken page is a finding like any listed one.
+                if (code == 11 || code == 26)
+                    faults = QStringList{sqliteErrorText(error)};
+                else
+                    failure = sqliteErrorText(error);
+            } else if (faults == QStringList{QStringLiteral("ok")})
+                faults.clear();
+            q.finish();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection_);
+    if (!failure.isEmpty())
+        throw AppError(failure);
+    return faults;
 }
 
 int UserVersion()

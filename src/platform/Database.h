@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
+
 // The one database connection of the run. Services run their statements through Query on it.
 namespace Db {
 
@@ -72,13 +74,42 @@ inline bool IsServer() { return CurrentEngine() == Engine::Postgres; }
 // the file's own mode.
 void ApplySessionSettings();
 
-// SQLite: PRAGMA quick_check, the check the start makes; throws DamagedDatabase, whose message points
-// to restore, when the file is damaged.
+// SQLite: PRAGMA quick_check of the whole file (backups, the crash tool, a start long after the last
+// clean check); throws DamagedDatabase, whose message points to restore, when the file is damaged.
 void CheckIntegrity();
+// SQLite: the check every start makes, which costs the same for any number of records kept: the
+// catalogue reads and the named tables (the small ones the login and the main window read) pass
+// SQLite's check with their indexes. Throws DamagedDatabase as CheckIntegrity does. Nothing on a server.
+void CheckTables(const QStringList& tables);
 // The findings of SQLite's own check of the open file, empty when it is whole: quick_check, or with
 // full set integrity_check, which also compares every index with its table. A read that stops on a
 // damaged page is a finding; any other failure (a busy file) throws AppError. Empty on a server.
 QStringList IntegrityFaults(bool full = false);
+
+// The whole-file check of a database file on a read-only connection of its own, made, used and
+// closed in the thread that calls run() (a worker's), so the session goes on working meanwhile.
+class FileCheck {
+public:
+    explicit FileCheck(const QString& path);
+    ~FileCheck();
+    FileCheck(const FileCheck&) = delete;
+    FileCheck& operator=(const FileCheck&) = delete;
+
+    // The findings of PRAGMA quick_check, empty when the file is whole (or the check was
+    // cancelled: see cancelled()). A file that cannot be opened or read for another reason than
+    // damage throws AppError.
+    QStringList run();
+    // From any thread: a running check stops soon, one not yet started does not start.
+    void cancel();
+    bool cancelled() const;
+
+private:
+    QString path_;
+    QString connection_;
+    bool immutable_ = false;
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // The schema version stamped into the database (0 when none).
 int UserVersion();

@@ -5,6 +5,7 @@
 
 namespace {
 int g_depth = 0;
+QString g_refused;
 
 QString savepoint(int level) { return QStringLiteral("sp%1").arg(level); }
 } // namespace
@@ -12,6 +13,8 @@ QString savepoint(int level) { return QStringLiteral("sp%1").arg(level); }
 Transaction::Transaction() : level_(g_depth)
 {
     if (level_ == 0) {
+        if (!g_refused.isEmpty())
+            throw AppError(g_refused);
         const QStringList begin = Db::BeginWriteStatements();
         Db::Exec(begin.front());
         try {
@@ -61,3 +64,13 @@ void Transaction::commit()
 }
 
 bool Transaction::active() { return g_depth > 0; }
+
+void Transaction::RefuseWrites(const QString& why) { g_refused = why; }
+
+void Transaction::AllowWrites() { g_refused.clear(); }
+
+QString Transaction::WritesRefused() { return g_refused; }
+
+Transaction::RestoreScope::RestoreScope() : refused_(g_refused) { g_refused.clear(); }
+
+Transaction::RestoreScope::~RestoreScope() { g_refused = refused_; }

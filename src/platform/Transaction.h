@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // A write unit on the session connection. The outermost guard starts with BEGIN IMMEDIATE, so
 // another copy of the program on the same file waits instead of drawing the same numbers; a guard
 // inside another joins it through a savepoint. Call commit() at the end of the unit; a guard that
@@ -16,6 +18,26 @@ public:
     void commit();
 
     static bool active();
+
+    // Saving stops for the rest of the run (a damaged file was found while working): every new
+    // write unit is refused with why, until AllowWrites. A unit already under way finishes.
+    static void RefuseWrites(const QString& why);
+    static void AllowWrites();
+    // Why saving is stopped; empty while it goes on.
+    static QString WritesRefused();
+
+    // A restore is the cure of a damaged file: it writes while saving is stopped, which holds
+    // again afterwards (the run ends after a restore anyway).
+    class RestoreScope {
+    public:
+        RestoreScope();
+        ~RestoreScope();
+        RestoreScope(const RestoreScope&) = delete;
+        RestoreScope& operator=(const RestoreScope&) = delete;
+
+    private:
+        QString refused_;
+    };
 
 private:
     int level_;

@@ -565,6 +565,7 @@ QString RestoreDatabase(const QString& archive, const QString& folder, BackupBy 
         throw AppError(QStringLiteral("有未完成的保存，不能恢复"));
     if (Db::IsReadOnly())
         throw AppError(QStringLiteral("数据库文件或其所在文件夹是只读的，不能保存修改"));
+    const Transaction::RestoreScope cure;
     const auto work = workFolder(makeFolder(folder));
     const QString restored = extractChecked(archive, *work);
     const SafetyCopy before = takeSafetyCopy(folder);
@@ -608,6 +609,7 @@ void replaceWithEmpty(const QString& file)
 
 QString RestoreDatabaseFile(const QString& archive, const QString& file, const QString& folder)
 {
+    const Transaction::RestoreScope cure;
     Db::Close();
     {
         // The archive is checked before anything of the current file is touched.

@@ -8,8 +8,10 @@
 #include "platform/widgets/FileDialogs.h"
 #include "platform/widgets/Messages.h"
 #include "services/Backup.h"
+#include "services/DataCheck.h"
 #include "services/DbConnection.h"
 #include "services/SessionSettings.h"
+#include "shell/DataCheckRunner.h"
 #include "shell/Login.h"
 #include "shell/RoConn.h"
 #include "store/Schema.h"
@@ -170,6 +172,12 @@ bool TdmMain::RestoreAtStart()
         ShowError(e);
         return false;
     }
+    try {
+        // A restore ends only on a file that passes the whole check.
+        DataCheck::RecordCleanCheck(DatabasePath(), QDateTime::currentDateTime());
+    } catch (const AppError&) {
+        // Unrecorded, the next start checks the whole file again: nothing is lost.
+    }
     ShowInfo(QStringLiteral("数据已恢复。恢复前的数据库已另存为：\n%1").arg(QDir::toNativeSeparators(before)));
     return true;
 }
@@ -185,12 +193,41 @@ bool TdmMain::OfferRestore(const QString& reason)
     return false;
 }
 
+const QStringList& TdmMain::LoginTables()
+{
+    static const QStringList tables{QStringLiteral("operator"), QStringLiteral("params"), QStringLiteral("modules"),
+                                    QStringLiteral("menus"), QStringLiteral("menus2"), QStringLiteral("rolelist"),
+                                    QStringLiteral("rolelist2")};
+    return tables;
+}
+
+void TdmMain::CheckAtStart()
+{
+    checkedWhole_ = false;
+    Db::CheckTables(LoginTables());
+    if (Db::IsServer())
+        return;
+    const QString path = DatabasePath();
+    if (!DataCheck::CheckDue(path, QDateTime::currentDateTime()))
+        return;
+    QStringList faults;
+    switch (CheckBeforeLogin(path, &faults)) {
+    case CheckOutcome::Damaged:
+        throw Db::DamagedDatabase(Db::DamagedText());
+    case CheckOutcome::Clean:
+        checkedWhole_ = true;
+        break;
+    case CheckOutcome::Skipped:
+        break;
+    }
+}
+
 bool TdmMain::TryConnectDatabase()
 {
     try {
         Db::Close();
         OpenSessionDatabase();
-        Db::CheckIntegrity();
+        CheckAtStart();
         try {
             Schema::Upgrade();   // a current file needs no write, so a read-only one passes
         } catch (const AppError& e) {

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 // Owns the database connection of the run.
 class TdmMain : public QObject {
@@ -32,6 +33,16 @@ public:
     bool ConnectDatabase();
     bool TryConnectDatabase();
 
+    // The tables the login and the main window's start read: small whatever the years kept, so
+    // checking them costs every start the same.
+    static const QStringList& LoginTables();
+    // The check of an opened session: the login's tables at every start; the whole file as well,
+    // under a progress dialog, when its last clean check is too long ago. Throws DamagedDatabase.
+    void CheckAtStart();
+    // True when this start has checked the whole file, so the check after the window opens is
+    // not needed.
+    bool CheckedWholeFile() const { return checkedWhole_; }
+
     // A damaged file: the failure box offers "从备份恢复…" (and names `tqsl --restore`) until a
     // restore succeeds (true) or the box is closed (false).
     bool OfferRestore(const QString& reason);
@@ -46,4 +57,7 @@ public:
     // The start of the run: (offer a database,) connect, then log in. False when the run must end (connection failed
     // or login cancelled; LoginCancelled is then true).
     bool DataModuleCreate();
+
+private:
+    bool checkedWhole_ = false;
 };

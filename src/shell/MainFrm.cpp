@@ -363,8 +363,8 @@ void TfrmMain::buildStatusBar()
     bar->setObjectName(QStringLiteral("StatusBar1"));
     bar->setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"
                                       "QStatusBar QLabel { border-right: 1px solid #b9c3cf; padding-left: 2px; }"));
-    const int widths[3] = {300, 150, 150};
-    for (int i = 0; i < 3; ++i) {
+    const int widths[4] = {300, 150, 150, 200};
+    for (int i = 0; i < 4; ++i) {
         statusPanels_[i] = new QLabel(bar);
         statusPanels_[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         statusPanels_[i]->setFixedWidth(widths[i]);
@@ -372,6 +372,8 @@ void TfrmMain::buildStatusBar()
     }
     setStatusBar(bar);
 }
+
+void TfrmMain::SetDataCheckStatus(const QString& text) { statusPanels_[3]->setText(text); }
 
 void TfrmMain::BuildNavigation()
 {

@@ -35,6 +35,9 @@ public:
     // Shortcut buttons of the home page by the operator's menu rights.
     void EnableShortcutButtons();
 
+    // The status bar's panel of the whole-file check: under way, its last clean time, or damage.
+    void SetDataCheckStatus(const QString& text);
+
     void imgHomeClick();
     void imgHelpClick();
     void imgExitClick();
@@ -61,7 +64,7 @@ private:
     QLabel* lblTitle_ = nullptr;
     QLabel* lblDw_ = nullptr;
     std::vector<QToolButton*> shortcuts_;
-    QLabel* statusPanels_[3] = {};
+    QLabel* statusPanels_[4] = {};
     // Descriptors by the navigation item's index; the help items have none.
     std::vector<std::optional<TMyItemObject>> itemTable_;
 };

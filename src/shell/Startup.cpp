@@ -3,10 +3,12 @@
 #include "platform/AppError.h"
 #include "platform/Database.h"
 #include "services/Backup.h"
+#include "services/DataCheck.h"
 #include "services/DbConnection.h"
 #include "services/Operators.h"
 #include "shell/AllForms.h"
 #include "shell/Application.h"
+#include "shell/DataCheckRunner.h"
 #include "shell/MainDM.h"
 #include "shell/MainFrm.h"
 #include "store/Schema.h"
@@ -18,6 +20,7 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 int RunProgram(TApplication& app)
@@ -29,6 +32,16 @@ int RunProgram(TApplication& app)
         return Db::IsOpen() ? 0 : 1;   // a cancelled login ends normally, a failed connection does not
     TfrmMain mainForm;
     mainForm.showMaximized();
+    // A server checks its own pages. On a file, the whole check runs beside the work unless the
+    // start has just made it.
+    std::unique_ptr<TDataCheckRunner> check;
+    if (!Db::IsServer()) {
+        check = std::make_unique<TDataCheckRunner>(TdmMain::DatabasePath());
+        mainForm.SetDataCheckStatus(check->StatusText());
+        QObject::connect(check.get(), &TDataCheckRunner::StatusChanged, &mainForm, &TfrmMain::SetDataCheckStatus);
+        if (!dm.CheckedWholeFile())
+            check->Start();
+    }
     return app.exec();
 }
 
@@ -50,11 +63,11 @@ void actAsCommandLine()
     CurrentOperName = QStringLiteral("命令行");
 }
 
-// The database as the window opens it, with the same check of the file.
+// The database as the window opens it, with the check every start makes.
 void openForCommand()
 {
     TdmMain::OpenSessionDatabase();
-    Db::CheckIntegrity();
+    Db::CheckTables(TdmMain::LoginTables());
     actAsCommandLine();
 }
 

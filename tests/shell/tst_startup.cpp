@@ -1,6 +1,7 @@
 // Start of a run: connecting to data/tqsl.db beside the executable, the failure box, the escaped
 // exception display, the setup command of the real executable, where the data lives, the answers
-// of the command line, a read-only database, and the password reset on the machine.
+// of the command line, a read-only database, the password reset on the machine, and the checks of
+// the file at the start and beside the work.
 #include "MessageRecorder.h"
 #include "ModalDriver.h"
 #include "TestDb.h"
@@ -9,15 +10,20 @@
 #include "platform/AppPaths.h"
 #include "platform/ConfigFile.h"
 #include "platform/Database.h"
+#include "platform/Transaction.h"
 #include "platform/widgets/FileDialogs.h"
 #include "services/Backup.h"
+#include "services/DataCheck.h"
 #include "services/BackupArchive.h"
 #include "services/DbConnection.h"
 #include "services/LoginAttempts.h"
 #include "services/Operators.h"
+#include "services/Params.h"
 #include "shell/Application.h"
+#include "shell/DataCheckRunner.h"
 #include "shell/ExceptionDisplay.h"
 #include "shell/MainDM.h"
+#include "store/DBFun.h"
 #include "store/Schema.h"
 #include "store/Session.h"
 
@@ -26,6 +32,7 @@
 #include <QRadioButton>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <unistd.h>
@@ -77,16 +84,17 @@ QByteArray fileBytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Garbage over the first bytes (no database any more) or over the root page of the departments
-// (a database whose check fails).
-void damageFile(const QString& path, bool header)
+// Garbage over the first bytes (no database any more) or over the root page of table (a database
+// whose check fails): the departments are read by no start, the operators by every one.
+void damageFile(const QString& path, bool header, const QString& table = QStringLiteral("depart"))
 {
     Db::Open(path);
     qint64 page = 0;
     qint64 pageSize = 0;
     {
         Query root(QStringLiteral("select rootpage, (select page_size from pragma_page_size) as size from sqlite_master "
-                                  "where name = 'depart'"));
+                                  "where name = :table"));
+        root.bind(QStringLiteral(":table"), table);
         root.exec();
         QVERIFY(root.next());
         page = root.value(0).toLongLong();
@@ -139,7 +147,12 @@ private slots:
     void aServerThatDoesNotAnswerOffersTheSettings();
     void aDamagedFileOffersRestoreInTheFailureBox_data();
     void aDamagedFileOffersRestoreInTheFailureBox();
+    void commandLineChecksTheFileAsTheWindowDoes_data();
     void commandLineChecksTheFileAsTheWindowDoes();
+    void aLongUncheckedFileIsCheckedBeforeTheLogin_data();
+    void aLongUncheckedFileIsCheckedBeforeTheLogin();
+    void theWholeCheckRunsBesideTheWork_data();
+    void theWholeCheckRunsBesideTheWork();
 };
 
 void TestStartup::connectFailures_data()
@@ -727,9 +740,20 @@ void TestStartup::aDamagedFileOffersRestoreInTheFailureBox()
     QCOMPARE(fileBytes(unpacked), damaged);
 }
 
-// The command line opens the file with the window's check; restore is its cure.
+void TestStartup::commandLineChecksTheFileAsTheWindowDoes_data()
+{
+    QTest::addColumn<QString>("table");   // whose root page is broken
+    QTest::addColumn<bool>("resetRefused");
+    QTest::newRow("a table every start reads") << QStringLiteral("operator") << true;
+    QTest::newRow("a table only the whole check reads") << QStringLiteral("depart") << false;
+}
+
+// The command line opens the file with the check every start makes; a backup checks its copy and
+// a copy to a server the whole file, so neither carries damage on. Restore is the cure.
 void TestStartup::commandLineChecksTheFileAsTheWindowDoes()
 {
+    QFETCH(QString, table);
+    QFETCH(bool, resetRefused);
     QTemporaryDir root;
     const QString dir = root.path() + QStringLiteral("/程序");
     const QString exe = programWithDatabase(dir);
@@ -740,19 +764,181 @@ void TestStartup::commandLineChecksTheFileAsTheWindowDoes()
     QCOMPARE(backup.code, 0);
     const QString archive = backup.out.section(QLatin1Char(' '), 1).trimmed();
     QVERIFY2(QFileInfo::exists(archive), qPrintable(backup.out));
-    damageFile(path, false);
+    damageFile(path, false, table);
     if (QTest::currentTestFailed())
         return;
-    for (const QStringList& args : {QStringList{QStringLiteral("--reset-password"), QStringLiteral("001")},
-                                    QStringList{QStringLiteral("--backup")},
+    const Run reset = runProgram(exe, {QStringLiteral("--reset-password"), QStringLiteral("001")});
+    QCOMPARE(reset.code, resetRefused ? 1 : 0);
+    if (resetRefused)
+        QVERIFY2(reset.err.contains(QStringLiteral("数据库文件已损坏")), qPrintable(reset.err));
+    for (const QStringList& args : {QStringList{QStringLiteral("--backup")},
                                     QStringList{QStringLiteral("--copy-database"), QStringLiteral("postgresql://tqsl@127.0.0.1:1/tqsl")}}) {
         const Run refused = runProgram(exe, args);
         QVERIFY2(refused.code == 1, qPrintable(args.join(u' ')));
-        QVERIFY2(refused.err.contains(QStringLiteral("数据库文件已损坏")), qPrintable(refused.err));
+        QVERIFY2(refused.err.contains(QStringLiteral("已损坏")), qPrintable(refused.err));
     }
     const Run restore = runProgram(exe, {QStringLiteral("--restore"), archive});
     QVERIFY2(restore.code == 0, qPrintable(restore.err));
     QCOMPARE(runProgram(exe, {QStringLiteral("--reset-password"), QStringLiteral("001")}).code, 0);
+}
+
+void TestStartup::aLongUncheckedFileIsCheckedBeforeTheLogin_data()
+{
+    QTest::addColumn<int>("checkedDaysAgo");   // -1: never checked on this workstation
+    QTest::addColumn<int>("intervalDays");     // -1: the default
+    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<bool>("checkedBeforeLogin");
+    QTest::newRow("damaged, checked 8 days ago") << 8 << -1 << true << true;
+    QTest::newRow("damaged, checked 6 days ago") << 6 << -1 << true << false;
+    QTest::newRow("damaged, never checked here") << -1 << -1 << true << true;
+    QTest::newRow("damaged, every start checks") << 0 << 0 << true << true;
+    QTest::newRow("damaged, checked 3 days ago, 2 days allowed") << 3 << 2 << true << true;
+    QTest::newRow("whole, checked 8 days ago") << 8 << -1 << false << true;
+}
+
+// A file whose damage only the whole check finds: a start soon after a clean check opens it at
+// once; a start long after one checks the whole file before the login and offers the restore.
+void TestStartup::aLongUncheckedFileIsCheckedBeforeTheLogin()
+{
+    QFETCH(int, checkedDaysAgo);
+    QFETCH(int, intervalDays);
+    QFETCH(bool, damaged);
+    QFETCH(bool, checkedBeforeLogin);
+    TestDb db;
+    Db::Close();
+    const QDateTime before = QDateTime::currentDateTime();
+    if (checkedDaysAgo >= 0)
+        DataCheck::RecordCleanCheck(db.dbPath(), before.addDays(-checkedDaysAgo).addSecs(-60));
+    if (intervalDays >= 0)
+        WriteConfigInt(QStringLiteral("DataCheck"), QStringLiteral("Days"), intervalDays);
+    if (damaged)
+        damageFile(db.dbPath(), false);
+    if (QTest::currentTestFailed())
+        return;
+
+    MessageRecorder boxes;
+    bool connected = false;
+    bool checkedWhole = false;
+    {
+        TdmMain dm;
+        connected = dm.ConnectDatabase();
+        checkedWhole = dm.CheckedWholeFile();
+    }
+    const bool refused = damaged && checkedBeforeLogin;
+    QCOMPARE(connected, !refused);
+    QCOMPARE(boxes.count(), refused ? 1 : 0);
+    if (refused) {
+        QVERIFY2(boxes.last().text.startsWith(QStringLiteral("连接数据库库失败(数据库文件已损坏")), qPrintable(boxes.last().text));
+        QCOMPARE(boxes.last().action, QStringLiteral("从备份恢复…"));
+    }
+    QCOMPARE(checkedWhole, checkedBeforeLogin && !damaged);
+    // Only a clean check moves the time on.
+    const QDateTime last = DataCheck::LastCleanCheck(db.dbPath());
+    QCOMPARE(last.isValid() && last >= before.addSecs(-1), checkedBeforeLogin && !damaged);
+}
+
+void TestStartup::theWholeCheckRunsBesideTheWork_data()
+{
+    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<QString>("answer");   // to the report: "close", "restore"; then "go on" or not
+    QTest::newRow("whole file") << false << QString();
+    QTest::newRow("damaged, saving stays stopped") << true << QStringLiteral("close");
+    QTest::newRow("damaged, the office goes on") << true << QStringLiteral("go on");
+    QTest::newRow("damaged, restored from the backup") << true << QStringLiteral("restore");
+}
+
+// A file damaged where no start looks opens at once; the check beside the work finds the damage,
+// says so with the way to restore, and every save is refused until the office chooses to go on.
+void TestStartup::theWholeCheckRunsBesideTheWork()
+{
+    QFETCH(bool, damaged);
+    QFETCH(QString, answer);
+    const bool goOn = answer == QLatin1String("go on");
+    const bool restore = answer == QLatin1String("restore");
+    TestDb db;
+    Db::Exec(QStringLiteral("insert into depart (bmno, bmname) values ('01', '车间')"));
+    const QString archive = BackupDatabase(BackupFolder());
+    Db::Exec(QStringLiteral("insert into depart (bmno, bmname) values ('99', '备份之后')"));
+    Db::Close();
+    DataCheck::RecordCleanCheck(db.dbPath(), QDateTime::currentDateTime().addDays(-1));
+    if (damaged)
+        damageFile(db.dbPath(), false);
+    if (QTest::currentTestFailed())
+        return;
+
+    MessageRecorder boxes;
+    if (restore) {
+        boxes.queueAnswer(MsgAnswer::Action);   // "从备份恢复…"; the question is answered Yes
+    } else {
+        boxes.queueAnswer(MsgAnswer::Ok);                              // the report, closed
+        boxes.queueAnswer(goOn ? MsgAnswer::Action : MsgAnswer::Ok);   // "继续使用" or not
+    }
+    const FileDialogs::Handler previous = FileDialogs::SetHandler([&](const FileDialogRequest&) {
+        return FileDialogAnswer{archive, {}};
+    });
+    const auto restoreHandler = qScopeGuard([&] { FileDialogs::SetHandler(previous); });
+    TdmMain dm;
+    QVERIFY(dm.ConnectDatabase());
+    QCOMPARE(boxes.count(), 0);
+    QVERIFY(!dm.CheckedWholeFile());
+    CurrentOperNo = QStringLiteral("001");
+
+    TDataCheckRunner check(TdmMain::DatabasePath());
+    QSignalSpy finished(&check, &TDataCheckRunner::Finished);
+    check.Start();
+    QCOMPARE(check.StatusText(), QStringLiteral("数据检查中…"));
+    // The session keeps working while the check runs.
+    QCOMPARE(GetParam(QStringLiteral("OTHER")).isNull(), false);
+    QVERIFY(finished.wait(60000));
+    QVERIFY(!check.Running());
+
+    const auto save = [] {
+        try {
+            SaveParams({{QStringLiteral("DW"), QStringLiteral("检查之后")}});
+            return QString();
+        } catch (const AppError& e) {
+            return e.text();
+        }
+    };
+    if (!damaged) {
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(check.StatusText(), DataCheck::LastCheckText(TdmMain::DatabasePath()));
+        QVERIFY(DataCheck::LastCleanCheck(TdmMain::DatabasePath()).secsTo(QDateTime::currentDateTime()) < 60);
+        QCOMPARE(save(), QString());
+        return;
+    }
+    const MessageRequest report = boxes.messages().at(0);
+    QVERIFY2(report.text.startsWith(QStringLiteral("数据检查发现数据库文件已损坏(")), qPrintable(report.text));
+    QVERIFY2(report.text.contains(QStringLiteral("不再保存")), qPrintable(report.text));
+    QCOMPARE(report.icon, MsgIcon::Error);
+    QCOMPARE(report.action, QStringLiteral("从备份恢复…"));
+    if (restore) {
+        // The report, the question, the notice that the run ends; the file holds the backup's rows.
+        QCoreApplication::processEvents();   // the run's end, with no loop left to end here
+        QCOMPARE(boxes.count(), 3);
+        QCOMPARE(boxes.messages().at(1).buttons, MsgButtons::YesNo);
+        QVERIFY2(boxes.last().text.startsWith(QStringLiteral("数据已恢复。")), qPrintable(boxes.last().text));
+        QVERIFY2(boxes.last().text.contains(QStringLiteral("程序将退出")), qPrintable(boxes.last().text));
+        Db::Close();
+        QCOMPARE(departs(db.dbPath()), QStringList{QStringLiteral("01")});
+        Transaction::AllowWrites();
+        return;
+    }
+    QCOMPARE(boxes.count(), 2);
+    QCOMPARE(boxes.last().action, QStringLiteral("继续使用"));
+    if (goOn) {
+        QCOMPARE(check.StatusText(), QStringLiteral("数据已损坏"));
+        QCOMPARE(save(), QString());
+        QCOMPARE(GetParam(QStringLiteral("DW")), QStringLiteral("检查之后"));
+    } else {
+        QCOMPARE(check.StatusText(), QStringLiteral("数据已损坏，已停止保存"));
+        const QString dw = GetParam(QStringLiteral("DW"));
+        QCOMPARE(save(), QStringLiteral("数据库文件已损坏，已停止保存。请用“数据备份”中的“恢复”从备份恢复"));
+        QCOMPARE(GetParam(QStringLiteral("DW")), dw);
+        Transaction::AllowWrites();
+    }
+    // The clean time is not moved by a check that found damage.
+    QVERIFY(DataCheck::LastCleanCheck(TdmMain::DatabasePath()).secsTo(QDateTime::currentDateTime()) > 3600);
 }
 
 #include "tst_startup.moc"

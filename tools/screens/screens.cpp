@@ -22,6 +22,7 @@
 #include "store/Session.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -82,6 +83,8 @@ int main(int argc, char** argv)
     RegisterAllForms();
     TfrmMain mainForm;
     mainForm.resize(1366, 768);
+    // As the window shows once the check beside the work has passed.
+    mainForm.SetDataCheckStatus(QStringLiteral("上次检查：") + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
     mainForm.show();
     Settle();
     shots.mainWindow = &mainForm;
