@@ -16,6 +16,13 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+namespace {
+
+constexpr int kListShare = 3;     // of the height, with a detail grid below
+constexpr int kDetailShare = 2;
+
+} // namespace
+
 TListForm::TListForm(QWidget* owner, const QString& objectName, const QString& caption, const QString& noRowText)
     : TfrmInBase(owner), noRowChange_(noRowText), noRowDelete_(noRowText)
 {
@@ -161,7 +168,7 @@ void TListForm::SetListGroup(const QString& title)
     listGroup_ = new QVBoxLayout(group);
     listGroup_->setContentsMargins(2, 2, 2, 2);
     listGroup_->addWidget(grid);
-    listColumn_->insertWidget(0, group, 1);
+    listColumn_->insertWidget(0, group, cdsDetail ? kListShare : 1);
 }
 
 void TListForm::AddAboveList(QLayout* line)
@@ -256,9 +263,11 @@ void TListForm::UseDetailGrid(const QString& caption, std::vector<GridColumn> co
     detailBar_->addWidget(lblDetail);
     detailBar_->addStretch(1);
     listColumn_->addSpacing(4);
+    // The list keeps the larger part of the height: it is what the clerk scrolls through.
+    listColumn_->setStretchFactor(listGroup_ ? listGroup_->parentWidget() : static_cast<QWidget*>(grid), kListShare);
     if (groupTitle.isEmpty()) {
         listColumn_->addLayout(detailBar_);
-        listColumn_->addWidget(gridDetail, 1);
+        listColumn_->addWidget(gridDetail, kDetailShare);
         return;
     }
     auto* group = new QGroupBox(groupTitle, this);
@@ -268,7 +277,7 @@ void TListForm::UseDetailGrid(const QString& caption, std::vector<GridColumn> co
     groupLayout->setSpacing(2);
     groupLayout->addLayout(detailBar_);
     groupLayout->addWidget(gridDetail, 1);
-    listColumn_->addWidget(group, 1);
+    listColumn_->addWidget(group, kDetailShare);
 }
 
 QPushButton* TListForm::AddDetailButton(const QString& name, const QString& caption,
