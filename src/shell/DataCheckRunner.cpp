@@ -8,6 +8,7 @@
 #include "platform/widgets/Messages.h"
 #include "services/Backup.h"
 #include "services/DataCheck.h"
+#include "shell/RestoreChoice.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -50,20 +51,12 @@ void recordClean(const QString& file)
 bool restoreWhileWorking()
 {
     const QString folder = BackupFolder();
-    const QString archive = AskOpenFileName(QStringLiteral("选择要恢复的备份文件"), folder, QStringLiteral("备份文件(*.baz)"));
+    const QString archive = ChooseArchiveForDamagedDatabase(
+        folder, QStringLiteral("恢复完成后程序将退出，其他窗口中未保存的内容将丢失。"));
     if (archive.isEmpty())
         return false;
     QString before;
     try {
-        BackupFileInfo info;
-        {
-            WaitCursor wait;
-            info = CheckBackupFile(archive);
-        }
-        if (!Confirm(QStringLiteral("将用备份文件\n%1\n（备份时间 %2）替换当前已损坏的数据库。\n\n恢复前会先把当前的数据库文件原样另存一份。"
-                                    "恢复完成后程序将退出，其他窗口中未保存的内容将丢失。\n\n继续吗？")
-                         .arg(QDir::toNativeSeparators(archive), info.taken.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))))
-            return false;
         WaitCursor wait;
         // The cure is offered to whoever sits at the damaged file, as it is at the start.
         before = RestoreDatabase(archive, folder, BackupBy::CommandLine);

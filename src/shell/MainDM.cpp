@@ -13,6 +13,7 @@
 #include "services/SessionSettings.h"
 #include "shell/DataCheckRunner.h"
 #include "shell/Login.h"
+#include "shell/RestoreChoice.h"
 #include "shell/RoConn.h"
 #include "store/Schema.h"
 #include "store/Session.h"
@@ -148,19 +149,11 @@ bool TdmMain::ConnectDatabase()
 bool TdmMain::RestoreAtStart()
 {
     const QString folder = BackupFolder();
-    const QString archive = AskOpenFileName(QStringLiteral("选择要恢复的备份文件"), folder, QStringLiteral("备份文件(*.baz)"));
+    const QString archive = ChooseArchiveForDamagedDatabase(folder);
     if (archive.isEmpty())
         return false;
     QString before;
     try {
-        BackupFileInfo info;
-        {
-            WaitCursor wait;
-            info = CheckBackupFile(archive);
-        }
-        if (!Confirm(QStringLiteral("将用备份文件\n%1\n（备份时间 %2）替换当前已损坏的数据库。\n\n恢复前会先把当前的数据库文件原样另存一份。\n\n继续吗？")
-                         .arg(QDir::toNativeSeparators(archive), info.taken.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))))
-            return false;
         WaitCursor wait;
         // Nobody is logged in yet: the restore is the machine's, as on the command line.
         CurrentOperNo.clear();
