@@ -4,7 +4,6 @@
 #include "platform/AppError.h"
 #include "platform/Database.h"
 #include "platform/Transaction.h"
-#include "platform/widgets/FileDialogs.h"
 #include "platform/widgets/Messages.h"
 #include "services/Backup.h"
 #include "services/DataCheck.h"

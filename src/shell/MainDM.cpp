@@ -5,7 +5,6 @@
 #include "platform/AppPaths.h"
 #include "platform/Database.h"
 #include "platform/PrivateFiles.h"
-#include "platform/widgets/FileDialogs.h"
 #include "platform/widgets/Messages.h"
 #include "services/Backup.h"
 #include "services/DataCheck.h"
