@@ -34,6 +34,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -177,6 +179,26 @@ void addCommonColumns()
     QTest::addColumn<QString>("import");
 }
 
+using Fields = std::vector<std::pair<const char*, QString>>;
+
+// The same entry typed into a new record's dialog (opened in `category`, or without one): the one
+// message and the field it sends the clerk to, nothing stored.
+template <typename Dialog>
+void dialogRefuses(const QString& category, const Fields& fields, const QString& message, const QString& focus)
+{
+    const QString before = stored();
+    Dialog dialog;
+    dialog.AppendTo(nullptr, category);
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    for (const auto& [name, text] : fields)
+        setText(&dialog, name, text);
+    QCOMPARE(dialogMessage(&dialog), message);
+    QCOMPARE(dialog.focusWidget() ? dialog.focusWidget()->objectName() : QString(), focus);
+    QCOMPARE(stored(), before);
+}
+
 } // namespace
 
 class TestEntryRules : public QObject {
@@ -250,18 +272,8 @@ void TestEntryRules::employee()
     QCOMPARE(refusalOf([&] { AddPerson(p); }), message);
     QCOMPARE(stored(), before);
 
-    TfrmPersonMdy dialog;
-    dialog.AppendTo(nullptr, bm.isEmpty() ? QString() : QStringLiteral("[0101]裁剪组"));
-    dialog.show();
-    dialog.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
-    setText(&dialog, "edtNo", no);
-    setText(&dialog, "edtName", name);
-    setText(&dialog, "edtAge", age);
-    setText(&dialog, "edtPrice", price);
-    QCOMPARE(dialogMessage(&dialog), message);
-    QCOMPARE(dialog.focusWidget() ? dialog.focusWidget()->objectName() : QString(), focus);
-    QCOMPARE(stored(), before);
+    dialogRefuses<TfrmPersonMdy>(bm.isEmpty() ? QString() : QStringLiteral("[0101]裁剪组"),
+                                 {{"edtNo", no}, {"edtName", name}, {"edtAge", age}, {"edtPrice", price}}, message, focus);
 
     if (import.isEmpty())
         return;
@@ -304,16 +316,8 @@ void TestEntryRules::goods()
     QCOMPARE(refusalOf([&] { AddGoods(g); }), message);
     QCOMPARE(stored(), before);
 
-    TfrmGoodsMdy dialog;
-    dialog.AppendTo(nullptr, type.isEmpty() ? QString() : QStringLiteral("[0101]衬衫"));
-    dialog.show();
-    dialog.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
-    setText(&dialog, "edtNo", no);
-    setText(&dialog, "edtName", name);
-    QCOMPARE(dialogMessage(&dialog), message);
-    QCOMPARE(dialog.focusWidget() ? dialog.focusWidget()->objectName() : QString(), focus);
-    QCOMPARE(stored(), before);
+    dialogRefuses<TfrmGoodsMdy>(type.isEmpty() ? QString() : QStringLiteral("[0101]衬衫"),
+                                {{"edtNo", no}, {"edtName", name}}, message, focus);
 
     if (import.isEmpty())
         return;
@@ -357,17 +361,8 @@ void TestEntryRules::step()
     QCOMPARE(refusalOf([&] { AddGx(gx); }), message);
     QCOMPARE(stored(), before);
 
-    TfrmGxMdy dialog;
-    dialog.AppendTo(nullptr, type.isEmpty() ? QString() : QStringLiteral("[0101]平车"));
-    dialog.show();
-    dialog.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
-    setText(&dialog, "edtNo", no);
-    setText(&dialog, "edtName", name);
-    setText(&dialog, "edtPrice", price);
-    QCOMPARE(dialogMessage(&dialog), message);
-    QCOMPARE(dialog.focusWidget() ? dialog.focusWidget()->objectName() : QString(), focus);
-    QCOMPARE(stored(), before);
+    dialogRefuses<TfrmGxMdy>(type.isEmpty() ? QString() : QStringLiteral("[0101]平车"),
+                             {{"edtNo", no}, {"edtName", name}, {"edtPrice", price}}, message, focus);
 
     if (import.isEmpty())
         return;
