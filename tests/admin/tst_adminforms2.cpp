@@ -44,12 +44,6 @@ private:
     FileDialogs::Handler previous_;
 };
 
-void savePng(QWidget& form, const QString& name)
-{
-    form.adjustSize();
-    form.grab().save(QStringLiteral("/tmp/") + name + QStringLiteral(".png"));
-}
-
 } // namespace
 
 class TestAdminForms2 : public QObject {
@@ -105,7 +99,8 @@ void TestAdminForms2::registeredWithCaptionsAndRendered()
         QVERIFY2(form, qPrintable(cls));
         QCOMPARE(form->windowTitle(), caption);
         RunFormCreate(form.get());
-        savePng(*form, cls);
+        form->adjustSize();
+        QVERIFY(!form->grab().isNull());
     }
     QCOMPARE(boxes_->count(), 0);
 }

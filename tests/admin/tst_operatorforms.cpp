@@ -16,7 +16,6 @@
 #include "shell/FormRegistry.h"
 #include "admin/AdminForms.h"
 
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -400,11 +399,6 @@ void TestOperatorForms::nobodyDeletesHimself()
     grid->setCurrentRow(rowOf(grid, QStringLiteral("002")));
     QVERIFY(!btnDel->isEnabled());
     QCOMPARE(btnDel->toolTip(), QStringLiteral("不能删除当前登录的操作员！"));
-    if (const QString dir = qEnvironmentVariable("TQSL_SCREENS_DIR"); !dir.isEmpty()) {
-        form.show();
-        QDir().mkpath(dir);
-        QVERIFY(form.grab().save(dir + QStringLiteral("/operator-own-row.png")));
-    }
     form.btnDelClick();
     QCOMPARE(boxes_->count(), 1);
     QCOMPARE(boxes_->last().text, QStringLiteral("不能删除当前登录的操作员！"));

@@ -309,7 +309,6 @@ void TestImports::rowsBelowSheetRowTenThousandAreRead()
 
 // The list as the user sees it after reading: names looked up, mnemonic codes made, the row of an
 // unknown department left without a name and named by the save; "说明" opens the form's own text.
-// With TQSL_SCREENS_DIR set, the form and the description go there as PNGs.
 void TestImports::listAndDescriptionAsShown()
 {
     const QString desc = AppFile(QStringLiteral("desc/PersonImport.txt"));
@@ -334,22 +333,12 @@ void TestImports::listAndDescriptionAsShown()
     QCOMPARE(list->value(2, QStringLiteral("bmname")).toString(), QString());
     QCOMPARE(list->value(3, QStringLiteral("age")).toInt(), 0);
 
-    const QString screens = qEnvironmentVariable("TQSL_SCREENS_DIR");
-    if (!screens.isEmpty()) {
-        QDir().mkpath(screens);
-        form->resize(860, 300);
-        form->show();
-        QTest::qWait(100);
-        QVERIFY(form->grab().save(screens + QStringLiteral("/TfrmPersonImport-list.png")));
-    }
     form->btnSaveClick();
     QCOMPARE(boxes.last().text, QStringLiteral("第3行（工作表第4行）部门错误"));
 
     QString shown;
     OnNextModal([&](QWidget* dialog) {
         shown = dialog->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText();
-        if (!screens.isEmpty())
-            dialog->grab().save(screens + QStringLiteral("/TfrmDesc-PersonImport.png"));
         dialog->close();
     });
     form->btnDescClick();

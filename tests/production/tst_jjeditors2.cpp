@@ -11,7 +11,6 @@
 #include "shell/Application.h"
 
 #include <QDateEdit>
-#include <QDir>
 #include <QPushButton>
 
 using namespace jj;
@@ -25,7 +24,7 @@ private slots:
     void workerButtons();
     void equalFactorsProposed();
     void changeRewritesShares();
-    void screens();
+    void everyEditorTakesAnEntryQuietly();
 };
 
 namespace {
@@ -294,16 +293,15 @@ void TestJjEditors2::changeRewritesShares()
     QCOMPARE(scalar(QStringLiteral("select je from jjdata")).toDouble(), 5.5);
 }
 
-// Each editor mid-entry, for the eye: TQSL_SCREENS names a folder to keep the pictures in.
-void TestJjEditors2::screens()
+// Every editor takes a whole entry, picked and typed, without a message.
+void TestJjEditors2::everyEditorTakesAnEntryQuietly()
 {
     TestDb db;
     seedWorkshop();
     MessageRecorder messages;
     auto single = openList(kPstypeSingle);
     auto shared = openList(kPstypeShared);
-    const QString folder = qEnvironmentVariable("TQSL_SCREENS", QDir::tempPath());
-    auto fill = [&](TfrmJjdataMdy& editor, const QString& name) {
+    auto fill = [&](TfrmJjdataMdy& editor) {
         field<QDateEdit>(editor, "edtDt")->setDate(QDate(2024, 3, 5));
         if (editor.findChild<LookupField*>(QStringLiteral("edtPsNo")))
             lookUp(editor, "edtPsNo", QStringLiteral("P001"));
@@ -316,17 +314,14 @@ void TestJjEditors2::screens()
         lookUp(editor, "edtGxNo", QStringLiteral("G01"));
         type(editor, "edtSl", QStringLiteral("12"));
         type(editor, "edtMm", QStringLiteral("夜班"));
-        const QImage image = editor.grab().toImage();
-        QVERIFY(!image.isNull());
-        QVERIFY(image.save(folder + QStringLiteral("/jjeditor_") + name + QStringLiteral(".png")));
     };
-    fill(*openEditor<TfrmJjdataMdyDj>(single.get()), QStringLiteral("dj"));
-    fill(*openEditor<TfrmJjdataMdySp>(single.get()), QStringLiteral("sp"));
-    fill(*openEditor<TfrmJjdataMdyGx>(single.get()), QStringLiteral("gx"));
-    fill(*openEditor<TfrmJjdataMdyTm>(single.get()), QStringLiteral("tm"));
-    fill(*openEditor<TfrmJjdataMdyDj2>(shared.get()), QStringLiteral("dj2"));
-    fill(*openEditor<TfrmJjdataMdySp2>(shared.get()), QStringLiteral("sp2"));
-    fill(*openEditor<TfrmJjdataMdyGx2>(shared.get()), QStringLiteral("gx2"));
+    fill(*openEditor<TfrmJjdataMdyDj>(single.get()));
+    fill(*openEditor<TfrmJjdataMdySp>(single.get()));
+    fill(*openEditor<TfrmJjdataMdyGx>(single.get()));
+    fill(*openEditor<TfrmJjdataMdyTm>(single.get()));
+    fill(*openEditor<TfrmJjdataMdyDj2>(shared.get()));
+    fill(*openEditor<TfrmJjdataMdySp2>(shared.get()));
+    fill(*openEditor<TfrmJjdataMdyGx2>(shared.get()));
     QCOMPARE(messages.count(), 0);
 }
 

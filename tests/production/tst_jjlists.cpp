@@ -256,8 +256,6 @@ void TestJjLists::redRowsFooterAndReviewButtons()
     select(*form, "J1");
     QVERIFY(field<QToolButton>(*form, "btnCheck")->isEnabled());
     QVERIFY(!field<QToolButton>(*form, "btnUnCheck")->isEnabled());
-    if (qEnvironmentVariableIsSet("TQSL_SCREENS"))
-        QVERIFY(form->grab().save(qEnvironmentVariable("TQSL_SCREENS") + QStringLiteral("/jjlist.png")));
 }
 
 // An operator with the list but not its function 2 is refused both ways; "001" reviews and the
@@ -531,8 +529,6 @@ void TestJjLists::sharedListShowsWorkers()
         QCOMPARE(modalOpenedBy([&] { emit grid(*form).rowDoubleClicked(grid(*form).currentRow()); }), QString());
         QCOMPARE(workers.dataSet()->rowCount(), 2);
         QCOMPARE(workers.footerText(workers.columnOf(QStringLiteral("je"))), QStringLiteral("1.00"));
-        if (qEnvironmentVariableIsSet("TQSL_SCREENS"))
-            QVERIFY(form->grab().save(qEnvironmentVariable("TQSL_SCREENS") + QStringLiteral("/jjlist2.png")));
         select(*form, "J10");
         QVERIFY(workers.isOpen());
         QCOMPARE(workers.dataSet()->rowCount(), 0);

@@ -195,9 +195,6 @@ void TestQryJjDataSum::undistributedIsARowOfItsOwn()
     QCOMPARE(f.grid().displayText(last, f.grid().columnOf(QStringLiteral("psname"))), QStringLiteral("未分配"));
     QCOMPARE(f.chart().Shown().back().label + QLatin1Char('=') + QString::number(f.chart().Shown().back().value),
              QStringLiteral("未分配=1"));
-    const QString folder = qEnvironmentVariable("TQSL_SCREENS");
-    if (!folder.isEmpty())
-        QVERIFY(f.form->grab().save(folder + QStringLiteral("/qryjjdatasum_ps.png")));
 }
 
 void TestQryJjDataSum::changingTypeEmptiesResult()

@@ -62,16 +62,6 @@ void setSuperPassword(const QString& password)
     Db::Exec(QStringLiteral("delete from xlogs"));
 }
 
-// With TQSL_SCREENS_DIR set, the widget as it looks goes there as a PNG to be looked at.
-void screen(QWidget* widget, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("TQSL_SCREENS_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    QVERIFY(widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
-}
-
 QLineEdit* editIn(QWidget* w, const char* name) { return w->findChild<QLineEdit*>(QLatin1String(name)); }
 
 } // namespace
@@ -508,14 +498,12 @@ void TestLogin::hintShowsOnlyWhile001HasTheEmptyPassword()
         TfrmLogin dlg;
         QVERIFY(showDialog(dlg));
         QVERIFY(dlg.findChild<QLabel*>(QStringLiteral("Label2"))->isVisible());
-        screen(&dlg, QStringLiteral("login-hint"));
     }
     setSuperPassword(QStringLiteral("Geheim1"));
     {
         TfrmLogin dlg;
         QVERIFY(showDialog(dlg));
         QVERIFY(!dlg.findChild<QLabel*>(QStringLiteral("Label2"))->isVisible());
-        screen(&dlg, QStringLiteral("login-no-hint"));
     }
     // Cleared again (on the machine): the hint is back.
     ResetOperatorPwd(kSuperOperNo);
@@ -558,17 +546,12 @@ void TestLogin::superOperatorWithTheEmptyPasswordIsAskedToSetOne()
     edit(dlg, "edtCode")->setText(QStringLiteral("001"));
     edit(dlg, "edtPwd")->setText(typed);
     QStringList titles;
-    bool pictured = false;
     // Each attempt acts on the question; it stays open after a refusal.
     std::function<void(int)> answer = [&](int i) {
         OnNextModal([&, i](QWidget* w) {
             auto* question = qobject_cast<TfrmLoginPwd*>(w);
             QVERIFY(question);
             titles << question->windowTitle();
-            if (!pictured) {
-                pictured = true;
-                screen(question, QStringLiteral("login-set-password"));
-            }
             if (attempts[i] == QLatin1String("decline")) {
                 QTest::mouseClick(question->findChild<QPushButton*>(QStringLiteral("btnCancel")), Qt::LeftButton);
                 return;
@@ -623,7 +606,6 @@ void TestLogin::repeatedFailuresOfOneCodeAreSlowed()
     QVERIFY(!btnOk->isEnabled());
     QVERIFY(lblWait->isVisible());
     QCOMPARE(lblWait->text(), QStringLiteral("密码不正确，请等 2 秒后再登录"));
-    screen(&dlg, QStringLiteral("login-wait"));
     // The seconds count down.
     QTRY_COMPARE_WITH_TIMEOUT(lblWait->text(), QStringLiteral("密码不正确，请等 1 秒后再登录"), 2000);
 

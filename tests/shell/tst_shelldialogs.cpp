@@ -150,10 +150,6 @@ void TestShellDialogs::roConnChoosesTheServer()
         form.show();
         QVERIFY(form.findChild<QRadioButton*>(QStringLiteral("rbLocal"))->isChecked());
         QVERIFY(!form.findChild<QGroupBox*>(QStringLiteral("GroupBox1"))->isEnabled());
-        // With TQSL_SCREENS_DIR set, pictures of both modes go there.
-        const QString screens = qEnvironmentVariable("TQSL_SCREENS_DIR");
-        if (!screens.isEmpty())
-            form.grab().save(screens + QStringLiteral("/roconn-local.png"));
         form.findChild<QRadioButton*>(QStringLiteral("rbServer"))->setChecked(true);
         QVERIFY(form.findChild<QGroupBox*>(QStringLiteral("GroupBox1"))->isEnabled());
         edit(form, "edtUrl")->setText(QStringLiteral("db.office"));
@@ -161,8 +157,6 @@ void TestShellDialogs::roConnChoosesTheServer()
         edit(form, "edtUser")->setText(QStringLiteral("clerk"));
         edit(form, "edtPassword")->setText(QStringLiteral("s:cret"));
         form.findChild<QCheckBox*>(QStringLiteral("chkSavePassword"))->setChecked(true);
-        if (!screens.isEmpty())
-            form.grab().save(screens + QStringLiteral("/roconn-server.png"));
         QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("btnOk")), Qt::LeftButton);
         QCOMPARE(form.result(), int(QDialog::Accepted));
     }

@@ -446,7 +446,7 @@ void TestGzReports::carryOverProposesTheNextMonth()
 }
 
 // The three forms over the sample workshop with a calculated month: the summary's top level adds
-// up to the sheet. With TQSL_SCREENS_DIR set, pictures of them go there.
+// up to the sheet.
 void TestGzReports::sampleWorkshop()
 {
     TestDb db;
@@ -458,7 +458,6 @@ void TestGzReports::sampleWorkshop()
     CalculateGzdata(month.data, month.formulas, CalcGzjj(2019, 5), [](const QString&) {});
     SaveGzdata(2019, 5, month.data);
     MessageRecorder messages;
-    const QString screens = qEnvironmentVariable("TQSL_SCREENS_DIR");
 
     TfrmQryGzData query;
     RunFormCreate(&query);
@@ -482,16 +481,6 @@ void TestGzReports::sampleWorkshop()
     RunFormCreate(&carry);
     carry.show();
     QCOMPARE(messages.count(), 0);
-    if (!screens.isEmpty()) {
-        QDir().mkpath(screens);
-        QTest::qWait(200);
-        query.grab().save(screens + QStringLiteral("/TfrmQryGzData.png"));
-        summary.grab().save(screens + QStringLiteral("/TfrmQryGzSumDepart.png"));
-        emit summary.findChild<DBGrid*>(QStringLiteral("grid"))->rowDoubleClicked(0);
-        QTest::qWait(200);
-        summary.grab().save(screens + QStringLiteral("/TfrmQryGzSumDepart-level2.png"));
-        carry.grab().save(screens + QStringLiteral("/TfrmJzNext.png"));
-    }
 }
 
 // One employee leaves after the month was first saved, and the month is calculated and saved
