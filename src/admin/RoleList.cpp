@@ -59,17 +59,19 @@ void tickAll(QListWidget* list, bool ticked)
 bool ticked(const QListWidget* list, int i) { return list->item(i)->checkState() == Qt::Checked; }
 
 // Saves the ticks that changed (the service logs it); a failure is shown and reported as false.
-template <typename Ary>
-bool saveChanged(Ary& ary, const QListWidget* list, void (*save)(const QString&, const Ary&), const QString& operno)
+template <typename Record>
+bool saveChanged(std::vector<Record>& records, const QListWidget* list,
+                 void (*save)(const QString&, const std::vector<Record>&), const QString& operno)
 {
     bool changed = false;
-    for (int i = 0; i < ary.count() && i < list->count(); ++i) {
-        ary.get(i).checknew = ticked(list, i);
-        changed = changed || ary.get(i).checknew != ary.get(i).check;
+    for (int i = 0; i < int(records.size()) && i < list->count(); ++i) {
+        Record& r = records[std::size_t(i)];
+        r.checknew = ticked(list, i);
+        changed = changed || r.checknew != r.check;
     }
     if (!changed)
         return true;
-    return Guard([&] { save(operno, ary); });
+    return Guard([&] { save(operno, records); });
 }
 
 } // namespace
@@ -137,12 +139,11 @@ void TfrmRoleList::FormCreate()
     // A catalogue that fails to load stays empty, and saving then writes nothing for it.
     menus_ = {};
     Guard([this] { menus_ = GetMenuAry(); });
-    for (int i = 0; i < menus_.count(); ++i)
-        addItem(list, menus_.get(i).modulename + QStringLiteral("->") + menus_.get(i).menuname);
+    for (const TMenu& m : menus_)
+        addItem(list, m.modulename + QStringLiteral("->") + m.menuname);
     funcs_ = {};
     Guard([this] { funcs_ = GetMenu2Ary(); });
-    for (int i = 0; i < funcs_.count(); ++i) {
-        const TMenu2& f = funcs_.get(i);
+    for (const TMenu2& f : funcs_) {
         addItem(list2, f.modulename + QStringLiteral("->") + f.menuname + QStringLiteral("->") + f.funcname);
     }
     cboNameChange();
@@ -163,15 +164,15 @@ void TfrmRoleList::cboNameChange()
 void TfrmRoleList::loadMenuRights(const QString& operno)
 {
     tickAll(list, false);
-    for (int i = 0; i < menus_.count(); ++i)
-        menus_.get(i).check = false;
+    for (TMenu& m : menus_)
+        m.check = false;
     Guard([&] {
         const ResultSet rs = GetRoleList(operno);
         for (int r = 0; r < rs.rowCount(); ++r) {
             const int menuid = rs.value(r, QStringLiteral("menuid")).toInt();
-            for (int i = 0; i < menus_.count(); ++i) {
-                if (menus_.get(i).menuid == menuid) {
-                    menus_.get(i).check = true;
+            for (int i = 0; i < int(menus_.size()); ++i) {
+                if (menus_[std::size_t(i)].menuid == menuid) {
+                    menus_[std::size_t(i)].check = true;
                     list->item(i)->setCheckState(Qt::Checked);
                     break;
                 }
@@ -183,16 +184,17 @@ void TfrmRoleList::loadMenuRights(const QString& operno)
 void TfrmRoleList::loadFuncRights(const QString& operno)
 {
     tickAll(list2, false);
-    for (int i = 0; i < funcs_.count(); ++i)
-        funcs_.get(i).check = false;
+    for (TMenu2& f : funcs_)
+        f.check = false;
     Guard([&] {
         const ResultSet rs = GetRoleList2(operno);
         for (int r = 0; r < rs.rowCount(); ++r) {
             const int menuid = rs.value(r, QStringLiteral("menuid")).toInt();
             const int funcid = rs.value(r, QStringLiteral("funcid")).toInt();
-            for (int i = 0; i < funcs_.count(); ++i) {
-                if (funcs_.get(i).menuid == menuid && funcs_.get(i).funcid == funcid) {
-                    funcs_.get(i).check = true;
+            for (int i = 0; i < int(funcs_.size()); ++i) {
+                TMenu2& f = funcs_[std::size_t(i)];
+                if (f.menuid == menuid && f.funcid == funcid) {
+                    f.check = true;
                     list2->item(i)->setCheckState(Qt::Checked);
                     break;
                 }

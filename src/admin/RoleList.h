@@ -36,6 +36,6 @@ private:
     QListWidget* list = nullptr;
     QListWidget* list2 = nullptr;
     // Item i of each list belongs to element i of its catalogue.
-    TMenuAry menus_;
-    TMenu2Ary funcs_;
+    std::vector<TMenu> menus_;
+    std::vector<TMenu2> funcs_;
 };

@@ -9,6 +9,8 @@
 #include "store/OperationLog.h"
 #include "store/Session.h"
 
+#include <algorithm>
+
 namespace {
 
 bool anyRow(Query& q)
@@ -39,13 +41,10 @@ void refuseUnless(const QString& refusal)
 }
 
 // True when any element's right as edited differs from the right as stored.
-template <typename Ary>
-bool anyChange(const Ary& ary)
+template <typename Record>
+bool anyChange(const std::vector<Record>& records)
 {
-    for (int i = 0; i < ary.count(); ++i)
-        if (ary.get(i).check != ary.get(i).checknew)
-            return true;
-    return false;
+    return std::any_of(records.begin(), records.end(), [](const Record& r) { return r.check != r.checknew; });
 }
 
 } // namespace
@@ -273,7 +272,7 @@ ResultSet GetRoleList2(const QString& operno)
     return FetchAll(q);
 }
 
-void SaveRoleList(const QString& operno, const TMenuAry& menus)
+void SaveRoleList(const QString& operno, const std::vector<TMenu>& menus)
 {
     RequireRight(kMenuRoleList);
     Transaction tx;
@@ -294,7 +293,7 @@ void SaveRoleList(const QString& operno, const TMenuAry& menus)
     tx.commit();
 }
 
-void SaveRoleList2(const QString& operno, const TMenu2Ary& functions)
+void SaveRoleList2(const QString& operno, const std::vector<TMenu2>& functions)
 {
     RequireRight(kMenuRoleList);
     Transaction tx;
@@ -339,9 +338,9 @@ ResultSet GetMenuList(const QString& operno)
     return FetchAll(q);
 }
 
-TMenuAry GetMenuAry()
+std::vector<TMenu> GetMenuAry()
 {
-    TMenuAry menus;
+    std::vector<TMenu> menus;
     Query q(QStringLiteral("select e.menuid, e.menuname, e.moduleid, m.modulename, e.classname "
                            "from menus e join modules m on e.moduleid = m.moduleid "
                            "where e.flag = 0 order by e.moduleid, e.menuid"));
@@ -353,14 +352,14 @@ TMenuAry GetMenuAry()
         m.moduleid = q.toInt(QStringLiteral("moduleid"));
         m.modulename = q.text(QStringLiteral("modulename"));
         m.classname2 = q.text(QStringLiteral("classname"));
-        menus.add(m);
+        menus.push_back(m);
     }
     return menus;
 }
 
-TMenu2Ary GetMenu2Ary()
+std::vector<TMenu2> GetMenu2Ary()
 {
-    TMenu2Ary functions;
+    std::vector<TMenu2> functions;
     Query q(QStringLiteral("select f.funcid, f.funcname, f.menuid, e.menuname, e.moduleid, m.modulename "
                            "from menus2 f join menus e on f.menuid = e.menuid join modules m on e.moduleid = m.moduleid "
                            "where f.flag = 0 and e.flag = 0 order by e.moduleid, e.menuid, f.funcid"));
@@ -373,7 +372,7 @@ TMenu2Ary GetMenu2Ary()
         f.menuname = q.text(QStringLiteral("menuname"));
         f.moduleid = q.toInt(QStringLiteral("moduleid"));
         f.modulename = q.text(QStringLiteral("modulename"));
-        functions.add(f);
+        functions.push_back(f);
     }
     return functions;
 }

@@ -69,10 +69,10 @@ ResultSet GetRoleList(const QString& operno);
 ResultSet GetRoleList2(const QString& operno);
 // Grants or withdraws the rights whose check differs from checknew, all in one transaction
 // (needs the right to the rights editor, 5010).
-void SaveRoleList(const QString& operno, const TMenuAry& menus);
-void SaveRoleList2(const QString& operno, const TMenu2Ary& functions);
+void SaveRoleList(const QString& operno, const std::vector<TMenu>& menus);
+void SaveRoleList2(const QString& operno, const std::vector<TMenu2>& functions);
 
 ResultSet GetModuleList();
 ResultSet GetMenuList(const QString& operno);      // active entries the operator may use
-TMenuAry GetMenuAry();
-TMenu2Ary GetMenu2Ary();
+std::vector<TMenu> GetMenuAry();
+std::vector<TMenu2> GetMenu2Ary();

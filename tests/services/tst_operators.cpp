@@ -218,8 +218,8 @@ void TestOperators::deleteTakesTheRightsAlong()
 void TestOperators::savingRights()
 {
     TestDb db;
-    TMenuAry menus = GetMenuAry();
-    QVERIFY(menus.count() > 0);
+    std::vector<TMenu> menus = GetMenuAry();
+    QVERIFY(!menus.empty());
     // Nothing changed: nothing written.
     SaveRoleList(QStringLiteral("002"), menus);
     QCOMPARE(countRows(QStringLiteral("select count(*) from rolelist")), 0);
@@ -234,14 +234,14 @@ void TestOperators::savingRights()
         m.check = m.checknew;
         m.checknew = m.menuid == 4005;
     }
-    menus.get(0).check = true;   // unticking a right whose row is missing does nothing
-    menus.get(0).checknew = false;
+    menus.front().check = true;   // unticking a right whose row is missing does nothing
+    menus.front().checknew = false;
     SaveRoleList(QStringLiteral("002"), menus);
     QVERIFY(!HasMenuRight(QStringLiteral("002"), 2005));
     QVERIFY(HasMenuRight(QStringLiteral("002"), 4005));
 
-    TMenu2Ary functions = GetMenu2Ary();
-    QCOMPARE(functions.count(), 3);
+    std::vector<TMenu2> functions = GetMenu2Ary();
+    QCOMPARE(functions.size(), std::size_t(3));
     for (TMenu2& f : functions)
         f.checknew = f.menuid == 2006;
     SaveRoleList2(QStringLiteral("002"), functions);
@@ -256,7 +256,7 @@ void TestOperators::savingRightsIsAllOrNothing()
     // A trigger makes the second grant fail half-way.
     FailWrites(QStringLiteral("no4005"), QStringLiteral("before insert"), QStringLiteral("rolelist"),
                QStringLiteral("new.menuid = 4005"), QStringLiteral("写入失败"));
-    TMenuAry menus = GetMenuAry();
+    std::vector<TMenu> menus = GetMenuAry();
     for (TMenu& m : menus) {
         m.check = m.menuid == 2003;
         m.checknew = m.menuid == 2005 || m.menuid == 4005;
@@ -269,16 +269,18 @@ void TestOperators::savingRightsIsAllOrNothing()
 void TestOperators::menuArrays()
 {
     TestDb db;
-    const TMenuAry menus = GetMenuAry();
-    QCOMPARE(menus.count(), countRows(QStringLiteral("select count(*) from menus")));
-    const TMenu& first = menus.get(0);
+    const std::vector<TMenu> menus = GetMenuAry();
+    QCOMPARE(int(menus.size()), countRows(QStringLiteral("select count(*) from menus")));
+    QVERIFY(!menus.empty());
+    const TMenu& first = menus.front();
     QCOMPARE(first.moduleid, 1);
     QVERIFY(!first.modulename.isEmpty());
     QVERIFY(!first.classname2.isEmpty());
     QVERIFY(!first.check && !first.checknew);
-    const TMenu2Ary functions = GetMenu2Ary();
-    QCOMPARE(functions.get(0).menuname, QStringLiteral("订单录入"));
-    QCOMPARE(functions.get(0).funcname, QStringLiteral("审核"));
+    const std::vector<TMenu2> functions = GetMenu2Ary();
+    QVERIFY(!functions.empty());
+    QCOMPARE(functions.front().menuname, QStringLiteral("订单录入"));
+    QCOMPARE(functions.front().funcname, QStringLiteral("审核"));
 }
 
 void TestOperators::writeLogRecordsOperatorAndTime()

@@ -121,12 +121,10 @@ const std::vector<Change>& changes()
         {"carry-over", 4020, [] { CopyGzdataMonth(2019, 5, 2019, 7); }},
         {"operator", 5005, [] { UpdateOperatorState(QStringLiteral("003"), 1); }},
         {"rights", 5010, [] {
-             TMenuAry menus;
              TMenu m;
              m.menuid = 1005;
              m.checknew = true;
-             menus.add(m);
-             SaveRoleList(QStringLiteral("003"), menus);
+             SaveRoleList(QStringLiteral("003"), {m});
          }},
     };
     return all;
