@@ -46,7 +46,7 @@ private:
 
 } // namespace
 
-class TestAdminForms2 : public QObject {
+class TestInitBackupParams : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -70,7 +70,7 @@ private:
     int runsEnded_ = 0;
 };
 
-void TestAdminForms2::init()
+void TestInitBackupParams::init()
 {
     db_ = std::make_unique<TestDb>();
     boxes_ = std::make_unique<MessageRecorder>();
@@ -80,14 +80,14 @@ void TestAdminForms2::init()
     Query(QStringLiteral("insert into person (psno, psname, bmno) values ('p1', '王五', '01')")).exec();
 }
 
-void TestAdminForms2::cleanup()
+void TestInitBackupParams::cleanup()
 {
     TfrmBackup::SetRunEnder({});
     boxes_.reset();
     db_.reset();
 }
 
-void TestAdminForms2::registeredWithCaptionsAndRendered()
+void TestInitBackupParams::registeredWithCaptionsAndRendered()
 {
     const QList<std::pair<QString, QString>> forms = {
         {QStringLiteral("TfrmInit"), QStringLiteral("数据初始化")},
@@ -105,7 +105,7 @@ void TestAdminForms2::registeredWithCaptionsAndRendered()
     QCOMPARE(boxes_->count(), 0);
 }
 
-void TestAdminForms2::initBoxesAndCoupling_data()
+void TestInitBackupParams::initBoxesAndCoupling_data()
 {
     QTest::addColumn<QStringList>("clicks");
     QTest::addColumn<QStringList>("ticked");
@@ -119,7 +119,7 @@ void TestAdminForms2::initBoxesAndCoupling_data()
     QTest::newRow("unticking a category keeps its records") << QStringList{"chkGxType", "chkGxType"} << QStringList{"chkGx"};
 }
 
-void TestAdminForms2::initBoxesAndCoupling()
+void TestInitBackupParams::initBoxesAndCoupling()
 {
     QFETCH(QStringList, clicks);
     QFETCH(QStringList, ticked);
@@ -141,7 +141,7 @@ void TestAdminForms2::initBoxesAndCoupling()
     }
 }
 
-void TestAdminForms2::initAsksThenEmptiesWhatIsTicked()
+void TestInitBackupParams::initAsksThenEmptiesWhatIsTicked()
 {
     Query(QStringLiteral("insert into jjdata (pid, je) values (1, 5)")).exec();
     TfrmInit form;
@@ -163,7 +163,7 @@ void TestAdminForms2::initAsksThenEmptiesWhatIsTicked()
     QCOMPARE(count(QStringLiteral("select count(*) from depart")), 1);
 }
 
-void TestAdminForms2::initFailureShowsTheErrorAndChangesNothing()
+void TestInitBackupParams::initFailureShowsTheErrorAndChangesNothing()
 {
     addOperator(QStringLiteral("002"), QStringLiteral("张三"));
     logInAs(QStringLiteral("002"), QStringLiteral("张三"));
@@ -174,7 +174,7 @@ void TestAdminForms2::initFailureShowsTheErrorAndChangesNothing()
     QCOMPARE(count(QStringLiteral("select count(*) from person")), 1);
 }
 
-void TestAdminForms2::paramsLoadSaveAndFollowOther()
+void TestInitBackupParams::paramsLoadSaveAndFollowOther()
 {
     Query(QStringLiteral("update params set pvalue = '1' where pcode = 'PRICE'")).exec();
     Query(QStringLiteral("update params set pvalue = '2' where pcode = 'MDYPS'")).exec();   // anything but "1" is off
@@ -215,7 +215,7 @@ void TestAdminForms2::paramsLoadSaveAndFollowOther()
     QVERIFY(!AllowEditOthers);
 }
 
-void TestAdminForms2::paramsRefusedSaveKeepsEverything()
+void TestInitBackupParams::paramsRefusedSaveKeepsEverything()
 {
     addOperator(QStringLiteral("002"), QStringLiteral("张三"));
     logInAs(QStringLiteral("002"), QStringLiteral("张三"));
@@ -240,7 +240,7 @@ void TestAdminForms2::paramsRefusedSaveKeepsEverything()
     QCOMPARE(form.result(), int(QDialog::Rejected));
 }
 
-void TestAdminForms2::backupAsksWritesAndSaysWhere()
+void TestInitBackupParams::backupAsksWritesAndSaysWhere()
 {
     SKIP_ON_SERVER("backups hold the local file");
     TfrmBackup form;
@@ -264,7 +264,7 @@ void TestAdminForms2::backupAsksWritesAndSaysWhere()
              qPrintable(boxes_->last().text));
 }
 
-void TestAdminForms2::backupFolderIsChosenAndRemembered()
+void TestInitBackupParams::backupFolderIsChosenAndRemembered()
 {
     SKIP_ON_SERVER("backups hold the local file");
     // Another disk where the machine has one (a memory file system stands in for the USB stick).
@@ -295,7 +295,7 @@ void TestAdminForms2::backupFolderIsChosenAndRemembered()
     QCOMPARE(next.findChild<QLineEdit*>(QStringLiteral("edtFolder"))->text(), QDir::toNativeSeparators(chosen));
 }
 
-void TestAdminForms2::restoreChecksAsksAndEndsTheRun()
+void TestInitBackupParams::restoreChecksAsksAndEndsTheRun()
 {
     SKIP_ON_SERVER("backups hold the local file");
     const QString archive = BackupDatabase(BackupFolder());
@@ -320,7 +320,7 @@ void TestAdminForms2::restoreChecksAsksAndEndsTheRun()
     QCOMPARE(QDir(BackupFolder()).entryList({QStringLiteral("*.baz")}).size(), 2);   // the data before, kept
 }
 
-void TestAdminForms2::restoreOfABadFileChangesNothing()
+void TestInitBackupParams::restoreOfABadFileChangesNothing()
 {
     SKIP_ON_SERVER("backups hold the local file");
     const QString bad = db_->dir() + QStringLiteral("/bad.baz");
@@ -343,8 +343,8 @@ int main(int argc, char** argv)
     TApplication app(argc, argv);
     RegisterAdminForms();
     app.setUp();
-    TestAdminForms2 test;
+    TestInitBackupParams test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_adminforms2.moc"
+#include "tst_initbackupparams.moc"

@@ -1,5 +1,5 @@
 // The multi-worker editors: the share table, workers from the step, hand-entered workers, the
-// share total check, the change set saved with the record; and a picture of every editor.
+// share total check, the change set saved with the record; and every editor taking a whole entry.
 #include "JjFixtures.h"
 #include "MessageRecorder.h"
 #include "ModalDriver.h"
@@ -15,7 +15,7 @@
 
 using namespace jj;
 
-class TestJjEditors2 : public QObject {
+class TestSharedJjEditors : public QObject {
     Q_OBJECT
 private slots:
     void shares_data();
@@ -81,7 +81,7 @@ QStringList storedShares(int pid)
 
 } // namespace
 
-void TestJjEditors2::shares_data()
+void TestSharedJjEditors::shares_data()
 {
     QTest::addColumn<double>("amount");
     QTest::addColumn<double>("quantity");
@@ -105,7 +105,7 @@ void TestJjEditors2::shares_data()
     QTest::newRow("neither keeps no amount") << 15.0 << 10.0 << QList<double>{0} << QList<double>{0} << QStringList{"-"};
 }
 
-void TestJjEditors2::shares()
+void TestSharedJjEditors::shares()
 {
     QFETCH(double, amount);
     QFETCH(double, quantity);
@@ -123,7 +123,7 @@ void TestJjEditors2::shares()
 
 // Step G01 brings A (0.6) and B (0.4); price 1.5 × 10 and then × 11; choosing the step again adds
 // nobody; the save stores one share row per worker under the new pid.
-void TestJjEditors2::stepWorkersShareTheAmount()
+void TestSharedJjEditors::stepWorkersShareTheAmount()
 {
     TestDb db;
     seedWorkshop();
@@ -155,7 +155,7 @@ void TestJjEditors2::stepWorkersShareTheAmount()
     QCOMPARE(workers(*editor).rowCount(), 0);
 }
 
-void TestJjEditors2::workerButtons()
+void TestSharedJjEditors::workerButtons()
 {
     TestDb db;
     seedWorkshop();
@@ -217,7 +217,7 @@ void TestJjEditors2::workerButtons()
 // A step whose workers were kept at factor 1 each: with "MDYPS" the editor proposes halves, and a
 // worker added by hand makes thirds, the footer showing their total 1. Without "MDYPS" the step's
 // factors stand and the save is refused, naming their total.
-void TestJjEditors2::equalFactorsProposed()
+void TestSharedJjEditors::equalFactorsProposed()
 {
     TestDb db;
     seedWorkshop();
@@ -256,7 +256,7 @@ void TestJjEditors2::equalFactorsProposed()
 
 // Change mode: the stored shares load; removing a worker deletes his row, a new quantity rewrites
 // the other's amount, all with the record.
-void TestJjEditors2::changeRewritesShares()
+void TestSharedJjEditors::changeRewritesShares()
 {
     TestDb db;
     seedWorkshop();
@@ -294,7 +294,7 @@ void TestJjEditors2::changeRewritesShares()
 }
 
 // Every editor takes a whole entry, picked and typed, without a message.
-void TestJjEditors2::everyEditorTakesAnEntryQuietly()
+void TestSharedJjEditors::everyEditorTakesAnEntryQuietly()
 {
     TestDb db;
     seedWorkshop();
@@ -329,8 +329,8 @@ int main(int argc, char** argv)
 {
     TApplication app(argc, argv);
     app.setUp();
-    TestJjEditors2 test;
+    TestSharedJjEditors test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_jjeditors2.moc"
+#include "tst_sharedjjeditors.moc"
