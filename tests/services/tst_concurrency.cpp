@@ -1,5 +1,6 @@
 // Two workstations saving piece-work into the same month at the same moment: no number is drawn
 // twice and no record is lost, on the file and on a server.
+#include "SqlHelpers.h"
 #include "TestDb.h"
 
 #include "platform/AppError.h"
@@ -52,13 +53,6 @@ int runCopy(int copy, const QString& file)
         return 1;
     }
     return 0;
-}
-
-int scalar(const QString& sql)
-{
-    Query q(sql);
-    q.exec();
-    return q.next() ? q.value(0).toInt() : -1;
 }
 
 } // namespace

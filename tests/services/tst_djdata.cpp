@@ -1,4 +1,5 @@
 // Orders and their lines: numbering, lists, review, line operations, completed and remaining quantities.
+#include "SqlHelpers.h"
 #include "TestDb.h"
 
 #include "platform/AppError.h"
@@ -18,8 +19,6 @@ Q_DECLARE_METATYPE(TQryRep)
 
 namespace {
 
-void sql(const QString& statement) { Db::Exec(statement); }
-
 // Two products; SP01's route: G02 (pxh 1, 2 per piece at 0.125), G01 (pxh 2), G03 (pxh 2, after G01 by code).
 void seedCatalogue()
 {
@@ -31,13 +30,6 @@ void seedCatalogue()
                        " ('SP01', 'G03', 1, 0.3333, 0.33, 2), ('SP01', 'G01', 1, 0.5, 0.5, 2)"));
     sql(QStringLiteral("insert into person (psno, psname, bmno) values ('P001', '张三', '01')"));
     sql(QStringLiteral("insert into operator (operno, opername) values ('002', '李会计')"));
-}
-
-int scalar(const QString& statement)
-{
-    Query q(statement);
-    q.exec();
-    return q.next() ? q.value(0).toInt() : -1;
 }
 
 QStringList logTexts()

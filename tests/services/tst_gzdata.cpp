@@ -1,5 +1,6 @@
 // Monthly wage sheets: generation, reading, saving, deleting, copying, month totals, and the
 // load-calculate-save road of the wage sheet form.
+#include "SqlHelpers.h"
 #include "TestDb.h"
 
 #include "platform/AppError.h"
@@ -20,13 +21,6 @@
 
 namespace {
 
-int count(const QString& sql)
-{
-    Query q(sql);
-    q.exec();
-    return q.next() ? q.value(0).toInt() : -1;
-}
-
 QStringList logs()
 {
     Query q(QStringLiteral("select mm from xlogs order by ") + RowOrder());
@@ -38,20 +32,6 @@ QStringList logs()
 }
 
 // Rows of a query as "a|b|c" texts, NULL written as "-".
-QStringList dump(const QString& sql)
-{
-    Query q(sql);
-    q.exec();
-    QStringList out;
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.raw().record().count(); ++i)
-            cells << (q.value(i).isNull() ? QStringLiteral("-") : q.value(i).toString());
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
-}
-
 QStringList column(const ResultSet& rs, const QString& name)
 {
     QStringList out;

@@ -1,4 +1,5 @@
 // Wage items with their sheet columns, and wage formulas.
+#include "SqlHelpers.h"
 #include "TestDb.h"
 
 #include "platform/AppError.h"
@@ -10,13 +11,6 @@
 #include <QtTest>
 
 namespace {
-
-int count(const QString& sql)
-{
-    Query q(sql);
-    q.exec();
-    return q.next() ? q.value(0).toInt() : -1;
-}
 
 QStringList logs()
 {

@@ -1,4 +1,5 @@
 // Piece-work records: numbering, saving with worker shares, the list and its filters, review, delete.
+#include "SqlHelpers.h"
 #include "TestDb.h"
 
 #include "platform/AppError.h"
@@ -12,8 +13,6 @@
 Q_DECLARE_METATYPE(TQryRep)
 
 namespace {
-
-void sql(const QString& statement) { Db::Exec(statement); }
 
 // Two departments, three employees, one product, two steps, a second operator.
 void seedCatalogue()
@@ -32,13 +31,6 @@ void seedCatalogue()
                        " values (1, 1, '101', 'DD1', '001', '2019-05-01 00:00:00', 'A1', 'SP01', 1000)"));
     sql(QStringLiteral("insert into djdata_gx (pid, xh, xid, xno, gxno, sl, price, je, pxh)"
                        " values (1, 1, 1, '00000001', 'G01', 1000, 0.5, 500, 1)"));
-}
-
-int scalar(const QString& statement)
-{
-    Query q(statement);
-    q.exec();
-    return q.next() ? q.value(0).toInt() : -1;
 }
 
 QStringList logTexts()

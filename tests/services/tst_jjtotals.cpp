@@ -2,6 +2,7 @@
 // reviews through the services, after the upgrade of a file of the version before, and after a
 // write that went past them, every summary gives what sums taken here straight from the records
 // give, and the stored rows are what counting them again from the records makes.
+#include "SqlHelpers.h"
 #include "TestDb.h"
 
 #include "platform/AppError.h"
@@ -25,15 +26,6 @@
 #include <random>
 
 namespace {
-
-void sql(const QString& statement) { Db::Exec(statement); }
-
-int scalar(const QString& statement)
-{
-    Query q(statement);
-    q.exec();
-    return q.next() ? q.value(0).toInt() : -1;
-}
 
 // P9 and D9 are not in the catalogue: deleted since, their records still count.
 void seedCatalogue()

@@ -1,5 +1,6 @@
 // The month carry-over: the target month replaced by the source's sheet of the employees in
 // service, all or nothing, and only for those who hold the right.
+#include "SqlHelpers.h"
 #include "TestDb.h"
 
 #include "platform/AppError.h"
@@ -15,20 +16,6 @@
 #include <functional>
 
 namespace {
-
-QStringList dump(const QString& sql)
-{
-    Query q(sql);
-    q.exec();
-    QStringList out;
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.raw().record().count(); ++i)
-            cells << (q.value(i).isNull() ? QStringLiteral("-") : q.value(i).toString());
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
-}
 
 QStringList sheet(int month)
 {

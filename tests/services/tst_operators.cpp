@@ -1,4 +1,5 @@
 // Operators, rights and the navigation catalogue.
+#include "SqlHelpers.h"
 #include "TestDb.h"
 
 #include "platform/AppError.h"
@@ -14,13 +15,6 @@
 #include <QtTest>
 
 namespace {
-
-int countRows(const QString& sql)
-{
-    Query q(sql);
-    q.exec();
-    return q.next() ? q.value(0).toInt() : -1;
-}
 
 // Another start of the program: a new connection to the same database.
 void reconnect(const TestDb& db)

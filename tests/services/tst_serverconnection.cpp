@@ -1,6 +1,7 @@
 // A workstation whose server connection drops: the save under way says that the connection is
 // lost, the next action connects again, and a server that stays away gives that same message every
 // time instead of "数据库未连接".
+#include "SqlHelpers.h"
 #include "TestDb.h"
 
 #include "platform/AppError.h"
@@ -32,13 +33,6 @@ QString saveAnswer(int k)
     } catch (const AppError& e) {
         return e.text();
     }
-}
-
-int scalar(const QString& sql)
-{
-    Query q(sql);
-    q.exec();
-    return q.next() ? q.value(0).toInt() : -1;
 }
 
 // The server ends the session's connection, as a restarted server or a broken network would.

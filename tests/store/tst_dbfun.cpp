@@ -1,4 +1,5 @@
 // Existence tests, parameters and the numbers new records are given.
+#include "SqlHelpers.h"
 #include "TestDb.h"
 
 #include "platform/AppError.h"
@@ -24,13 +25,6 @@ void addDjdata(int pid, int xid, const QString& djdate)
 {
     Query q(QStringLiteral("insert into djdata (pid, xid, djtype, djdate) values (:pid, :xid, '101', :djdate)"));
     q.bind(QStringLiteral(":pid"), pid).bind(QStringLiteral(":xid"), xid).bind(QStringLiteral(":djdate"), djdate).exec();
-}
-
-int countRows(const QString& sql)
-{
-    Query q(sql);
-    q.exec();
-    return q.next() ? q.value(0).toInt() : -1;
 }
 
 } // namespace

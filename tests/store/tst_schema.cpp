@@ -1,4 +1,5 @@
 // The delivered database: every table and column, the keys, the version and the delivered rows.
+#include "SqlHelpers.h"
 #include "TestDb.h"
 
 #include "platform/AppError.h"
@@ -32,13 +33,6 @@ int tableCount()
         return q.next() ? q.value(0).toInt() : -1;
     }
     Query q(QStringLiteral("select count(*) from sqlite_master where type='table' and name not like 'sqlite%'"));
-    q.exec();
-    return q.next() ? q.value(0).toInt() : -1;
-}
-
-int count(const QString& sql)
-{
-    Query q(sql);
     q.exec();
     return q.next() ? q.value(0).toInt() : -1;
 }

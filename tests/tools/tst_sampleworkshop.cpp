@@ -1,6 +1,7 @@
 // The sample workshop: a small one must be whole and consistent, its orders and their records must
 // agree, and its month must calculate.
 #include "SampleWorkshop.h"
+#include "SqlHelpers.h"
 #include "TestDb.h"
 
 #include "platform/AppError.h"
@@ -30,13 +31,6 @@ SampleOptions smallWorkshop()
     o.month = kMonth;
     o.seed = 7;
     return o;
-}
-
-int count(const QString& sql)
-{
-    Query q(sql);
-    q.exec();
-    return q.next() ? q.value(0).toInt() : -1;
 }
 
 bool sameCents(double a, double b) { return std::llround(a * 100) == std::llround(b * 100); }
