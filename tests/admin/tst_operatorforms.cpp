@@ -1,6 +1,7 @@
 // Operator management: the list with its delete, disable and clear-password actions, the create
 // dialog, the own-password dialog and the operator picker.
 #include "AdminFixtures.h"
+#include "FormHelpers.h"
 #include "MessageRecorder.h"
 #include "ModalDriver.h"
 #include "TestDb.h"
@@ -26,7 +27,6 @@ using namespace admin_test;
 
 namespace {
 
-QLineEdit* edit(QWidget& form, const char* name) { return form.findChild<QLineEdit*>(QLatin1String(name)); }
 QPushButton* button(QWidget& form, const char* name) { return form.findChild<QPushButton*>(QLatin1String(name)); }
 DBGrid* gridOf(QWidget& form) { return form.findChild<DBGrid*>(QStringLiteral("grid")); }
 

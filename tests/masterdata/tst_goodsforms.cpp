@@ -2,6 +2,7 @@
 // what the list shows after each change, stopping and restarting, route lines with their checks
 // and rounding, and the copy's refusals.
 #include "CategoryFixtures.h"
+#include "FormHelpers.h"
 #include "MessageRecorder.h"
 #include "ModalDriver.h"
 #include "TestDb.h"
@@ -55,15 +56,6 @@ void fillWorkshop()
                         "('GX01', '缝边', '01', 0.5, '件'), ('GX02', '锁扣', '01', 1.25, '件')"));
     exec(QStringLiteral("insert into goods_gx (spno, gxno, sl, price, je, pxh) values "
                         "('SP01', 'GX01', 1, 0.5, 0.5, 1), ('SP01', 'GX02', 2, 1.25, 2.5, 2)"));
-}
-
-template <typename T>
-T* child(QWidget& w, const char* name)
-{
-    T* found = w.findChild<T*>(QLatin1String(name));
-    if (!found)
-        qFatal("no child %s", name);
-    return found;
 }
 
 void selectType(QWidget& form, const QString& code)

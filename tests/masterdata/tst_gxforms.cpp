@@ -1,5 +1,6 @@
 // The process-step form: the step list by category, the step dialog, stopping steps, and the
 // workers who share a step with their factors and fixed prices.
+#include "FormHelpers.h"
 #include "MessageRecorder.h"
 #include "ModalDriver.h"
 #include "TestDb.h"
@@ -118,14 +119,6 @@ QStringList column(DBGrid* g, const QString& field)
     for (int r = 0; g->isOpen() && r < g->dataSet()->rowCount(); ++r)
         values << g->displayText(r, c);
     return values;
-}
-
-QStringList texts(const MessageRecorder& boxes)
-{
-    QStringList list;
-    for (const MessageRequest& r : boxes.messages())
-        list << r.text;
-    return list;
 }
 
 void setText(QWidget* dialog, const char* edit, const QString& text)

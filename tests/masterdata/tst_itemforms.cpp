@@ -1,4 +1,5 @@
 // The dictionary editor (items edited in place in its grid) and the item picker.
+#include "FormHelpers.h"
 #include "MessageRecorder.h"
 #include "TestDb.h"
 
@@ -38,15 +39,6 @@ QStringList storedItems(const QString& type = QStringLiteral("job"))
     while (q.next())
         items << q.value(0).toString() + QLatin1Char('=') + q.value(1).toString();
     return items;
-}
-
-template <typename W>
-W* part(QWidget* form, const char* name)
-{
-    W* w = form->findChild<W*>(QString::fromLatin1(name));
-    if (!w)
-        qFatal("no widget %s", name);
-    return w;
 }
 
 DBGrid* grid(QWidget* form) { return part<DBGrid>(form, "DBGridEh1"); }

@@ -2,6 +2,7 @@
 // left employees, adding one employee after another, code changes
 // of employees in use, deleting, and saves that must stop when a lookup fails.
 #include "CategoryFixtures.h"
+#include "FormHelpers.h"
 #include "MessageRecorder.h"
 #include "ModalDriver.h"
 #include "TestDb.h"
@@ -80,15 +81,6 @@ void fillWorkshop()
     person(QStringLiteral("P02"), QStringLiteral("李四"), QStringLiteral("0101"), 1);
     person(QStringLiteral("P03"), QStringLiteral("王五"), QStringLiteral("02"));
     person(QStringLiteral("P09"), QStringLiteral("无部门"), QStringLiteral("99"));
-}
-
-template <typename T>
-T* child(QWidget& w, const char* name)
-{
-    T* found = w.findChild<T*>(QLatin1String(name));
-    if (!found)
-        qFatal("no child %s", name);
-    return found;
 }
 
 void selectDepart(QWidget& form, const QString& code)

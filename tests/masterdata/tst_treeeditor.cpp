@@ -1,5 +1,6 @@
 // The category tree editors: layout per kind, edit modes, saving and deleting with their messages.
 #include "CategoryFixtures.h"
+#include "FormHelpers.h"
 #include "MessageRecorder.h"
 #include "TestDb.h"
 
@@ -34,15 +35,6 @@ std::unique_ptr<TTreeEditor> openEditor(const QString& className)
     form->resize(800, 500);
     form->show();
     return form;
-}
-
-template <typename W>
-W* part(QWidget* form, const char* name)
-{
-    W* w = form->findChild<W*>(QString::fromLatin1(name));
-    if (!w)
-        qFatal("no widget %s", name);
-    return w;
 }
 
 QTreeWidget* tree(QWidget* form) { return part<QTreeWidget>(form, "tv"); }
@@ -99,14 +91,6 @@ QString enabledControls(QWidget* form)
 const QString kBrowsing = QStringLiteral("11100000");
 const QString kAdding = QStringLiteral("00111111");
 const QString kModifying = QStringLiteral("00111011");
-
-QStringList texts(const MessageRecorder& boxes)
-{
-    QStringList list;
-    for (const MessageRequest& r : boxes.messages())
-        list << r.text;
-    return list;
-}
 
 // The usual small tree: 01 总厂 with 0101 车间 below it, and 02 仓库 (stopped).
 void seed(const CategoryTable& t)

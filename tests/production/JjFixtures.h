@@ -12,6 +12,7 @@
 #include "store/DBFun.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 #include <memory>
@@ -76,6 +77,8 @@ T* field(QWidget& form, const char* name)
         qFatal("no field %s", name);
     return w;
 }
+
+inline void save(QWidget& form) { field<QPushButton>(form, "btnSave")->click(); }
 
 // Types a code into a lookup and presses Enter, as the clerk does.
 inline void lookUp(QWidget& form, const char* name, const QString& text)

@@ -44,8 +44,6 @@ std::unique_ptr<Editor> openEditor(ClientDataSet* list, TEntryDialog::EditMode m
     return editor;
 }
 
-void save(QWidget& form) { field<QPushButton>(form, "btnSave")->click(); }
-
 // The by-order editor with employee, order A1 and its G01 line chosen.
 std::unique_ptr<TfrmJjdataMdyDj> orderEditor(ClientDataSet* list)
 {

@@ -39,8 +39,6 @@ std::unique_ptr<Editor> openEditor(ClientDataSet* list, TEntryDialog::EditMode m
     return editor;
 }
 
-void save(QWidget& form) { field<QPushButton>(form, "btnSave")->click(); }
-
 ClientDataSet& workers(QWidget& form)
 {
     return *field<DBGrid>(form, "gridGx")->dataSet();

@@ -1,4 +1,5 @@
 // The small dialogs of the shell: connection settings, the text description and the about box.
+#include "FormHelpers.h"
 #include "MessageRecorder.h"
 #include "ModalDriver.h"
 #include "TestDb.h"
@@ -41,8 +42,6 @@ private slots:
 };
 
 namespace {
-
-QLineEdit* edit(QWidget& form, const char* name) { return form.findChild<QLineEdit*>(QLatin1String(name)); }
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {

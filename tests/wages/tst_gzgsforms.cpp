@@ -1,5 +1,6 @@
 // The wage formula list and its dialog: the names offered, the operator buttons, the readable
 // descriptions, the check before saving, and adding, changing and deleting formulas.
+#include "FormHelpers.h"
 #include "MessageRecorder.h"
 #include "ModalDriver.h"
 #include "TestDb.h"
@@ -26,15 +27,6 @@
 #include <QtTest>
 
 namespace {
-
-template <typename T>
-T* child(const QWidget* parent, const char* name)
-{
-    T* found = parent->findChild<T*>(QLatin1String(name));
-    if (!found)
-        qFatal("no child %s", name);
-    return found;
-}
 
 QPushButton* buttonWithText(const QWidget* parent, const QString& text)
 {

@@ -1,5 +1,6 @@
 // The wage item list and its dialog: adding several items in one open dialog, changing one,
 // deleting, and the refusals with their messages.
+#include "FormHelpers.h"
 #include "MessageRecorder.h"
 #include "ModalDriver.h"
 #include "TestDb.h"
@@ -22,15 +23,6 @@
 #include <QtTest>
 
 namespace {
-
-template <typename T>
-T* child(const QWidget* parent, const char* name)
-{
-    T* found = parent->findChild<T*>(QLatin1String(name));
-    if (!found)
-        qFatal("no child %s", name);
-    return found;
-}
 
 QString addItem(const QString& name, int xh, int ftype = 0, int fsize = 0)
 {
