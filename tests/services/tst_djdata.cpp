@@ -32,16 +32,6 @@ void seedCatalogue()
     sql(QStringLiteral("insert into operator (operno, opername) values ('002', '李会计')"));
 }
 
-QStringList logTexts()
-{
-    Query q(QStringLiteral("select mm from xlogs order by ") + RowOrder());
-    q.exec();
-    QStringList texts;
-    while (q.next())
-        texts << q.text(QStringLiteral("mm"));
-    return texts;
-}
-
 TDjdata order(const QString& date, const QString& orderno = QStringLiteral("A1"), const QString& spno = QStringLiteral("SP01"),
               double spsl = 10)
 {
@@ -98,14 +88,6 @@ QStringList lines(int pid)
             f << rs.value(r, QString::fromLatin1(c)).toString();
         out << f.join(QLatin1Char(':'));
     }
-    return out;
-}
-
-QList<int> pids(const ResultSet& rs)
-{
-    QList<int> out;
-    for (int r = 0; r < rs.rowCount(); ++r)
-        out << rs.value(r, QStringLiteral("pid")).toInt();
     return out;
 }
 

@@ -21,16 +21,6 @@
 
 namespace {
 
-QStringList logs()
-{
-    Query q(QStringLiteral("select mm from xlogs order by ") + RowOrder());
-    q.exec();
-    QStringList out;
-    while (q.next())
-        out << q.value(0).toString();
-    return out;
-}
-
 // Rows of a query as "a|b|c" texts, NULL written as "-".
 QStringList column(const ResultSet& rs, const QString& name)
 {

@@ -12,16 +12,6 @@
 
 namespace {
 
-QStringList logs()
-{
-    Query q(QStringLiteral("select mm from xlogs order by ") + RowOrder());
-    q.exec();
-    QStringList out;
-    while (q.next())
-        out << q.value(0).toString();
-    return out;
-}
-
 // Declared type of each gzdata column, "" for the key columns' types not asked for.
 QString declaredType(const QString& column)
 {

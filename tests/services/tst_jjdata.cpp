@@ -33,16 +33,6 @@ void seedCatalogue()
                        " values (1, 1, 1, '00000001', 'G01', 1000, 0.5, 500, 1)"));
 }
 
-QStringList logTexts()
-{
-    Query q(QStringLiteral("select mm from xlogs order by ") + RowOrder());
-    q.exec();
-    QStringList texts;
-    while (q.next())
-        texts << q.text(QStringLiteral("mm"));
-    return texts;
-}
-
 TJjdata record(const QString& jjtype, const QString& date, const QString& psno = QStringLiteral("P001"))
 {
     TJjdata r;
@@ -106,14 +96,6 @@ QStringList shares(int pid)
                    .arg(rs.value(r, QStringLiteral("psno")).toString())
                    .arg(rs.value(r, QStringLiteral("xs")).toDouble())
                    .arg(rs.value(r, QStringLiteral("je")).toDouble());
-    return out;
-}
-
-QList<int> pids(const ResultSet& rs)
-{
-    QList<int> out;
-    for (int r = 0; r < rs.rowCount(); ++r)
-        out << rs.value(r, QStringLiteral("pid")).toInt();
     return out;
 }
 

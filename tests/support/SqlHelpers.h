@@ -2,8 +2,12 @@
 
 // Short reads and writes on the session connection for tests that look at the tables directly.
 
-#include "platform/Database.h"
+#include "TestDb.h"
 
+#include "platform/Database.h"
+#include "platform/ResultSet.h"
+
+#include <QList>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
@@ -34,5 +38,26 @@ inline QStringList dump(const QString& statement)
             cells << (q.value(i).isNull() ? QStringLiteral("-") : q.value(i).toString());
         out << cells.join(QLatin1Char('|'));
     }
+    return out;
+}
+
+// The texts of the operation log, oldest first.
+inline QStringList logTexts()
+{
+    Query q(QStringLiteral("select mm from xlogs order by ") + RowOrder());
+    q.exec();
+    QStringList texts;
+    while (q.next())
+        texts << q.text(QStringLiteral("mm"));
+    return texts;
+}
+inline QStringList logs() { return logTexts(); }
+
+// The "pid" column of every row.
+inline QList<int> pids(const ResultSet& rs)
+{
+    QList<int> out;
+    for (int r = 0; r < rs.rowCount(); ++r)
+        out << rs.value(r, QStringLiteral("pid")).toInt();
     return out;
 }
