@@ -2,6 +2,7 @@
 // the month, and the sheet print and wage slips read back from their PDFs.
 #include "MessageRecorder.h"
 #include "ModalDriver.h"
+#include "PreviewToPdf.h"
 #include "TestDb.h"
 
 #include "platform/AppError.h"
@@ -120,21 +121,6 @@ struct Month {
     }
     void type(int row, const QString& field, double value) { data()->setValue(row, field, value); }
 };
-
-// Opens the next print preview and prints it to a PDF through the preview's own printer.
-void PreviewToPdf(const QString& pdf)
-{
-    OnNextModal([pdf](QWidget* dialog) {
-        auto* preview = dialog->findChild<QPrintPreviewWidget*>();
-        auto* d = qobject_cast<QPrintPreviewDialog*>(dialog);
-        if (preview && d) {
-            d->printer()->setOutputFormat(QPrinter::PdfFormat);
-            d->printer()->setOutputFileName(pdf);
-            preview->print();
-        }
-        qobject_cast<QDialog*>(dialog)->reject();
-    });
-}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // print and export, and the carry-over dialog; then the three forms over the sample workshop.
 #include "MessageRecorder.h"
 #include "ModalDriver.h"
+#include "PreviewToPdf.h"
 #include "SampleWorkshop.h"
 #include "TestDb.h"
 
@@ -104,20 +105,6 @@ void checkFooter(const DBGrid& grid, const QString& field)
     for (int r = 0; r < grid.dataSet()->rowCount(); ++r)
         cents += std::llround(grid.dataSet()->value(r, field).toDouble() * 100);
     QCOMPARE(grid.footerText(grid.columnOf(field)), QString::number(double(cents) / 100, 'f', 2));
-}
-
-void PreviewToPdf(const QString& pdf)
-{
-    OnNextModal([pdf](QWidget* dialog) {
-        auto* preview = dialog->findChild<QPrintPreviewWidget*>();
-        auto* d = qobject_cast<QPrintPreviewDialog*>(dialog);
-        if (preview && d) {
-            d->printer()->setOutputFormat(QPrinter::PdfFormat);
-            d->printer()->setOutputFileName(pdf);
-            preview->print();
-        }
-        qobject_cast<QDialog*>(dialog)->reject();
-    });
 }
 
 QString PdfText(const QString& path)
