@@ -1,6 +1,7 @@
 // Backup archives and restore: a consistent snapshot while another connection writes, the
 // checks an archive must pass, a restore that is all or nothing, and the command line.
 #include "TestDb.h"
+#include "TestHelpers.h"
 
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
@@ -114,12 +115,6 @@ void execOn(const QString& dbFile, const QStringList& statements)
             QVERIFY2(q.exec(s), qPrintable(s + QStringLiteral(": ") + q.lastError().text()));
     }
     QSqlDatabase::removeDatabase(QStringLiteral("edit"));
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // A table of many pages, then garbage over one page three quarters into the file.

@@ -2,6 +2,7 @@
 // load-calculate-save road of the wage sheet form.
 #include "SqlHelpers.h"
 #include "TestDb.h"
+#include "TestHelpers.h"
 
 #include "platform/AppError.h"
 #include "platform/Database.h"
@@ -75,16 +76,6 @@ void items()
 void failOn(const QString& name, const QString& timing, const QString& table, const QString& when)
 {
     FailWrites(name, timing, table, when, QStringLiteral("写入失败"));
-}
-
-QString failure(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const AppError& e) {
-        return e.text();
-    }
-    return QStringLiteral("<no failure>");
 }
 
 void addRecord(int pid, const char* jjtype, const char* pstype, const char* djdate, const char* psno, double je,

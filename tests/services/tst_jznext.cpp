@@ -2,6 +2,7 @@
 // service, all or nothing, and only for those who hold the right.
 #include "SqlHelpers.h"
 #include "TestDb.h"
+#include "TestHelpers.h"
 
 #include "platform/AppError.h"
 #include "platform/Database.h"
@@ -28,16 +29,6 @@ QStringList snapshot(int month)
     return dump(QStringLiteral("select xmcode, xmname, xh, shown from gzxm_m where xyear = 2019 and xmonth = %1 "
                                "order by xmcode")
                     .arg(month));
-}
-
-QString failure(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const AppError& e) {
-        return e.text();
-    }
-    return QStringLiteral("<no failure>");
 }
 
 // April: P01, P02, P03 with values to the cent; P03 has left since. May: an older sheet of P01

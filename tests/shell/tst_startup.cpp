@@ -5,6 +5,7 @@
 #include "MessageRecorder.h"
 #include "ModalDriver.h"
 #include "TestDb.h"
+#include "TestHelpers.h"
 
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
@@ -77,12 +78,6 @@ QString programWithDatabase(const QString& folder)
 }
 
 bool chmodFails() { return ::geteuid() == 0; }
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Garbage over the first bytes (no database any more) or over the root page of table (a database
 // whose check fails): the departments are read by no start, the operators by every one.
