@@ -5,7 +5,7 @@
 
 #include "admin/RoleList.h"
 #include "shell/Application.h"
-#include "shell/FormEvents.h"
+#include "kit/FormEvents.h"
 
 #include <QComboBox>
 #include <QListWidget>
