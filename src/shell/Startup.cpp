@@ -6,7 +6,6 @@
 #include "services/DataCheck.h"
 #include "services/DbConnection.h"
 #include "services/Operators.h"
-#include "shell/AllForms.h"
 #include "shell/Application.h"
 #include "shell/DataCheckRunner.h"
 #include "shell/MainDM.h"
@@ -26,7 +25,6 @@
 int RunProgram(TApplication& app)
 {
     app.setUp();
-    RegisterAllForms();
     TdmMain dm;
     if (!dm.DataModuleCreate())
         return Db::IsOpen() ? 0 : 1;   // a cancelled login ends normally, a failed connection does not

@@ -7,7 +7,7 @@
 #include "TestDb.h"
 
 #include "platform/Database.h"
-#include "shell/AllForms.h"
+#include "app/AllForms.h"
 #include "shell/Application.h"
 #include "kit/FormRegistry.h"
 #include "shell/MainFrm.h"

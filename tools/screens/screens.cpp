@@ -13,7 +13,7 @@
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
 #include "platform/widgets/Messages.h"
-#include "shell/AllForms.h"
+#include "app/AllForms.h"
 #include "shell/Application.h"
 #include "kit/FormRegistry.h"
 #include "kit/InBase.h"
