@@ -7,6 +7,7 @@
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/Messages.h"
 #include "services/Operators.h"
+#include "services/Rights.h"
 #include "kit/FormEvents.h"
 #include "store/AdminRows.h"
 #include "store/Session.h"

@@ -6,6 +6,7 @@
 #include "platform/widgets/Messages.h"
 #include "platform/ResultSet.h"
 #include "services/Operators.h"
+#include "services/Rights.h"
 #include "kit/ExceptionDisplay.h"
 #include "platform/ConfigFile.h"
 #include "shell/NavBar.h"

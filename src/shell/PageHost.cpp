@@ -2,7 +2,7 @@
 
 #include "platform/AppError.h"
 #include "platform/widgets/Messages.h"
-#include "services/Operators.h"
+#include "services/Rights.h"
 #include "kit/ExceptionDisplay.h"
 #include "kit/FormEvents.h"
 #include "kit/FormRegistry.h"

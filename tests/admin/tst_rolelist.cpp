@@ -6,6 +6,7 @@
 #include "admin/RoleList.h"
 #include "shell/Application.h"
 #include "kit/FormEvents.h"
+#include "services/Rights.h"
 
 #include <QComboBox>
 #include <QListWidget>
