@@ -5,6 +5,7 @@
 #include "services/Backup.h"
 #include "services/DataCheck.h"
 #include "services/DbConnection.h"
+#include "services/NewDatabase.h"
 #include "services/Operators.h"
 #include "shell/Application.h"
 #include "shell/DataCheckRunner.h"
@@ -75,7 +76,7 @@ int CreateDatabaseCommand()
 {
     const QString path = TdmMain::DatabasePath();
     try {
-        TdmMain::CreateDatabase(path);
+        CreateNewDatabase(path);
     } catch (const std::exception& e) {
         return fail(QStringLiteral("创建数据库失败"), e);
     }
