@@ -7,7 +7,7 @@
 #include "admin/OperatorPwd.h"
 #include "admin/Params.h"
 #include "admin/RoleList.h"
-#include "shell/FormRegistry.h"
+#include "kit/FormRegistry.h"
 
 void RegisterAdminForms()
 {

@@ -8,7 +8,7 @@
 #include "platform/DateText.h"
 #include "platform/widgets/Messages.h"
 #include "services/Logs.h"
-#include "shell/FormEvents.h"
+#include "kit/FormEvents.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -7,7 +7,8 @@
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/Messages.h"
 #include "services/Operators.h"
-#include "shell/FormEvents.h"
+#include "services/Rights.h"
+#include "kit/FormEvents.h"
 #include "store/AdminRows.h"
 #include "store/Session.h"
 

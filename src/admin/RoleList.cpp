@@ -4,6 +4,7 @@
 #include "kit/Guard.h"
 #include "platform/widgets/Messages.h"
 #include "services/Operators.h"
+#include "services/Rights.h"
 #include "store/Session.h"
 
 #include <QComboBox>

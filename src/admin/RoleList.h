@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/InBase.h"
+#include "kit/InBase.h"
 #include "store/AdminRecords.h"
 
 class QComboBox;

@@ -19,7 +19,7 @@
 
 #include "kit/Guard.h"
 #include "services/CatalogueRules.h"
-#include "shell/ModalBase.h"
+#include "kit/ModalBase.h"
 
 #include <QList>
 #include <QString>

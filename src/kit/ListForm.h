@@ -25,7 +25,7 @@
 #include "kit/Guard.h"
 #include "platform/ResultSet.h"
 #include "platform/widgets/GridColumn.h"
-#include "shell/InBase.h"
+#include "kit/InBase.h"
 
 #include <QStyle>
 

@@ -10,7 +10,7 @@
 
 #include "platform/ResultSet.h"
 #include "platform/widgets/GridColumn.h"
-#include "shell/ModalBase.h"
+#include "kit/ModalBase.h"
 
 #include <QStringList>
 #include <QVariantMap>

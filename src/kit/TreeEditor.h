@@ -6,7 +6,7 @@
 
 #include "platform/ResultSet.h"
 #include "services/CodeScheme.h"
-#include "shell/InBase.h"
+#include "kit/InBase.h"
 
 #include <functional>
 

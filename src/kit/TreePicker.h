@@ -4,7 +4,7 @@
 
 #include "platform/ResultSet.h"
 #include "services/CodeScheme.h"
-#include "shell/ModalBase.h"
+#include "kit/ModalBase.h"
 
 #include <QVariantMap>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "services/Imports.h"
-#include "shell/InBase.h"
+#include "kit/InBase.h"
 
 #include <memory>
 

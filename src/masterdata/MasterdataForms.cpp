@@ -12,7 +12,7 @@
 #include "masterdata/Item.h"
 #include "masterdata/Person.h"
 #include "masterdata/PersonImport.h"
-#include "shell/FormRegistry.h"
+#include "kit/FormRegistry.h"
 
 void RegisterMasterdataForms()
 {

@@ -4,7 +4,7 @@
 #include "production/JjData.h"
 #include "production/QryDjData.h"
 #include "production/QryJjDataSum.h"
-#include "shell/FormRegistry.h"
+#include "kit/FormRegistry.h"
 
 void RegisterProductionForms()
 {

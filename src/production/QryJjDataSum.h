@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/ClientDataSet.h"
-#include "shell/InBase.h"
+#include "kit/InBase.h"
 #include "store/WorkRecords.h"
 
 class DBGrid;

@@ -49,36 +49,6 @@ bool anyChange(const std::vector<Record>& records)
 
 } // namespace
 
-bool HasFuncRight(const QString& operno, int menuid, int funcid)
-{
-    if (operno == kSuperOperNo)
-        return true;
-    Query q(QStringLiteral("select 1 from rolelist2 where operno = :operno and menuid = :menuid and funcid = :funcid"));
-    q.bind(QStringLiteral(":operno"), operno).bind(QStringLiteral(":menuid"), menuid).bind(QStringLiteral(":funcid"), funcid);
-    return anyRow(q);
-}
-
-bool HasMenuRight(const QString& operno, int menuid)
-{
-    Query q(QStringLiteral("select 1 from rolelist where menuid = :menuid and operno = :operno"));
-    q.bind(QStringLiteral(":menuid"), menuid).bind(QStringLiteral(":operno"), operno);
-    return anyRow(q);
-}
-
-bool HasClassRight(const QString& operno, const QString& className)
-{
-    if (operno == kSuperOperNo)
-        return true;
-    Query named(QStringLiteral("select 1 from menus where flag = 0 and classname = :c"));
-    named.bind(QStringLiteral(":c"), className);
-    if (!anyRow(named))
-        return true;
-    Query granted(QStringLiteral("select 1 from menus m join rolelist r on r.menuid = m.menuid "
-                                 "where m.flag = 0 and m.classname = :c and r.operno = :operno"));
-    granted.bind(QStringLiteral(":c"), className).bind(QStringLiteral(":operno"), operno);
-    return anyRow(granted);
-}
-
 ResultSet GetOperatorList()
 {
     Query q(QStringLiteral("select operno, opername, coalesce(state, 0) as state from operator order by operno"));

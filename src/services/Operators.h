@@ -5,15 +5,8 @@
 
 #include <QString>
 
-// Operators, their rights and the navigation catalogue. The operator "001" holds every right
-// without rows in the rights tables; the callers make that exception where it applies, except in
-// HasFuncRight and HasClassRight, which make it themselves.
-
-bool HasFuncRight(const QString& operno, int menuid, int funcid);
-bool HasMenuRight(const QString& operno, int menuid);
-// True when the operator may open a form of this class: the class is named by no active menu
-// entry (editors, pickers), or he holds the right to one that names it.
-bool HasClassRight(const QString& operno, const QString& className);
+// Operators, the rights granted to them and the navigation catalogue. The look-ups of a right
+// live in services/Rights.h.
 
 // Operators as lists show them: code, name and state; never the password.
 ResultSet GetOperatorList();

@@ -6,6 +6,8 @@
 
 #include <initializer_list>
 
+class QString;
+
 // Menu entries of the navigation catalogue that guard data changes.
 inline constexpr int kMenuDepart = 1005;
 inline constexpr int kMenuPerson = 1010;
@@ -39,3 +41,12 @@ inline constexpr int kFuncCheck = 2;
 void RequireRight(int menuId, int funcId = 0);
 // For a service that serves several forms: one of the menu entries is enough.
 void RequireRight(std::initializer_list<int> menuIds);
+
+// The look-ups behind those checks, for any operator. "001" holds every right without rows in the
+// rights tables: HasFuncRight and HasClassRight make that exception, HasMenuRight leaves it to its
+// callers.
+bool HasFuncRight(const QString& operno, int menuid, int funcid);
+bool HasMenuRight(const QString& operno, int menuid);
+// True when the operator may open a form of this class: the class is named by no active menu
+// entry (editors, pickers), or he holds the right to one that names it.
+bool HasClassRight(const QString& operno, const QString& className);

@@ -1,7 +1,7 @@
 #include "shell/Application.h"
 
 #include "platform/AppError.h"
-#include "shell/ExceptionDisplay.h"
+#include "kit/ExceptionDisplay.h"
 
 #include <QFont>
 #include <QLibraryInfo>

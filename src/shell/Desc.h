@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ModalBase.h"
+#include "kit/ModalBase.h"
 
 class QPlainTextEdit;
 

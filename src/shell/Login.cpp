@@ -7,7 +7,7 @@
 #include "services/Operators.h"
 #include "services/SessionSettings.h"
 #include "shell/DialogArt.h"
-#include "shell/ExceptionDisplay.h"
+#include "kit/ExceptionDisplay.h"
 #include "shell/LoginPwd.h"
 #include "platform/ConfigFile.h"
 #include "store/OperationLog.h"

@@ -14,10 +14,6 @@ public:
     // data/tqsl.db in DataDir(): beside the executable, or the user's data folder when installed.
     static QString DatabasePath();
 
-    // Writes a new database at path, built under a temporary name in the same folder that it takes
-    // only when complete; with sample set, filled with the sample workshop. Throws AppError.
-    static void CreateDatabase(const QString& path, bool sample = false);
-
     // True when the database file and its folder can be written.
     static bool DatabaseWritable(const QString& path);
     // Opens path as the session: read-write, or for reading only when the file or its folder cannot

@@ -2,11 +2,11 @@
 
 #include "platform/AppError.h"
 #include "platform/widgets/Messages.h"
-#include "services/Operators.h"
-#include "shell/ExceptionDisplay.h"
-#include "shell/FormEvents.h"
-#include "shell/FormRegistry.h"
-#include "shell/InBase.h"
+#include "services/Rights.h"
+#include "kit/ExceptionDisplay.h"
+#include "kit/FormEvents.h"
+#include "kit/FormRegistry.h"
+#include "kit/InBase.h"
 #include "store/Session.h"
 
 #include <QDialog>

@@ -1,7 +1,7 @@
 #include "shell/ShellForms.h"
 
 #include "shell/About.h"
-#include "shell/FormRegistry.h"
+#include "kit/FormRegistry.h"
 #include "shell/RoConn.h"
 
 void RegisterShellForms()

@@ -5,8 +5,8 @@
 #include "services/Backup.h"
 #include "services/DataCheck.h"
 #include "services/DbConnection.h"
+#include "services/NewDatabase.h"
 #include "services/Operators.h"
-#include "shell/AllForms.h"
 #include "shell/Application.h"
 #include "shell/DataCheckRunner.h"
 #include "shell/MainDM.h"
@@ -26,7 +26,6 @@
 int RunProgram(TApplication& app)
 {
     app.setUp();
-    RegisterAllForms();
     TdmMain dm;
     if (!dm.DataModuleCreate())
         return Db::IsOpen() ? 0 : 1;   // a cancelled login ends normally, a failed connection does not
@@ -77,7 +76,7 @@ int CreateDatabaseCommand()
 {
     const QString path = TdmMain::DatabasePath();
     try {
-        TdmMain::CreateDatabase(path);
+        CreateNewDatabase(path);
     } catch (const std::exception& e) {
         return fail(QStringLiteral("创建数据库失败"), e);
     }

@@ -3,7 +3,8 @@
 class QString;
 class TApplication;
 
-// The start sequence of an interactive run; returns the process exit code.
+// The start sequence of an interactive run, once the forms are registered; returns the process
+// exit code.
 int RunProgram(TApplication& app);
 
 // Writes a new, empty data/tqsl.db in the data folder (setup); returns the process exit code.

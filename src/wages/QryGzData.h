@@ -2,7 +2,7 @@
 
 #include "platform/ClientDataSet.h"
 #include "platform/ResultSet.h"
-#include "shell/InBase.h"
+#include "kit/InBase.h"
 
 class DBGrid;
 class QDateEdit;

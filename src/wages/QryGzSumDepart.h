@@ -3,7 +3,7 @@
 #include "platform/ClientDataSet.h"
 #include "platform/ResultSet.h"
 #include "services/CodeScheme.h"
-#include "shell/InBase.h"
+#include "kit/InBase.h"
 
 class DBGrid;
 class QComboBox;

@@ -1,6 +1,6 @@
 #include "wages/WagesForms.h"
 
-#include "shell/FormRegistry.h"
+#include "kit/FormRegistry.h"
 #include "wages/GzData.h"
 #include "wages/Gzgs.h"
 #include "wages/Gzxm.h"

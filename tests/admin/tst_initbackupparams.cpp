@@ -12,8 +12,8 @@
 #include "services/Backup.h"
 #include "services/Rights.h"
 #include "shell/Application.h"
-#include "shell/FormEvents.h"
-#include "shell/FormRegistry.h"
+#include "kit/FormEvents.h"
+#include "kit/FormRegistry.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -9,7 +9,7 @@
 #include "platform/widgets/DBGrid.h"
 #include "services/Logs.h"
 #include "shell/Application.h"
-#include "shell/FormEvents.h"
+#include "kit/FormEvents.h"
 
 #include <QDateTimeEdit>
 #include <QLineEdit>

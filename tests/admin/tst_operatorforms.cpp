@@ -13,8 +13,8 @@
 #include "platform/AppError.h"
 #include "platform/widgets/DBGrid.h"
 #include "shell/Application.h"
-#include "shell/FormEvents.h"
-#include "shell/FormRegistry.h"
+#include "kit/FormEvents.h"
+#include "kit/FormRegistry.h"
 #include "admin/AdminForms.h"
 
 #include <QLabel>

@@ -5,7 +5,8 @@
 
 #include "admin/RoleList.h"
 #include "shell/Application.h"
-#include "shell/FormEvents.h"
+#include "kit/FormEvents.h"
+#include "services/Rights.h"
 
 #include <QComboBox>
 #include <QListWidget>

@@ -8,7 +8,7 @@
 #include "platform/ClientDataSet.h"
 #include "platform/widgets/DBGrid.h"
 #include "shell/Application.h"
-#include "shell/ModalBase.h"
+#include "kit/ModalBase.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -15,7 +15,7 @@
 #include "platform/Database.h"
 #include "platform/widgets/DBGrid.h"
 #include "shell/Application.h"
-#include "shell/FormEvents.h"
+#include "kit/FormEvents.h"
 
 #include <QLabel>
 #include <QLineEdit>

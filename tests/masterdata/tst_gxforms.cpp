@@ -15,8 +15,8 @@
 #include "platform/Database.h"
 #include "platform/widgets/DBGrid.h"
 #include "services/GxPs.h"
-#include "shell/FormEvents.h"
-#include "shell/FormRegistry.h"
+#include "kit/FormEvents.h"
+#include "kit/FormRegistry.h"
 
 #include <QGroupBox>
 #include <QSqlRecord>

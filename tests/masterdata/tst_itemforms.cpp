@@ -11,8 +11,8 @@
 #include "platform/Database.h"
 #include "platform/widgets/DBGrid.h"
 #include "services/Items.h"
-#include "shell/FormEvents.h"
-#include "shell/FormRegistry.h"
+#include "kit/FormEvents.h"
+#include "kit/FormRegistry.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -16,7 +16,7 @@
 #include "platform/Database.h"
 #include "platform/widgets/DBGrid.h"
 #include "shell/Application.h"
-#include "shell/FormEvents.h"
+#include "kit/FormEvents.h"
 
 #include <QApplication>
 #include <QComboBox>

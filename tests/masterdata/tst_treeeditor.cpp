@@ -11,8 +11,8 @@
 #include "services/Departs.h"
 #include "services/GoodsTypes.h"
 #include "services/GxTypes.h"
-#include "shell/FormEvents.h"
-#include "shell/FormRegistry.h"
+#include "kit/FormEvents.h"
+#include "kit/FormRegistry.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -7,7 +7,7 @@
 
 #include "platform/widgets/DBGrid.h"
 #include "production/JjData.h"
-#include "shell/FormRegistry.h"
+#include "kit/FormRegistry.h"
 #include "store/Session.h"
 
 #include <QAction>

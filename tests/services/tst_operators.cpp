@@ -6,6 +6,7 @@
 #include "platform/Database.h"
 #include "services/LoginAttempts.h"
 #include "services/Operators.h"
+#include "services/Rights.h"
 #include "services/SessionSettings.h"
 #include "platform/DateText.h"
 #include "store/DBFun.h"

@@ -7,9 +7,9 @@
 #include "TestDb.h"
 
 #include "platform/Database.h"
-#include "shell/AllForms.h"
+#include "app/AllForms.h"
 #include "shell/Application.h"
-#include "shell/FormRegistry.h"
+#include "kit/FormRegistry.h"
 #include "shell/MainFrm.h"
 #include "shell/NavBar.h"
 #include "shell/PageHost.h"

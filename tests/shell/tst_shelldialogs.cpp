@@ -7,7 +7,7 @@
 #include "shell/About.h"
 #include "shell/Application.h"
 #include "shell/Desc.h"
-#include "shell/FormRegistry.h"
+#include "kit/FormRegistry.h"
 #include "platform/AppPaths.h"
 #include "platform/ConfigFile.h"
 #include "services/DbConnection.h"

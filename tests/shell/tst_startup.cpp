@@ -22,7 +22,7 @@
 #include "services/Params.h"
 #include "shell/Application.h"
 #include "shell/DataCheckRunner.h"
-#include "shell/ExceptionDisplay.h"
+#include "kit/ExceptionDisplay.h"
 #include "shell/MainDM.h"
 #include "store/DBFun.h"
 #include "store/Schema.h"

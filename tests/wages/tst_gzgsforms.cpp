@@ -10,7 +10,7 @@
 #include "platform/widgets/DBGrid.h"
 #include "services/Gzxm.h"
 #include "shell/Application.h"
-#include "shell/FormRegistry.h"
+#include "kit/FormRegistry.h"
 #include "store/Session.h"
 #include "wages/Gzgs.h"
 #include "wages/GzgsMdy.h"

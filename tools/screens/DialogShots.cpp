@@ -27,7 +27,7 @@
 #include "production/SelDj.h"
 #include "production/SelGxOfWork.h"
 #include "shell/Desc.h"
-#include "shell/FormEvents.h"
+#include "kit/FormEvents.h"
 #include "shell/Login.h"
 #include "shell/LoginPwd.h"
 #include "shell/PageHost.h"

@@ -1,4 +1,4 @@
-#include "shell/ModalBase.h"
+#include "kit/ModalBase.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "shell/ExceptionDisplay.h"
+#include "kit/ExceptionDisplay.h"
 
 #include "platform/widgets/Messages.h"
 

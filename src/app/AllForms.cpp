@@ -1,4 +1,4 @@
-#include "shell/AllForms.h"
+#include "app/AllForms.h"
 
 #include "admin/AdminForms.h"
 #include "masterdata/MasterdataForms.h"

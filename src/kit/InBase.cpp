@@ -1,6 +1,6 @@
-#include "shell/InBase.h"
+#include "kit/InBase.h"
 
-#include "shell/FormRegistry.h"
+#include "kit/FormRegistry.h"
 
 TfrmInBase::TfrmInBase(QWidget* owner) : QWidget(owner) {}
 

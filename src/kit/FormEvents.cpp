@@ -1,7 +1,7 @@
-#include "shell/FormEvents.h"
+#include "kit/FormEvents.h"
 
 #include "platform/AppError.h"
-#include "shell/ExceptionDisplay.h"
+#include "kit/ExceptionDisplay.h"
 
 #include <QWidget>
 

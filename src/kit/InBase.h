@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/FormEvents.h"
+#include "kit/FormEvents.h"
 
 #include <QWidget>
 

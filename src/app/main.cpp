@@ -1,3 +1,4 @@
+#include "app/AllForms.h"
 #include "shell/Application.h"
 #include "shell/ServerCommands.h"
 #include "shell/Startup.h"
@@ -40,5 +41,6 @@ int main(int argc, char* argv[])
         }
     }
     TApplication app(argc, argv);
+    RegisterAllForms();
     return RunProgram(app);
 }

@@ -11,7 +11,7 @@
 //
 //     RegisterForm<TfrmDepart>("TfrmDepart");
 //
-// RegisterAllForms (shell/AllForms.h) calls them once at start-up; a test calls the ones it needs.
+// RegisterAllForms (app/AllForms.h) calls them once at start-up; a test calls the ones it needs.
 using FormFactory = std::function<QWidget*(QWidget* owner)>;
 
 void RegisterFormClass(const QString& className, FormFactory factory);

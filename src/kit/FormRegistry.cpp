@@ -1,4 +1,4 @@
-#include "shell/FormRegistry.h"
+#include "kit/FormRegistry.h"
 
 #include <QVariant>
 #include <map>
