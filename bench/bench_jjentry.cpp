@@ -16,7 +16,7 @@
 #include "production/SelDj.h"
 #include "services/Djdata.h"
 #include "services/Jjdata.h"
-#include "shell/FormRegistry.h"
+#include "kit/FormRegistry.h"
 #include "store/Session.h"
 #include "SampleWorkshop.h"
 

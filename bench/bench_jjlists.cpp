@@ -13,7 +13,7 @@
 #include "production/JjData.h"
 #include "services/JjSummary.h"
 #include "services/QueryHelpers.h"
-#include "shell/FormRegistry.h"
+#include "kit/FormRegistry.h"
 #include "store/JjTotals.h"
 #include "store/Schema.h"
 #include "store/Session.h"

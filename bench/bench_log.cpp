@@ -10,7 +10,7 @@
 #include "platform/Database.h"
 #include "platform/Transaction.h"
 #include "services/Logs.h"
-#include "shell/FormEvents.h"
+#include "kit/FormEvents.h"
 #include "store/Schema.h"
 
 #include <QApplication>
