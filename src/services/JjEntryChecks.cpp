@@ -55,8 +55,6 @@ std::optional<OrderLine> orderLine(const QString& xno)
                      q.toDouble(QStringLiteral("price"))};
 }
 
-bool sameCode(const QString& a, const QString& b) { return SameCode(a, b); }
-
 // Work against an order names one of its lines, and the line's order, product and step.
 void requireOrderLine(const TJjdata& rec)
 {
@@ -67,7 +65,7 @@ void requireOrderLine(const TJjdata& rec)
     const std::optional<OrderLine> line = orderLine(rec.dj_xno);
     if (!line)
         throw Refusal(QStringLiteral("订单工序不存在，可能已被删除"));
-    if (!sameCode(line->djno, rec.dj_djno) || !sameCode(line->spno, rec.spno) || !sameCode(line->gxno, rec.gxno))
+    if (!SameCode(line->djno, rec.dj_djno) || !SameCode(line->spno, rec.spno) || !SameCode(line->gxno, rec.gxno))
         throw Refusal(QStringLiteral("订单工序与订单、产品或工序不符"));
 }
 
@@ -100,12 +98,12 @@ double cataloguePrice(const TJjdata& rec)
 bool sameSource(const TJjdata& a, const TJjdata& b)
 {
     if (a.jjtype == kJjtypeOrder)
-        return sameCode(a.dj_xno, b.dj_xno);
+        return SameCode(a.dj_xno, b.dj_xno);
     if (a.jjtype == kJjtypeProduct)
-        return sameCode(a.spno, b.spno) && sameCode(a.gxno, b.gxno);
+        return SameCode(a.spno, b.spno) && SameCode(a.gxno, b.gxno);
     if (a.jjtype == kJjtypeStep)
-        return sameCode(a.gxno, b.gxno);
-    return sameCode(a.psno, b.psno);
+        return SameCode(a.gxno, b.gxno);
+    return SameCode(a.psno, b.psno);
 }
 
 bool samePrice(double a, double b) { return RoundDecimals(a, 5) == RoundDecimals(b, 5); }
