@@ -1,10 +1,8 @@
 #include "services/CatalogueRules.h"
 
 #include "platform/AppError.h"
-#include "services/Goods.h"
-#include "services/Gx.h"
-#include "services/Persons.h"
-#include "services/RowChecks.h"
+#include "platform/CodeCase.h"
+#include "services/CatalogueUse.h"
 #include "store/DBFun.h"
 
 #include <algorithm>
@@ -168,7 +166,7 @@ EntryProblem RouteCopyProblem(const QString& spnoSrc, const QString& spnoDest)
         return problem("产品不能为空", "src");
     if (spnoDest.trimmed().isEmpty())
         return problem("产品不能为空", "dest");
-    if (!IsOtherCode(spnoSrc.trimmed(), spnoDest.trimmed()))
+    if (SameCode(spnoSrc.trimmed(), spnoDest.trimmed()))
         return problem("产品不能相同", "dest");
     return {};
 }
@@ -197,7 +195,7 @@ EntryProblem CodeProblem(CatalogueKind kind, const QString& code, const QString&
     const QString table = QString::fromLatin1(t.table);
     const QString column = QString::fromLatin1(t.column);
     // Codes compare without letter case in the database: a change of case alone takes no other code.
-    if ((adding || IsOtherCode(oldCode, code)) && RecordExists(table, column, code))
+    if ((adding || !SameCode(oldCode, code)) && RecordExists(table, column, code))
         return problem(t.taken, t.column);
     if (!adding && code != oldCode && t.inUse(oldCode))
         return problem(kCodeInUseText, t.column);

@@ -83,17 +83,6 @@ ResultSet SearchGoods(const QString& text, int state)
     return FetchAll(q);
 }
 
-bool GoodsInUse(const QString& spno)
-{
-    for (const char* table : {"jjdata", "djdata"}) {
-        Query q(QStringLiteral("select 1 from %1 where spno = :spno limit 1").arg(QLatin1String(table)));
-        q.bind(QStringLiteral(":spno"), spno);
-        if (AnyRow(q))
-            return true;
-    }
-    return false;
-}
-
 void AddGoods(const TGood& entry)
 {
     RequireRight(kMenuGoods);

@@ -20,8 +20,6 @@ ResultSet GetGoodsList(const QString& typeno, int state);
 // Goods whose code, name or mnemonic code contains text literally. With state >= 0 the product and
 // its category must both have that state. Ordered by typeno, spno.
 ResultSet SearchGoods(const QString& text, int state);
-// Referenced by a piece-work record or an order.
-bool GoodsInUse(const QString& spno);
 // Texts trimmed, then refused as the product dialog refuses them (GoodsProblem, CodeProblem in
 // CatalogueRules.h), inside the write; the state stays NULL (in use).
 void AddGoods(const TGood& goods);

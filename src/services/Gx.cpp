@@ -61,17 +61,6 @@ ResultSet GetGxList(const QString& typeno, int state)
     return FetchAll(q);
 }
 
-bool GxInUse(const QString& gxno)
-{
-    for (const char* table : {"jjdata", "djdata_gx", "goods_gx"}) {
-        Query q(QStringLiteral("select 1 from %1 where gxno = :gxno limit 1").arg(QLatin1String(table)));
-        q.bind(QStringLiteral(":gxno"), gxno);
-        if (AnyRow(q))
-            return true;
-    }
-    return false;
-}
-
 void AddGx(const TGx& entry)
 {
     RequireRight(kMenuGx);

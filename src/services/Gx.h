@@ -15,8 +15,6 @@
 // state -1 lists all, 0 or 1 those with that state. Steps whose category row is missing are not
 // listed. Ordered by gxno.
 ResultSet GetGxList(const QString& typeno, int state);
-// Referenced by a piece-work record, an order line or a route. Worker assignments do not count.
-bool GxInUse(const QString& gxno);
 // Texts trimmed, then refused as the step dialog refuses them (GxProblem, CodeProblem in
 // CatalogueRules.h), inside the write; the state stays NULL (in use). Worker assignments left by a
 // deleted step of the same code come back with it.

@@ -6,7 +6,7 @@
 #include "platform/Numbers.h"
 #include "services/JjRules.h"
 #include "services/JjShares.h"
-#include "services/Jjdata.h"
+
 
 #include <algorithm>
 #include <vector>

@@ -2,7 +2,6 @@
 
 #include "platform/DisplayFormat.h"
 #include "platform/Numbers.h"
-#include "services/Jjdata.h"
 #include "services/JjShares.h"
 #include "store/DBFun.h"
 

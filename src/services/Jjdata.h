@@ -14,13 +14,6 @@
 // unless AllowEditOthers, another operator's ("不允许修改他人数据"). Review is not refused by
 // either: reviewing a reviewed record renews reviewer and time.
 
-inline const QString kJjtypeOrder = QStringLiteral("201");     // 按订单
-inline const QString kJjtypeProduct = QStringLiteral("202");   // 按产品
-inline const QString kJjtypeStep = QStringLiteral("203");      // 按工序
-inline const QString kJjtypeTime = QStringLiteral("204");      // 计时工资
-inline const QString kPstypeSingle = QStringLiteral("301");
-inline const QString kPstypeShared = QStringLiteral("302");
-
 inline constexpr int kSaveAdd = 1;
 inline constexpr int kSaveModify = 2;
 

@@ -99,17 +99,6 @@ ResultSet SearchPerson(const QString& text, int state)
     return FetchAll(q);
 }
 
-bool PersonInUse(const QString& psno)
-{
-    for (const char* table : {"jjdata", "jjdata_ps", "gzdata"}) {
-        Query q(QStringLiteral("select 1 from %1 where psno = :psno limit 1").arg(QLatin1String(table)));
-        q.bind(QStringLiteral(":psno"), psno);
-        if (AnyRow(q))
-            return true;
-    }
-    return false;
-}
-
 void AddPerson(const TPerson& entry)
 {
     RequireRight(kMenuPerson);

@@ -18,8 +18,6 @@ ResultSet GetPersonList(const QString& bmno, int state);
 // Employees whose code, name or mnemonic code contains text literally; those without a
 // department row too (empty bmname). Same columns and state filter.
 ResultSet SearchPerson(const QString& text, int state);
-// Referenced by a piece-work record, a wage share of a shared record or a month's wage sheet.
-bool PersonInUse(const QString& psno);
 // Texts trimmed, then refused as the employee dialog refuses them (PersonProblem, CodeProblem in
 // CatalogueRules.h), all inside the write. An empty birthday is stored as NULL.
 void AddPerson(const TPerson& person);

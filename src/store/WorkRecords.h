@@ -6,6 +6,14 @@
 
 #include <QString>
 
+// A record's kind (jjtype) and worker mode (pstype).
+inline const QString kJjtypeOrder = QStringLiteral("201");     // 按订单
+inline const QString kJjtypeProduct = QStringLiteral("202");   // 按产品
+inline const QString kJjtypeStep = QStringLiteral("203");      // 按工序
+inline const QString kJjtypeTime = QStringLiteral("204");      // 计时工资
+inline const QString kPstypeSingle = QStringLiteral("301");
+inline const QString kPstypeShared = QStringLiteral("302");
+
 struct TJjdata {
     int pid = 0;
     int xid = 0;

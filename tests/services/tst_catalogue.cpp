@@ -3,6 +3,7 @@
 #include "TestDb.h"
 
 #include "platform/CodeCase.h"
+#include "services/CatalogueUse.h"
 #include "services/Departs.h"
 #include "services/GoodsTypes.h"
 #include "services/GxTypes.h"

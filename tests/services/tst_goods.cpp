@@ -2,6 +2,7 @@
 #include "CatalogueFixtures.h"
 #include "TestDb.h"
 
+#include "services/CatalogueUse.h"
 #include "services/Goods.h"
 #include "services/GoodsGx.h"
 #include "services/Gx.h"
