@@ -2,7 +2,11 @@
 
 #include "platform/Database.h"
 #include "platform/PasswordHash.h"
+#include "store/MenuIds.h"
 #include "store/Session.h"
+
+#include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -85,9 +89,22 @@ void insertAdministrator()
         .exec();
 }
 
+// A delivered row is found by its key alone; sql selects on the named placeholders.
+bool rowExists(const QString& sql, std::initializer_list<std::pair<const char*, int>> keys)
+{
+    Query q(sql);
+    for (const auto& [placeholder, value] : keys)
+        q.bind(QString::fromLatin1(placeholder), value);
+    q.exec();
+    return q.next();
+}
+
+// Rows already there stay as they are: an installed database may have renamed or re-sorted them.
 void insertNavigation()
 {
     for (const DeliveredModule& m : DeliveredModules()) {
+        if (rowExists(QStringLiteral("select 1 from modules where moduleid = :id"), {{":id", m.moduleid}}))
+            continue;
         Query q(QStringLiteral("insert into modules (moduleid, modulename, imageindex) values (:id, :name, :image)"));
         q.bind(QStringLiteral(":id"), m.moduleid)
             .bind(QStringLiteral(":name"), m.modulename)
@@ -95,6 +112,8 @@ void insertNavigation()
             .exec();
     }
     for (const DeliveredMenu& m : DeliveredMenus()) {
+        if (rowExists(QStringLiteral("select 1 from menus where menuid = :id"), {{":id", m.menuid}}))
+            continue;
         Query q(QStringLiteral("insert into menus (menuid, menuname, moduleid, classname, showtype, menutype, imageindex, flag) "
                                "values (:menuid, :menuname, :moduleid, :classname, :showtype, '', :imageindex, 0)"));
         q.bind(QStringLiteral(":menuid"), m.menuid)
@@ -106,6 +125,9 @@ void insertNavigation()
             .exec();
     }
     for (const DeliveredFunction& f : DeliveredFunctions()) {
+        if (rowExists(QStringLiteral("select 1 from menus2 where menuid = :menu and funcid = :func"),
+                      {{":menu", f.menuid}, {":func", f.funcid}}))
+            continue;
         Query q(QStringLiteral("insert into menus2 (funcid, funcname, menuid, flag) values (:funcid, :funcname, :menuid, 0)"));
         q.bind(QStringLiteral(":funcid"), f.funcid)
             .bind(QStringLiteral(":funcname"), f.funcname)
@@ -130,39 +152,39 @@ const std::vector<DeliveredMenu>& DeliveredMenus()
     const QString in = QStringLiteral("IN");
     const QString md = QStringLiteral("MD");
     static const std::vector<DeliveredMenu> menus = {
-        {1005, QStringLiteral("部门信息"), 1, QStringLiteral("TfrmDepart"), in, 0},
-        {1010, QStringLiteral("员工信息"), 1, QStringLiteral("TfrmPerson"), in, 1},
-        {1015, QStringLiteral("产品类别"), 1, QStringLiteral("TfrmGoodsType"), in, 2},
-        {1020, QStringLiteral("产品信息"), 1, QStringLiteral("TfrmGoods"), in, 3},
-        {1025, QStringLiteral("工序类别"), 1, QStringLiteral("TfrmGxType"), in, 4},
-        {1030, QStringLiteral("工序信息"), 1, QStringLiteral("TfrmGx"), in, 5},
-        {1035, QStringLiteral("代码设置"), 1, QStringLiteral("TfrmItem"), md, 6},
-        {1040, QStringLiteral("员工导入"), 1, QStringLiteral("TfrmPersonImport"), in, 7},
-        {1045, QStringLiteral("产品导入"), 1, QStringLiteral("TfrmGoodsImport"), in, 7},
-        {1050, QStringLiteral("工序导入"), 1, QStringLiteral("TfrmGxImport"), in, 7},
-        {1055, QStringLiteral("产品工序导入"), 1, QStringLiteral("TfrmGoodsGxImport"), in, 7},
-        {1060, QStringLiteral("商品工序导出"), 1, QStringLiteral("TfrmGoodsGxExport"), in, 8},
-        {2003, QStringLiteral("订单录入"), 2, QStringLiteral("TfrmDjData"), in, 9},
-        {2005, QStringLiteral("单人计件录入"), 2, QStringLiteral("TfrmJjData"), in, 10},
-        {2006, QStringLiteral("多人计件录入"), 2, QStringLiteral("TfrmJjData2"), in, 11},
-        {3010, QStringLiteral("订单查询"), 3, QStringLiteral("TfrmQryDjData"), in, 12},
-        {3015, QStringLiteral("单人计件查询"), 3, QStringLiteral("TfrmQryJjData"), in, 12},
-        {3020, QStringLiteral("多人计件查询"), 3, QStringLiteral("TfrmQryJjData2"), in, 12},
-        {3030, QStringLiteral("计件数据汇总"), 3, QStringLiteral("TfrmQryJjDataSum"), in, 13},
-        {4001, QStringLiteral("工资项目定义"), 4, QStringLiteral("TfrmGzxm"), in, 14},
-        {4003, QStringLiteral("计算公式定义"), 4, QStringLiteral("TfrmGzgs"), in, 15},
-        {4005, QStringLiteral("工资表录入"), 4, QStringLiteral("TfrmGzData"), in, 16},
-        {4010, QStringLiteral("工资表查询"), 4, QStringLiteral("TfrmQryGzData"), in, 12},
-        {4015, QStringLiteral("部门工资分级汇总表"), 4, QStringLiteral("TfrmQryGzSumDepart"), in, 13},
-        {4020, QStringLiteral("结转下月"), 4, QStringLiteral("TfrmJzNext"), md, 17},
-        {5005, QStringLiteral("操作员设置"), 5, QStringLiteral("TfrmOperator"), md, 18},
-        {5010, QStringLiteral("操作员权限设置"), 5, QStringLiteral("TfrmRoleList"), in, 19},
-        {5015, QStringLiteral("修改密码"), 5, QStringLiteral("TfrmOperatorPwd"), md, 20},
-        {5020, QStringLiteral("查看日志"), 5, QStringLiteral("TfrmLog"), in, 21},
-        {5025, QStringLiteral("参数设置"), 5, QStringLiteral("TfrmParams"), md, 22},
-        {5030, QStringLiteral("数据备份"), 5, QStringLiteral("TfrmBackup"), md, 23},
-        {5035, QStringLiteral("数据初始化"), 5, QStringLiteral("TfrmInit"), md, 24},
-        {5040, QStringLiteral("连接设置"), 5, QStringLiteral("TfrmRoConn"), md, 25},
+        {kMenuDepart, QStringLiteral("部门信息"), 1, QStringLiteral("TfrmDepart"), in, 0},
+        {kMenuPerson, QStringLiteral("员工信息"), 1, QStringLiteral("TfrmPerson"), in, 1},
+        {kMenuGoodsType, QStringLiteral("产品类别"), 1, QStringLiteral("TfrmGoodsType"), in, 2},
+        {kMenuGoods, QStringLiteral("产品信息"), 1, QStringLiteral("TfrmGoods"), in, 3},
+        {kMenuGxType, QStringLiteral("工序类别"), 1, QStringLiteral("TfrmGxType"), in, 4},
+        {kMenuGx, QStringLiteral("工序信息"), 1, QStringLiteral("TfrmGx"), in, 5},
+        {kMenuItem, QStringLiteral("代码设置"), 1, QStringLiteral("TfrmItem"), md, 6},
+        {kMenuPersonImport, QStringLiteral("员工导入"), 1, QStringLiteral("TfrmPersonImport"), in, 7},
+        {kMenuGoodsImport, QStringLiteral("产品导入"), 1, QStringLiteral("TfrmGoodsImport"), in, 7},
+        {kMenuGxImport, QStringLiteral("工序导入"), 1, QStringLiteral("TfrmGxImport"), in, 7},
+        {kMenuGoodsGxImport, QStringLiteral("产品工序导入"), 1, QStringLiteral("TfrmGoodsGxImport"), in, 7},
+        {kMenuGoodsGxExport, QStringLiteral("商品工序导出"), 1, QStringLiteral("TfrmGoodsGxExport"), in, 8},
+        {kMenuDjdata, QStringLiteral("订单录入"), 2, QStringLiteral("TfrmDjData"), in, 9},
+        {kMenuJjdata, QStringLiteral("单人计件录入"), 2, QStringLiteral("TfrmJjData"), in, 10},
+        {kMenuJjdata2, QStringLiteral("多人计件录入"), 2, QStringLiteral("TfrmJjData2"), in, 11},
+        {kMenuQryDjdata, QStringLiteral("订单查询"), 3, QStringLiteral("TfrmQryDjData"), in, 12},
+        {kMenuQryJjdata, QStringLiteral("单人计件查询"), 3, QStringLiteral("TfrmQryJjData"), in, 12},
+        {kMenuQryJjdata2, QStringLiteral("多人计件查询"), 3, QStringLiteral("TfrmQryJjData2"), in, 12},
+        {kMenuQryJjdataSum, QStringLiteral("计件数据汇总"), 3, QStringLiteral("TfrmQryJjDataSum"), in, 13},
+        {kMenuGzxm, QStringLiteral("工资项目定义"), 4, QStringLiteral("TfrmGzxm"), in, 14},
+        {kMenuGzgs, QStringLiteral("计算公式定义"), 4, QStringLiteral("TfrmGzgs"), in, 15},
+        {kMenuGzdata, QStringLiteral("工资表录入"), 4, QStringLiteral("TfrmGzData"), in, 16},
+        {kMenuQryGzdata, QStringLiteral("工资表查询"), 4, QStringLiteral("TfrmQryGzData"), in, 12},
+        {kMenuQryGzSumDepart, QStringLiteral("部门工资分级汇总表"), 4, QStringLiteral("TfrmQryGzSumDepart"), in, 13},
+        {kMenuJzNext, QStringLiteral("结转下月"), 4, QStringLiteral("TfrmJzNext"), md, 17},
+        {kMenuOperator, QStringLiteral("操作员设置"), 5, QStringLiteral("TfrmOperator"), md, 18},
+        {kMenuRoleList, QStringLiteral("操作员权限设置"), 5, QStringLiteral("TfrmRoleList"), in, 19},
+        {kMenuOperatorPwd, QStringLiteral("修改密码"), 5, QStringLiteral("TfrmOperatorPwd"), md, 20},
+        {kMenuLog, QStringLiteral("查看日志"), 5, QStringLiteral("TfrmLog"), in, 21},
+        {kMenuParams, QStringLiteral("参数设置"), 5, QStringLiteral("TfrmParams"), md, 22},
+        {kMenuBackup, QStringLiteral("数据备份"), 5, QStringLiteral("TfrmBackup"), md, 23},
+        {kMenuInit, QStringLiteral("数据初始化"), 5, QStringLiteral("TfrmInit"), md, 24},
+        {kMenuRoConn, QStringLiteral("连接设置"), 5, QStringLiteral("TfrmRoConn"), md, 25},
     };
     return menus;
 }
@@ -170,9 +192,9 @@ const std::vector<DeliveredMenu>& DeliveredMenus()
 const std::vector<DeliveredFunction>& DeliveredFunctions()
 {
     static const std::vector<DeliveredFunction> functions = {
-        {2003, 2, QStringLiteral("审核")},
-        {2005, 2, QStringLiteral("审核")},
-        {2006, 2, QStringLiteral("审核")},
+        {kMenuDjdata, kFuncCheck, QStringLiteral("审核")},
+        {kMenuJjdata, kFuncCheck, QStringLiteral("审核")},
+        {kMenuJjdata2, kFuncCheck, QStringLiteral("审核")},
     };
     return functions;
 }
@@ -185,3 +207,5 @@ void InsertDeliveredRows()
     insertAdministrator();
     insertNavigation();
 }
+
+void InsertMissingNavigation() { insertNavigation(); }

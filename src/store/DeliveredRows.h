@@ -32,3 +32,6 @@ const std::vector<DeliveredFunction>& DeliveredFunctions();
 
 // Inserts all delivered rows on the session connection (inside the caller's transaction).
 void InsertDeliveredRows();
+// The delivered modules, menu entries and functions an older database lacks; the upgrade runs it,
+// so a new navigation entry reaches installed databases with the next version.
+void InsertMissingNavigation();

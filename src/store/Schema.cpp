@@ -357,6 +357,7 @@ void Upgrade()
         if (step.fill)
             step.fill();
     }
+    InsertMissingNavigation();
     Db::SetUserVersion(kVersion);
     tx.commit();
 }

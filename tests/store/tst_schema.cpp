@@ -49,6 +49,7 @@ private slots:
     void versionIsStamped();
     void upgradeAddsTheLoginCountKeepingOperators_data();
     void upgradeAddsTheLoginCountKeepingOperators();
+    void upgradeAddsMissingNavigationKeepingTheOffices();
     void deliveredCodesParamsAndNumbering();
     void administratorHasHashOfEmptyPassword();
     void navigationCatalogue();
@@ -197,6 +198,25 @@ void TestSchema::upgradeAddsTheLoginCountKeepingOperators()
                                     "where operno = '002'"),
                      QStringLiteral("|")),
              QStringLiteral("002|张三|h|1||"));
+}
+
+void TestSchema::upgradeAddsMissingNavigationKeepingTheOffices()
+{
+    TestDb db;
+    // An older database: one entry and one function not delivered yet, another entry renamed.
+    Db::Exec(QStringLiteral("delete from menus where menuid = 5020"));
+    Db::Exec(QStringLiteral("delete from menus2 where menuid = 2006"));
+    Db::Exec(QStringLiteral("update menus set menuname = '员工档案' where menuid = 1010"));
+    Db::SetUserVersion(Schema::kVersion - 1);
+    Schema::Upgrade();
+    QCOMPARE(RowText(QStringLiteral("select menuname, classname from menus where menuid = 5020"), QStringLiteral("|")),
+             QStringLiteral("查看日志|TfrmLog"));
+    QCOMPARE(RowText(QStringLiteral("select funcname from menus2 where menuid = 2006 and funcid = 2"), QStringLiteral("|")),
+             QStringLiteral("审核"));
+    QCOMPARE(RowText(QStringLiteral("select menuname from menus where menuid = 1010"), QStringLiteral("|")),
+             QStringLiteral("员工档案"));
+    QCOMPARE(count(QStringLiteral("select count(*) from menus")), int(DeliveredMenus().size()));
+    QCOMPARE(count(QStringLiteral("select count(*) from menus2")), int(DeliveredFunctions().size()));
 }
 
 void TestSchema::deliveredCodesParamsAndNumbering()
