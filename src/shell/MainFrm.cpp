@@ -13,6 +13,7 @@
 #include "shell/PageHost.h"
 #include "shell/ShellArt.h"
 #include "store/DBFun.h"
+#include "store/MenuIds.h"
 #include "store/OperationLog.h"
 #include "store/Session.h"
 
@@ -59,19 +60,19 @@ const std::vector<ShortcutDef>& shortcutDefs()
     const QColor query(0xe0, 0x8a, 0x1e);
     const QColor wage(0x8a, 0x4f, 0xbf);
     static const std::vector<ShortcutDef> defs = {
-        {QStringLiteral("imgDjData"), 2003, QStringLiteral("订单录入"), QStringLiteral("TfrmDjData"), QStringLiteral("订"),
+        {QStringLiteral("imgDjData"), kMenuDjdata, QStringLiteral("订单录入"), QStringLiteral("TfrmDjData"), QStringLiteral("订"),
          production, ShortcutBadge::Entry, 0},
-        {QStringLiteral("imgJjData"), 2005, QStringLiteral("单人计件录入"), QStringLiteral("TfrmJjData"),
+        {QStringLiteral("imgJjData"), kMenuJjdata, QStringLiteral("单人计件录入"), QStringLiteral("TfrmJjData"),
          QStringLiteral("单"), production, ShortcutBadge::Entry, 1},
-        {QStringLiteral("imgJjData2"), 2006, QStringLiteral("多人计件录入"), QStringLiteral("TfrmJjData2"),
+        {QStringLiteral("imgJjData2"), kMenuJjdata2, QStringLiteral("多人计件录入"), QStringLiteral("TfrmJjData2"),
          QStringLiteral("多"), production, ShortcutBadge::Entry, 1},
-        {QStringLiteral("imgQryJjData"), 3015, QStringLiteral("单人计件查询"), QStringLiteral("TfrmQryJjData"),
+        {QStringLiteral("imgQryJjData"), kMenuQryJjdata, QStringLiteral("单人计件查询"), QStringLiteral("TfrmQryJjData"),
          QStringLiteral("单"), query, ShortcutBadge::Query, 2},
-        {QStringLiteral("imgQryJjData2"), 3020, QStringLiteral("多人计件查询"), QStringLiteral("TfrmQryJjData2"),
+        {QStringLiteral("imgQryJjData2"), kMenuQryJjdata2, QStringLiteral("多人计件查询"), QStringLiteral("TfrmQryJjData2"),
          QStringLiteral("多"), query, ShortcutBadge::Query, 2},
-        {QStringLiteral("imgQryJjDataSum"), 3030, QStringLiteral("计件数据汇总"), QStringLiteral("TfrmQryJjDataSum"),
+        {QStringLiteral("imgQryJjDataSum"), kMenuQryJjdataSum, QStringLiteral("计件数据汇总"), QStringLiteral("TfrmQryJjDataSum"),
          QStringLiteral("汇"), query, ShortcutBadge::Sum, 2},
-        {QStringLiteral("imgGzData"), 4005, QStringLiteral("工资表录入"), QStringLiteral("TfrmGzData"), QStringLiteral("资"),
+        {QStringLiteral("imgGzData"), kMenuGzdata, QStringLiteral("工资表录入"), QStringLiteral("TfrmGzData"), QStringLiteral("资"),
          wage, ShortcutBadge::Entry, 3},
     };
     return defs;
