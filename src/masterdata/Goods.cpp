@@ -30,8 +30,6 @@
 namespace {
 bool isStopped(const DataRow& row) { return row.value(QStringLiteral("state")).toInt() != 0; }
 const QString kNoProduct = QStringLiteral("当前产品：--");
-// The navigation's entry of the route export page.
-constexpr int kMenuGoodsGxExport = 1060;
 } // namespace
 
 TfrmGoods::TfrmGoods(QWidget* owner)
