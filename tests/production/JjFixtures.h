@@ -4,6 +4,7 @@
 // price of 15), three steps (G01 with workers A 0.6 and B 0.4), one product whose route has G01
 // and G02, and one order of that product whose G01 line asks for 100.
 
+#include "kit/EntryDialog.h"
 #include "kit/LookupField.h"
 #include "platform/ClientDataSet.h"
 #include "platform/Database.h"
@@ -91,5 +92,16 @@ inline void lookUp(QWidget& form, const char* name, const QString& text)
 
 inline void type(QWidget& form, const char* name, const QString& text) { field<QLineEdit>(form, name)->setText(text); }
 inline QString shown(QWidget& form, const char* name) { return field<QLineEdit>(form, name)->text(); }
+
+// An editor of the list in the given mode, shown.
+template <typename Editor>
+std::unique_ptr<Editor> openEditor(ClientDataSet* list, TEntryDialog::EditMode mode = TEntryDialog::EditMode::Add,
+                                   int row = -1)
+{
+    auto editor = std::make_unique<Editor>();
+    editor->Start(list, mode, row);
+    editor->show();
+    return editor;
+}
 
 } // namespace jj

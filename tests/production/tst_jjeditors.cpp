@@ -34,16 +34,6 @@ private slots:
 
 namespace {
 
-template <typename Editor>
-std::unique_ptr<Editor> openEditor(ClientDataSet* list, TEntryDialog::EditMode mode = TEntryDialog::EditMode::Add,
-                                   int row = -1)
-{
-    auto editor = std::make_unique<Editor>();
-    editor->Start(list, mode, row);
-    editor->show();
-    return editor;
-}
-
 // The by-order editor with employee, order A1 and its G01 line chosen.
 std::unique_ptr<TfrmJjdataMdyDj> orderEditor(ClientDataSet* list)
 {

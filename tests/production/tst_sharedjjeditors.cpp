@@ -29,16 +29,6 @@ private slots:
 
 namespace {
 
-template <typename Editor>
-std::unique_ptr<Editor> openEditor(ClientDataSet* list, TEntryDialog::EditMode mode = TEntryDialog::EditMode::Add,
-                                   int row = -1)
-{
-    auto editor = std::make_unique<Editor>();
-    editor->Start(list, mode, row);
-    editor->show();
-    return editor;
-}
-
 ClientDataSet& workers(QWidget& form)
 {
     return *field<DBGrid>(form, "gridGx")->dataSet();

@@ -123,6 +123,16 @@ int gzdataRows(int month)
     return q.next() ? q.value(0).toInt() : -1;
 }
 
+// The sample workshop with its May 2019 sheet loaded.
+GzMonthSheet sampleMay2019()
+{
+    SampleOptions options;
+    options.year = 2019;
+    options.month = 5;
+    FillSampleWorkshop(options);
+    return LoadGzdataMonth(2019, 5);
+}
+
 } // namespace
 
 class TestGzReports : public QObject {
@@ -437,11 +447,7 @@ void TestGzReports::carryOverProposesTheNextMonth()
 void TestGzReports::sampleWorkshop()
 {
     TestDb db;
-    SampleOptions options;
-    options.year = 2019;
-    options.month = 5;
-    FillSampleWorkshop(options);
-    GzMonthSheet month = LoadGzdataMonth(2019, 5);
+    GzMonthSheet month = sampleMay2019();
     CalculateGzdata(month.data, month.formulas, CalcGzjj(2019, 5), [](const QString&) {});
     SaveGzdata(2019, 5, month.data);
     MessageRecorder messages;
@@ -476,11 +482,7 @@ void TestGzReports::sampleWorkshop()
 void TestGzReports::aLeaverStaysInHisMonth()
 {
     TestDb db;
-    SampleOptions options;
-    options.year = 2019;
-    options.month = 5;
-    FillSampleWorkshop(options);
-    GzMonthSheet month = LoadGzdataMonth(2019, 5);
+    GzMonthSheet month = sampleMay2019();
     CalculateAndSaveGzdata(2019, 5, month.data, month.formulas, {}, month.version);
     const QString leaver = month.data.value(0, QStringLiteral("psno")).toString();
     const QString name = month.data.value(0, QStringLiteral("psname")).toString();
