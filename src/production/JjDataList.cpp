@@ -20,7 +20,6 @@
 #include "services/RowChecks.h"
 #include "services/SessionSettings.h"
 #include "services/Settings.h"
-#include "store/DBFun.h"
 #include "store/Session.h"
 
 #include <QAbstractButton>

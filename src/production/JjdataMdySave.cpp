@@ -12,7 +12,6 @@
 #include "services/JjShares.h"
 #include "services/Jjdata.h"
 #include "services/Settings.h"
-#include "store/DBFun.h"
 #include "store/Session.h"
 #include "store/WorkRows.h"
 
