@@ -3,8 +3,7 @@
 #include "kit/FormKit.h"
 #include "kit/Guard.h"
 #include "platform/widgets/Messages.h"
-#include "services/Params.h"
-#include "store/DBFun.h"
+#include "services/Settings.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -88,29 +87,31 @@ TfrmParams::TfrmParams(QWidget* owner) : TfrmModalBase(owner)
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-QList<std::pair<QCheckBox*, QString>> TfrmParams::switches() const
+QList<std::pair<QCheckBox*, bool OfficeSettings::*>> TfrmParams::switches() const
 {
-    return {{chkOther, QStringLiteral("OTHER")},     {chkPrice, QStringLiteral("PRICE")},
-            {chkPs, QStringLiteral("MDYPS")},        {chkDj, QStringLiteral("JJTYPE_DD")},
-            {chkSp, QStringLiteral("JJTYPE_SP")},    {chkGx, QStringLiteral("JJTYPE_GX")},
-            {chkTm, QStringLiteral("JJTYPE_TM")},    {chkOver, QStringLiteral("OVERGO")}};
+    return {{chkOther, &OfficeSettings::allowEditOthers}, {chkPrice, &OfficeSettings::priceEditable},
+            {chkPs, &OfficeSettings::workersEditable},    {chkDj, &OfficeSettings::entryByOrder},
+            {chkSp, &OfficeSettings::entryByProduct},     {chkGx, &OfficeSettings::entryByStep},
+            {chkTm, &OfficeSettings::timeWageEntry},      {chkOver, &OfficeSettings::overOrderGoesOn}};
 }
 
 void TfrmParams::FormCreate()
 {
     pages->setCurrentIndex(0);
     edtDw->setFocus();
-    edtDw->setText(GetParam(QStringLiteral("DW")));
-    for (const auto& [box, pcode] : switches())
-        box->setChecked(GetParam(pcode) == QLatin1String("1"));
+    const OfficeSettings stored = ReadOfficeSettings();
+    edtDw->setText(stored.unitName);
+    for (const auto& [box, field] : switches())
+        box->setChecked(stored.*field);
 }
 
 void TfrmParams::btnSaveClick()
 {
-    ParamValues values{{QStringLiteral("DW"), edtDw->text()}};
-    for (const auto& [box, pcode] : switches())
-        values.append({pcode, box->isChecked() ? QStringLiteral("1") : QStringLiteral("0")});
-    if (!Guard([&] { SaveParams(values); }, Failure::SaveFailed))
+    OfficeSettings edited;
+    edited.unitName = edtDw->text();
+    for (const auto& [box, field] : switches())
+        edited.*field = box->isChecked();
+    if (!Guard([&] { SaveOfficeSettings(edited); }, Failure::SaveFailed))
         return;
     ShowInfo(QStringLiteral("参数已保存"));
     accept();

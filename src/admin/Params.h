@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/ModalBase.h"
+#include "services/Settings.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -17,8 +18,8 @@ public:
     void btnSaveClick();
 
 private:
-    // Each switch with the parameter it stores, in the order they are saved.
-    QList<std::pair<QCheckBox*, QString>> switches() const;
+    // Each switch with the setting it shows and edits.
+    QList<std::pair<QCheckBox*, bool OfficeSettings::*>> switches() const;
 
     QTabWidget* pages = nullptr;
     QLineEdit* edtDw = nullptr;

@@ -18,7 +18,8 @@
 #include "services/Operators.h"
 #include "services/Rights.h"
 #include "services/RowChecks.h"
-#include "store/DBFun.h"
+#include "services/SessionSettings.h"
+#include "services/Settings.h"
 #include "store/Session.h"
 
 #include <QAbstractButton>
@@ -43,17 +44,16 @@ namespace {
 struct ModeInfo {
     JjKind kind;
     const char* jjtype;
-    const char* param;
     int key;
     const char* action;
     const char* caption;
 };
 
 const ModeInfo kModes[] = {
-    {JjKind::Order, "201", "JJTYPE_DD", Qt::Key_F2, "mnuDj", "按订单(F2)"},
-    {JjKind::Product, "202", "JJTYPE_SP", Qt::Key_F3, "mnuSp", "按产品(F3)"},
-    {JjKind::Step, "203", "JJTYPE_GX", Qt::Key_F4, "mnuGx", "按工序(F4)"},
-    {JjKind::Time, "204", "JJTYPE_TM", Qt::Key_F5, "mnuTm", "计时工资(F5)"},
+    {JjKind::Order, "201", Qt::Key_F2, "mnuDj", "按订单(F2)"},
+    {JjKind::Product, "202", Qt::Key_F3, "mnuSp", "按产品(F3)"},
+    {JjKind::Step, "203", Qt::Key_F4, "mnuGx", "按工序(F4)"},
+    {JjKind::Time, "204", Qt::Key_F5, "mnuTm", "计时工资(F5)"},
 };
 
 const ModeInfo* modeOf(JjKind kind)
@@ -399,7 +399,7 @@ QList<JjKind> TJjDataList::modes() const
 
 bool TJjDataList::modeOffered(JjKind kind)
 {
-    return StrToIntOrZero(GetParam(QLatin1String(modeOf(kind)->param))) == 1;
+    return ReadOfficeSettings().entryOffered(QLatin1String(modeOf(kind)->jjtype));
 }
 
 void TJjDataList::readOfferedModes()
@@ -486,7 +486,7 @@ bool TJjDataList::mayChange(int row)
         ShowInfo(QStringLiteral("已审核，不允许操作"));
         return false;
     }
-    if (!AllowEditOthers && IsOtherCode(cds->value(row, QStringLiteral("operno")).toString(), CurrentOperNo)) {
+    if (!SessionAllowsEditingOthers() && IsOtherCode(cds->value(row, QStringLiteral("operno")).toString(), CurrentOperNo)) {
         ShowInfo(QStringLiteral("不允许修改他人数据"));
         return false;
     }

@@ -11,7 +11,7 @@
 #include "services/JjRules.h"
 #include "services/JjShares.h"
 #include "services/Jjdata.h"
-#include "store/DBFun.h"
+#include "services/Settings.h"
 #include "store/Session.h"
 #include "store/WorkRows.h"
 
@@ -41,10 +41,10 @@ bool TfrmJjdataMdy::CheckEntry()
     }
     if (kind_ == JjKind::Order && RoundDecimals(quantity() - previousQuantity() - notSl_, 4) > 0) {
         ShowInfo(QStringLiteral("计件数量或变更数量超出剩余数量"));
-        int overgo = 0;
-        if (!Guard([&] { overgo = StrToIntOrZero(GetParam(QStringLiteral("OVERGO"))); }))
+        bool goOn = false;
+        if (!Guard([&] { goOn = ReadOfficeSettings().overOrderGoesOn; }))
             return false;
-        if (overgo == 0)
+        if (!goOn)
             return false;
     }
     // Shares may leave part of the amount to nobody; the user says so knowingly.

@@ -1,8 +1,8 @@
 #include "services/BackupArchive.h"
 
 #include "platform/AppError.h"
+#include "services/BackupFolder.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <zip.h>
@@ -10,8 +10,6 @@
 #include <memory>
 
 namespace {
-
-QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
 QString zipErrorText(int code)
 {
@@ -38,11 +36,11 @@ void ZipFiles(const QString& zipPath, const QList<std::pair<QString, QString>>& 
     int code = 0;
     Archive archive(zip_open(QFile::encodeName(zipPath).constData(), ZIP_CREATE | ZIP_EXCL, &code));
     if (!archive)
-        throw AppError(QStringLiteral("无法创建备份文件 %1(%2)").arg(native(zipPath), zipErrorText(code)));
+        throw AppError(QStringLiteral("无法创建备份文件 %1(%2)").arg(NativePath(zipPath), zipErrorText(code)));
     for (const auto& [entryName, sourceFile] : entries) {
         zip_source_t* source = zip_source_file(archive.get(), QFile::encodeName(sourceFile).constData(), 0, -1);
         if (!source)
-            throw AppError(QStringLiteral("无法读取 %1(%2)").arg(native(sourceFile), QString::fromUtf8(zip_strerror(archive.get()))));
+            throw AppError(QStringLiteral("无法读取 %1(%2)").arg(NativePath(sourceFile), QString::fromUtf8(zip_strerror(archive.get()))));
         const zip_int64_t index = zip_file_add(archive.get(), entryName.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
             zip_source_free(source);
@@ -52,7 +50,7 @@ void ZipFiles(const QString& zipPath, const QList<std::pair<QString, QString>>& 
     }
     // zip_close writes the archive; on failure the archive stays ours to discard.
     if (zip_close(archive.get()) != 0)
-        throw AppError(QStringLiteral("无法写入备份文件 %1(%2)").arg(native(zipPath), QString::fromUtf8(zip_strerror(archive.get()))));
+        throw AppError(QStringLiteral("无法写入备份文件 %1(%2)").arg(NativePath(zipPath), QString::fromUtf8(zip_strerror(archive.get()))));
     archive.release();
 }
 
@@ -77,7 +75,7 @@ void UnzipOneFile(const QString& zipPath, const QString& entryName, const QStrin
     QFile::remove(targetFile);
     QFile out(targetFile);
     if (!out.open(QIODevice::WriteOnly))
-        throw AppError(QStringLiteral("无法写入 %1(%2)").arg(native(targetFile), out.errorString()));
+        throw AppError(QStringLiteral("无法写入 %1(%2)").arg(NativePath(targetFile), out.errorString()));
     QByteArray buffer(1 << 16, Qt::Uninitialized);
     for (;;) {
         const zip_int64_t n = zip_fread(entry.get(), buffer.data(), zip_uint64_t(buffer.size()));
@@ -86,8 +84,8 @@ void UnzipOneFile(const QString& zipPath, const QString& entryName, const QStrin
         if (n == 0)
             break;
         if (out.write(buffer.constData(), n) != n)
-            throw AppError(QStringLiteral("无法写入 %1(%2)").arg(native(targetFile), out.errorString()));
+            throw AppError(QStringLiteral("无法写入 %1(%2)").arg(NativePath(targetFile), out.errorString()));
     }
     if (!out.flush())
-        throw AppError(QStringLiteral("无法写入 %1(%2)").arg(native(targetFile), out.errorString()));
+        throw AppError(QStringLiteral("无法写入 %1(%2)").arg(NativePath(targetFile), out.errorString()));
 }

@@ -1,18 +1,14 @@
 #include "services/DataCheck.h"
 
-#include "platform/ConfigFile.h"
+#include "services/Settings.h"
 
 #include <QFileInfo>
-
-#include <algorithm>
 
 namespace DataCheck {
 
 namespace {
 
-const QString kSection = QStringLiteral("DataCheck");
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-constexpr int kDefaultDays = 7;
 
 QString canonical(const QString& file)
 {
@@ -23,21 +19,20 @@ QString canonical(const QString& file)
 
 } // namespace
 
-int IntervalDays() { return std::max(0, ReadConfigInt(kSection, QStringLiteral("Days"), kDefaultDays)); }
+int IntervalDays() { return Workstation::DataCheckDays(); }
 
 QDateTime LastCleanCheck(const QString& file)
 {
     // One time for one file: the desk's database moves seldom, and a time of another file says
     // nothing about this one.
-    if (ReadConfigString(kSection, QStringLiteral("File"), QString()) != canonical(file))
+    if (Workstation::CleanCheckFile() != canonical(file))
         return {};
-    return QDateTime::fromString(ReadConfigString(kSection, QStringLiteral("Clean"), QString()), kTimeFormat);
+    return QDateTime::fromString(Workstation::CleanCheckTime(), kTimeFormat);
 }
 
 void RecordCleanCheck(const QString& file, const QDateTime& at)
 {
-    WriteConfigString(kSection, QStringLiteral("File"), canonical(file));
-    WriteConfigString(kSection, QStringLiteral("Clean"), at.toString(kTimeFormat));
+    Workstation::SetCleanCheck(canonical(file), at.toString(kTimeFormat));
 }
 
 bool CheckDue(const QString& file, const QDateTime& now)

@@ -1,7 +1,7 @@
 #include "services/DbConnection.h"
 
 #include "platform/AppError.h"
-#include "platform/ConfigFile.h"
+#include "services/Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,11 +10,6 @@
 #include <QSqlQuery>
 
 namespace {
-
-const QString kSystem = QStringLiteral("System");
-const QString kDatabase = QStringLiteral("Database");
-const QString kDefaultHost = QStringLiteral("127.0.0.1");
-constexpr int kDefaultPort = 5432;
 
 // A field of a .pgpass line: ':' and '\' are escaped with a backslash.
 QString pgPassField(const QString& value)
@@ -33,25 +28,9 @@ QString pgPassKey(const Db::ServerSettings& s)
 
 } // namespace
 
-TDbConnSettings LoadDbConnSettings()
-{
-    TDbConnSettings s;
-    s.server = ReadConfigString(kDatabase, QStringLiteral("Engine"), QStringLiteral("local")) == QLatin1String("server");
-    s.serverSettings.host = ReadConfigString(kSystem, QStringLiteral("URL"), kDefaultHost);
-    s.serverSettings.port = ReadConfigInt(kSystem, QStringLiteral("Port"), kDefaultPort);
-    s.serverSettings.database = ReadConfigString(kDatabase, QStringLiteral("Name"), QStringLiteral("tqsl"));
-    s.serverSettings.user = ReadConfigString(kDatabase, QStringLiteral("User"), QStringLiteral("tqsl"));
-    return s;
-}
+TDbConnSettings LoadDbConnSettings() { return Workstation::DatabaseConnection(); }
 
-void SaveDbConnSettings(const TDbConnSettings& settings)
-{
-    WriteConfigString(kDatabase, QStringLiteral("Engine"), settings.server ? QStringLiteral("server") : QStringLiteral("local"));
-    WriteConfigString(kSystem, QStringLiteral("URL"), settings.serverSettings.host);
-    WriteConfigInt(kSystem, QStringLiteral("Port"), settings.serverSettings.port);
-    WriteConfigString(kDatabase, QStringLiteral("Name"), settings.serverSettings.database);
-    WriteConfigString(kDatabase, QStringLiteral("User"), settings.serverSettings.user);
-}
+void SaveDbConnSettings(const TDbConnSettings& settings) { Workstation::SetDatabaseConnection(settings); }
 
 QString PgPassFilePath()
 {

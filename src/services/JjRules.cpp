@@ -3,7 +3,7 @@
 #include "platform/DisplayFormat.h"
 #include "platform/Numbers.h"
 #include "services/JjShares.h"
-#include "store/DBFun.h"
+#include "services/Settings.h"
 
 QString JjMissingField(const TJjdata& rec, bool workersListed)
 {
@@ -63,6 +63,6 @@ QString JjShareTotalFault(long long shareCents, double amount, double factorTota
 
 long long JjUndistributedCents(double amount, long long shareCents) { return Cents(amount) - shareCents; }
 
-bool JjPriceEditable() { return GetParam(QStringLiteral("PRICE")).trimmed() != QLatin1String("0"); }
+bool JjPriceEditable() { return ReadOfficeSettings().priceEditable; }
 
-bool JjWorkersEditable() { return GetParam(QStringLiteral("MDYPS")).trimmed() == QLatin1String("1"); }
+bool JjWorkersEditable() { return ReadOfficeSettings().workersEditable; }

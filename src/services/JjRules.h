@@ -27,9 +27,9 @@ QString JjShareTotalFault(long long shareCents, double amount, double factorTota
 // What the shares leave of the amount, in cents; negative when they exceed it.
 long long JjUndistributedCents(double amount, long long shareCents);
 
-// The settings of piece-work entry, as stored now.
-// "PRICE" not "0": the price may differ from the catalogue's.
+// The settings of piece-work entry, as stored now (the services ask inside their transaction).
+// The price may differ from the catalogue's.
 bool JjPriceEditable();
-// "MDYPS" "1": the workers of a multi-worker record may be chosen by hand; otherwise they are the
+// The workers of a multi-worker record may be chosen by hand; otherwise they are the
 // step's assigned workers with the step's factors and fixed prices.
 bool JjWorkersEditable();

@@ -1,6 +1,6 @@
 #include "services/SessionSettings.h"
 
-#include "store/DBFun.h"
+#include "services/Settings.h"
 #include "store/Session.h"
 
 void ClearSession()
@@ -10,7 +10,6 @@ void ClearSession()
     AllowEditOthers = false;
 }
 
-void LoadSessionSettings()
-{
-    AllowEditOthers = GetParam(QStringLiteral("OTHER")).trimmed() == QLatin1String("1");
-}
+void LoadSessionSettings() { AllowEditOthers = ReadOfficeSettings().allowEditOthers; }
+
+bool SessionAllowsEditingOthers() { return AllowEditOthers; }

@@ -1,8 +1,11 @@
 #pragma once
 
-// The per-installation settings a run keeps for its whole length, read once the operator is known.
+// The run's session: who is logged in (store/Session.h) and the settings a run keeps for its
+// whole length, read once the operator is known and again when the parameters are saved.
 
 // Empties the identity and the settings: nobody is logged in yet.
 void ClearSession();
-// Reads the "OTHER" parameter into AllowEditOthers ("1" allows changing other operators' records).
+// Reads the stored parameters into the run: whether operators may change other operators' records.
 void LoadSessionSettings();
+// Whether this run lets an operator change records other operators entered.
+bool SessionAllowsEditingOthers();

@@ -6,10 +6,10 @@
 #include "services/LoginAttempts.h"
 #include "services/Operators.h"
 #include "services/SessionSettings.h"
+#include "services/Settings.h"
 #include "shell/DialogArt.h"
 #include "kit/ExceptionDisplay.h"
 #include "shell/LoginPwd.h"
-#include "platform/ConfigFile.h"
 #include "store/OperationLog.h"
 #include "store/Session.h"
 
@@ -213,7 +213,7 @@ void TfrmLogin::FormShow()
         // The lookup below reports a failing database.
     }
     Label2->setVisible(superPasswordEmpty);
-    edtCode->setText(ReadConfigString(QStringLiteral("Login"), QStringLiteral("OperNo"), QString()));
+    edtCode->setText(Workstation::LastOperNo());
     edtCodeExit();
     if (!edtCode->text().isEmpty())
         edtPwd->setFocus();
@@ -306,7 +306,7 @@ void TfrmLogin::btnOkClick()
     }
 
     try {
-        WriteConfigString(QStringLiteral("Login"), QStringLiteral("OperNo"), foundCode_);
+        Workstation::SetLastOperNo(foundCode_);
     } catch (const std::exception& e) {
         // Remembering the code is a convenience: a read-only program folder must not lock anyone out.
         HandleEscapedException(ErrorText(e));

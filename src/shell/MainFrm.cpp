@@ -7,12 +7,11 @@
 #include "platform/ResultSet.h"
 #include "services/Operators.h"
 #include "services/Rights.h"
+#include "services/Settings.h"
 #include "kit/ExceptionDisplay.h"
-#include "platform/ConfigFile.h"
 #include "shell/NavBar.h"
 #include "shell/PageHost.h"
 #include "shell/ShellArt.h"
-#include "store/DBFun.h"
 #include "store/MenuIds.h"
 #include "store/OperationLog.h"
 #include "store/Session.h"
@@ -221,7 +220,7 @@ void TfrmMain::FormCreate()
     EnableShortcutButtons();
     QString dw;
     try {
-        dw = GetParam(QStringLiteral("DW"));
+        dw = ReadOfficeSettings().unitName;
     } catch (const std::exception& e) {
         ShowError(e);
     }
@@ -448,7 +447,7 @@ void TfrmMain::EnableShortcutButtons()
 
 void TfrmMain::restoreGroupIndex()
 {
-    const int index = ReadConfigInt(QStringLiteral("System"), QStringLiteral("GroupIndex"), 1);
+    const int index = Workstation::NavigationGroup();
     nav_->CollapseAll();
     if (index >= 0 && index < nav_->GroupCount() && nav_->IsGroupShown(index))
         nav_->SetExpanded(index, true);
@@ -457,7 +456,7 @@ void TfrmMain::restoreGroupIndex()
 void TfrmMain::saveGroupIndex()
 {
     try {
-        WriteConfigInt(QStringLiteral("System"), QStringLiteral("GroupIndex"), nav_->FirstExpandedGroup());
+        Workstation::SetNavigationGroup(nav_->FirstExpandedGroup());
     } catch (const std::exception& e) {
         ShowError(e);
     }
