@@ -99,13 +99,22 @@ void TCatalogueEntry::StartAdding(ClientDataSet* list) { StartAdd(list, titles_.
 
 void TCatalogueEntry::StartChanging(ClientDataSet* list) { StartChange(list, titles_.change); }
 
+void TCatalogueEntry::FocusCode() { edtNo->setFocus(); }
+
+void TCatalogueEntry::DropCode()
+{
+    oldCode_.clear();
+    edtNo->clear();
+    FocusCode();
+}
+
 void TCatalogueEntry::AppendTo(ClientDataSet* list, const QString& categoryCaption)
 {
     StartAdding(list);
     oldCode_.clear();
     if (category_)
         category_->setValue(CodeOfCaption(categoryCaption), NameOfCaption(categoryCaption));
-    edtNo->setFocus();
+    FocusCode();
 }
 
 void TCatalogueEntry::edtNameEdited(const QString& name) { edtHlpcode->setText(MakeHlpCode(name)); }

@@ -82,6 +82,9 @@ protected:
 
     void StartAdding(ClientDataSet* list);
     void StartChanging(ClientDataSet* list);
+    void FocusCode();
+    // A copy is a new record: no code, and none to find the stored record by.
+    void DropCode();
 
     QString oldCode_;
 
@@ -117,16 +120,14 @@ public:
     {
         StartAdding(list);
         fill(record);
-        oldCode_.clear();
-        edtNo->clear();
-        edtNo->setFocus();
+        DropCode();
     }
 
     void Change(ClientDataSet* list, const Record& record)
     {
         StartChanging(list);
         fill(record);
-        edtNo->setFocus();
+        FocusCode();
     }
 
     void CopyFromRow(ClientDataSet* list, int row) override { CopyFrom(list, rules_.rows().fromRow(*list, row)); }
