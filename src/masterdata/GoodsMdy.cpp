@@ -25,9 +25,9 @@ TfrmGoodsMdy::TfrmGoodsMdy(QWidget* owner)
                         goodsRules())
 {
     MakeNameEdits(30, 50, 30);
-    edtSpmodal = MakeEdit(QStringLiteral("edtSpmodal"), this, 50);
-    edtType = MakeCategoryField(QStringLiteral("edtType"), GoodsTypeLookup());
-    edtMm = MakeEdit(QStringLiteral("edtMm"), this, 100);
+    auto* edtSpmodal = MakeEdit(QStringLiteral("edtSpmodal"), this, 50);
+    auto* edtType = MakeCategoryField(QStringLiteral("edtType"), GoodsTypeLookup());
+    auto* edtMm = MakeEdit(QStringLiteral("edtMm"), this, 100);
 
     UseFields({{QStringLiteral("产品编码"), {"spno", edtNo, &TGood::spno}},
                {QStringLiteral("产品名称"), {"spname", edtName, &TGood::spname}},

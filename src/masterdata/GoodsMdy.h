@@ -3,9 +3,6 @@
 #include "kit/CatalogueEntry.h"
 #include "store/CatalogueRecords.h"
 
-class LookupField;
-class QLineEdit;
-
 // "产品详情": adds products one after another (category and model stay for the next one) or
 // changes one. Each save goes to the database first and is then mirrored in the list's dataset.
 class TfrmGoodsMdy : public TCatalogueEntryOf<TGood> {
@@ -15,8 +12,4 @@ public:
 
     QString OldSpno() const { return OldCode(); }
 
-private:
-    QLineEdit* edtSpmodal = nullptr;
-    LookupField* edtType = nullptr;
-    QLineEdit* edtMm = nullptr;
 };

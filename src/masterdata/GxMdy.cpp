@@ -53,14 +53,14 @@ TfrmGxMdy::TfrmGxMdy(QWidget* owner)
                         gxRules())
 {
     MakeNameEdits(20, 50, 50);
-    edtType = MakeCategoryField(QStringLiteral("edtType"), gxTypeLookup());
+    auto* edtType = MakeCategoryField(QStringLiteral("edtType"), gxTypeLookup());
     edtType->setClearKeys({});
-    edtUnit = MakeEdit(QStringLiteral("edtUnit"), this, 10);
-    edtPrice = MakeDecimalEdit(QStringLiteral("edtPrice"), this, 5);
+    auto* edtUnit = MakeEdit(QStringLiteral("edtUnit"), this, 10);
+    auto* edtPrice = MakeDecimalEdit(QStringLiteral("edtPrice"), this, 5);
     edtPrice->setText(QStringLiteral("0"));
     // Backspace or Delete takes the default worker off again.
-    edtPs = MakeChosenField(QStringLiteral("edtPs"), workerLookup());
-    edtMm = MakeEdit(QStringLiteral("edtMm"), this, 100);
+    auto* edtPs = MakeChosenField(QStringLiteral("edtPs"), workerLookup());
+    auto* edtMm = MakeEdit(QStringLiteral("edtMm"), this, 100);
 
     UseFields({{QStringLiteral("工序编码"), {"gxno", edtNo, &TGx::gxno}},
                {QStringLiteral("工序名称"), {"gxname", edtName, &TGx::gxname}},

@@ -3,9 +3,6 @@
 #include "kit/CatalogueEntry.h"
 #include "store/CatalogueRecords.h"
 
-class LookupField;
-class QLineEdit;
-
 // "工序详情": adds steps one after another (the category stays for the next one) or changes one.
 // Each save goes to the database first and is then mirrored in the step list.
 class TfrmGxMdy : public TCatalogueEntryOf<TGx> {
@@ -15,10 +12,4 @@ public:
 
     QString OldGxno() const { return OldCode(); }
 
-private:
-    LookupField* edtType = nullptr;
-    QLineEdit* edtUnit = nullptr;
-    QLineEdit* edtPrice = nullptr;
-    LookupField* edtPs = nullptr;
-    QLineEdit* edtMm = nullptr;
 };

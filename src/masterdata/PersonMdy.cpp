@@ -32,25 +32,25 @@ TfrmPersonMdy::TfrmPersonMdy(QWidget* owner)
                         personRules())
 {
     MakeNameEdits(20, 30, 30);
-    edtBm = MakeCategoryField(QStringLiteral("edtBm"), DepartLookup());
-    edtPrice = MakeDecimalEdit(QStringLiteral("edtPrice"), this, 5);
+    auto* edtBm = MakeCategoryField(QStringLiteral("edtBm"), DepartLookup());
+    auto* edtPrice = MakeDecimalEdit(QStringLiteral("edtPrice"), this, 5);
     edtPrice->setText(QStringLiteral("0"));
     edtJob = MakeEdit(QStringLiteral("edtJob"), this, 30);
     QAction* pickJob = edtJob->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
                                          QLineEdit::TrailingPosition);
     pickJob->setObjectName(QStringLiteral("actPickJob"));
-    cboSex = new QComboBox(this);
+    auto* cboSex = new QComboBox(this);
     cboSex->setObjectName(QStringLiteral("cboSex"));
     cboSex->addItems({QString(), QStringLiteral("男"), QStringLiteral("女")});
-    edtAge = MakeWholeNumberEdit(QStringLiteral("edtAge"), this, 3);
-    edtBirthday = new DateField(this);
+    auto* edtAge = MakeWholeNumberEdit(QStringLiteral("edtAge"), this, 3);
+    auto* edtBirthday = new DateField(this);
     edtBirthday->setObjectName(QStringLiteral("edtBirthday"));
-    edtDegree = MakeEdit(QStringLiteral("edtDegree"), this, 20);
-    edtSfz = MakeEdit(QStringLiteral("edtSfz"), this, 18);
-    edtPhone = MakeEdit(QStringLiteral("edtPhone"), this, 30);
-    edtAddr = MakeEdit(QStringLiteral("edtAddr"), this, 100);
-    edtMm = MakeEdit(QStringLiteral("edtMm"), this, 100);
-    cboState = new QComboBox(this);
+    auto* edtDegree = MakeEdit(QStringLiteral("edtDegree"), this, 20);
+    auto* edtSfz = MakeEdit(QStringLiteral("edtSfz"), this, 18);
+    auto* edtPhone = MakeEdit(QStringLiteral("edtPhone"), this, 30);
+    auto* edtAddr = MakeEdit(QStringLiteral("edtAddr"), this, 100);
+    auto* edtMm = MakeEdit(QStringLiteral("edtMm"), this, 100);
+    auto* cboState = new QComboBox(this);
     cboState->setObjectName(QStringLiteral("cboState"));
     cboState->addItem(QStringLiteral("在职"), 0);
     cboState->addItem(QStringLiteral("离职"), 1);

@@ -3,9 +3,6 @@
 #include "kit/CatalogueEntry.h"
 #include "store/CatalogueRecords.h"
 
-class DateField;
-class LookupField;
-class QComboBox;
 class QLineEdit;
 
 // "员工详情": adds employees one after another (department and state stay for the next one) or
@@ -23,16 +20,5 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    LookupField* edtBm = nullptr;
-    QLineEdit* edtPrice = nullptr;
     QLineEdit* edtJob = nullptr;
-    QComboBox* cboSex = nullptr;
-    QLineEdit* edtAge = nullptr;
-    DateField* edtBirthday = nullptr;
-    QLineEdit* edtDegree = nullptr;
-    QLineEdit* edtSfz = nullptr;
-    QLineEdit* edtPhone = nullptr;
-    QLineEdit* edtAddr = nullptr;
-    QLineEdit* edtMm = nullptr;
-    QComboBox* cboState = nullptr;
 };
