@@ -8,45 +8,41 @@
 #include "platform/ClientDataSet.h"
 #include "platform/Numbers.h"
 #include "platform/widgets/DBGrid.h"
-#include "platform/widgets/GridExport.h"
 #include "platform/widgets/Messages.h"
-#include "services/CatalogueRules.h"
 #include "services/CodeScheme.h"
 #include "services/Goods.h"
 #include "services/GoodsGx.h"
 #include "services/GoodsTypes.h"
 #include "services/Rights.h"
 #include "shell/PageHost.h"
-#include "store/CatalogueRows.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableView>
 #include <QToolButton>
 
 namespace {
-bool isStopped(const DataRow& row) { return row.value(QStringLiteral("state")).toInt() != 0; }
+
 const QString kNoProduct = QStringLiteral("当前产品：--");
+CatalogueListRules goodsRules()
+{
+    return {.kind = CatalogueKind::Goods, .codeField = QStringLiteral("spno"),
+            .noCategoryText = QStringLiteral("请选择类别"),
+            .dialog = [](QWidget* owner) { return std::make_unique<TfrmGoodsMdy>(owner); },
+            .remove = DeleteGoods,
+            .openImport = [] { OpenFormInPage(QStringLiteral("TfrmGoodsImport"), QStringLiteral("产品导入"),
+                                              kMenuGoodsImport); },
+            .setState = SetGoodsState, .importCaption = QStringLiteral("导入产品"),
+            .exportCaption = QStringLiteral("导出产品")};
+}
+
 } // namespace
 
 TfrmGoods::TfrmGoods(QWidget* owner)
-    : TListForm(owner, QStringLiteral("frmGoods"), QStringLiteral("产品信息"), QStringLiteral("请选择产品"))
+    : TCatalogueList(owner, QStringLiteral("frmGoods"), QStringLiteral("产品信息"), QStringLiteral("请选择产品"),
+                     goodsRules())
 {
-    btnAdd = btnAppend;
-    btnAdd->setObjectName(QStringLiteral("btnAdd"));
-    btnAdd->setText(QStringLiteral("空白添加"));
-    btnAdd2 = AddToolButton(QStringLiteral("btnAdd2"), QStringLiteral("复制添加"), QStyle::SP_FileDialogNewFolder,
-                            [this] { btnAdd2Click(); }, btnMdy);
-    btnStop = AddToolButton(QStringLiteral("btnStop"), QStringLiteral("停用"), QStyle::SP_MediaPause,
-                            [this] { btnStopClick(); });
-    AddToolSeparator();
-    btnImport = AddToolButton(QStringLiteral("btnImport"), QStringLiteral("导入产品"), QStyle::SP_DialogOpenButton,
-                              [this] { btnImportClick(); });
-    btnExport = AddToolButton(QStringLiteral("btnExport"), QStringLiteral("导出产品"), QStyle::SP_DialogSaveButton,
-                              [this] { btnExportClick(); });
     btnImportGx = AddToolButton(QStringLiteral("btnImportGx"), QStringLiteral("导入工序"),
                                 QStyle::SP_DialogOpenButton, [this] { btnImportGxClick(); });
     btnExportGx = AddToolButton(QStringLiteral("btnExportGx"), QStringLiteral("导出工序"),
@@ -83,13 +79,9 @@ TfrmGoods::TfrmGoods(QWidget* owner)
         {.field = QStringLiteral("state_desc"), .title = QStringLiteral("状态"), .width = 50},
         {.field = QStringLiteral("mm"), .title = QStringLiteral("备注"), .width = 140},
     });
-    grid->setRedRows(isStopped);
-    // A double click opens the route, not the dialog.
-    disconnect(grid, &DBGrid::rowDoubleClicked, this, nullptr);
-    connect(grid, &DBGrid::rowDoubleClicked, this, &TfrmGoods::ShowRoute);
-    grid->view()->installEventFilter(this);
+    // A double click or Space opens the route, not the dialog.
+    ShowDetailOnRequest([this] { ShowRoute(); });
     SetDeleteQuestion(QStringLiteral("产品包含工序将一并删除，确认吗？"));
-    SetReloadAfterEditor(false);
 
     UseDetailGrid(kNoProduct,
                   {
@@ -147,13 +139,11 @@ void TfrmGoods::edtChange(const QString& text)
     TListForm::btnRefreshClick();
 }
 
-void TfrmGoods::CurrentRowChanged(int row)
+void TfrmGoods::CurrentRowChanged(int)
 {
-    if (!btnStop || !lblDetail)   // a move announced while the form is still being built
+    if (!lblDetail)   // a move announced while the form is still being built
         return;
     closeRoute();
-    const bool stopped = row >= 0 && cds->value(row, QStringLiteral("state")).toInt() != 0;
-    btnStop->setText(stopped ? QStringLiteral("启用") : QStringLiteral("停用"));
 }
 
 QString TfrmGoods::currentSpno() const
@@ -163,63 +153,6 @@ QString TfrmGoods::currentSpno() const
 }
 
 // ---- product actions
-
-void TfrmGoods::RunEditor(int row)
-{
-    if (row < 0 && CopySource() < 0) {
-        runBlankAdd();
-        return;
-    }
-    TfrmGoodsMdy dialog(this);
-    if (row < 0)
-        dialog.CopyFrom(cds, GoodRows().fromRow(*cds, CopySource()));
-    else
-        dialog.Change(cds, GoodRows().fromRow(*cds, row));
-    dialog.exec();
-}
-
-void TfrmGoods::runBlankAdd()
-{
-    // Products belong to a leaf category.
-    if (!LeafCategoryChosen(QStringLiteral("请选择类别")))
-        return;
-    TfrmGoodsMdy dialog(this);
-    dialog.AppendTo(cds, SelectedCategoryCaption());
-    dialog.exec();
-}
-
-bool TfrmGoods::MayDelete(int row)
-{
-    // Asked before the question; the delete asks it again when it writes.
-    const QString refusal = DeleteRefusal(CatalogueKind::Goods, cds->value(row, QStringLiteral("spno")).toString());
-    if (!refusal.isEmpty())
-        ShowInfo(refusal);
-    return refusal.isEmpty();
-}
-
-void TfrmGoods::DeleteRecord(int row) { DeleteGoods(cds->value(row, QStringLiteral("spno")).toString()); }
-
-void TfrmGoods::btnStopClick()
-{
-    const int row = grid->currentRow();
-    if (row < 0)
-        return;
-    const QString spno = cds->value(row, QStringLiteral("spno")).toString();
-    SetGoodsState(spno, cds->value(row, QStringLiteral("state")).toInt() == 0 ? 1 : 0);
-    // The list comes back from whatever produced it: the tree node or the keyword.
-    TListForm::btnRefreshClick();
-    const int again = cds->locate(QStringLiteral("spno"), spno);
-    if (again >= 0)
-        grid->setCurrentRow(again);
-    CurrentRowChanged(grid->currentRow());
-}
-
-void TfrmGoods::btnImportClick()
-{
-    OpenFormInPage(QStringLiteral("TfrmGoodsImport"), QStringLiteral("产品导入"), kMenuGoodsImport);
-}
-
-void TfrmGoods::btnExportClick() { ExportGridToXls(grid); }
 
 void TfrmGoods::btnImportGxClick()
 {
@@ -320,14 +253,4 @@ void TfrmGoods::btnAutoPriceClick()
         return;
     Guard([&] { RepriceGoodsGx(routeSpno_); });
     reloadRoute();
-}
-
-bool TfrmGoods::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == grid->view() && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
-        ShowRoute();
-        return true;
-    }
-    return TListForm::eventFilter(watched, event);
 }

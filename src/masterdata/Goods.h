@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/ListForm.h"
+#include "kit/CatalogueList.h"
 
 class QLineEdit;
 class QPushButton;
@@ -8,16 +8,12 @@ class QPushButton;
 // "产品信息": the products of the category chosen in the tree (or found by a keyword), stopped
 // ones in red, and below them the route of the product the user opens: its steps with quantity,
 // price, amount and sort number. Products are edited in TfrmGoodsMdy, route lines in TfrmInputSl.
-class TfrmGoods : public TListForm {
+class TfrmGoods : public TCatalogueList {
     Q_OBJECT
 public:
     explicit TfrmGoods(QWidget* owner = nullptr);
 
     void btnRefreshClick();
-    void btnAdd2Click() { CopyAdd(); }
-    void btnStopClick();
-    void btnImportClick();
-    void btnExportClick();
     void btnImportGxClick();
     void btnExportGxClick();
     void btnCopyClick();
@@ -33,18 +29,13 @@ public:
 
 protected:
     ResultSet LoadRows() override;
-    void RunEditor(int row) override;
-    void DeleteRecord(int row) override;
-    bool MayDelete(int row) override;
     ResultSet LoadDetailRows(int row) override;
     void CurrentRowChanged(int row) override;
     void CategorySelected() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     enum class Source { Tree, Search };
 
-    void runBlankAdd();
     void closeRoute();
     void reloadRoute(const QString& gxno = QString());
     QString currentSpno() const;
@@ -52,11 +43,6 @@ private:
     Source source_ = Source::Tree;   // what produced the product list
     QString routeSpno_;              // the product whose route is shown; empty while closed
 
-    QToolButton* btnAdd = nullptr;
-    QToolButton* btnAdd2 = nullptr;
-    QToolButton* btnStop = nullptr;
-    QToolButton* btnImport = nullptr;
-    QToolButton* btnExport = nullptr;
     QToolButton* btnImportGx = nullptr;
     QToolButton* btnExportGx = nullptr;
     QToolButton* btnCopy = nullptr;

@@ -5,47 +5,35 @@
 #include "masterdata/SelPerson.h"
 #include "platform/ClientDataSet.h"
 #include "platform/widgets/DBGrid.h"
-#include "platform/widgets/GridExport.h"
 #include "platform/widgets/Messages.h"
-#include "services/CatalogueRules.h"
 #include "services/CodeScheme.h"
 #include "services/Gx.h"
 #include "services/GxPs.h"
 #include "services/GxTypes.h"
 #include "services/Rights.h"
 #include "shell/PageHost.h"
-#include "store/CatalogueRows.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableView>
-#include <QToolButton>
 
 namespace {
 
-bool isStopped(const DataRow& row) { return row.value(QStringLiteral("state")).toInt() != 0; }
-
 const QString kNoStepShown = QStringLiteral("当前工序：--");
+
+CatalogueListRules gxRules()
+{
+    return {.kind = CatalogueKind::Gx, .codeField = QStringLiteral("gxno"), .noCategoryText = QStringLiteral("请选择类别"),
+            .dialog = [](QWidget* owner) { return std::make_unique<TfrmGxMdy>(owner); },
+            .remove = DeleteGx,
+            .openImport = [] { OpenFormInPage(QStringLiteral("TfrmGxImport"), QStringLiteral("工序导入"), kMenuGxImport); },
+            .setState = SetGxState};
+}
 
 } // namespace
 
 TfrmGx::TfrmGx(QWidget* owner)
-    : TListForm(owner, QStringLiteral("frmGx"), QStringLiteral("工序信息"), QStringLiteral("请选择工序"))
+    : TCatalogueList(owner, QStringLiteral("frmGx"), QStringLiteral("工序信息"), QStringLiteral("请选择工序"), gxRules())
 {
-    btnAdd = btnAppend;
-    btnAdd->setObjectName(QStringLiteral("btnAdd"));
-    btnAdd->setText(QStringLiteral("空白添加"));
-    btnAdd2 = AddToolButton(QStringLiteral("btnAdd2"), QStringLiteral("复制添加"), QStyle::SP_FileDialogNewFolder,
-                            [this] { btnAdd2Click(); }, btnMdy);
-    btnStop = AddToolButton(QStringLiteral("btnStop"), QStringLiteral("停用"), QStyle::SP_MediaPause,
-                            [this] { btnStopClick(); });
-    AddToolSeparator();
-    btnImport = AddToolButton(QStringLiteral("btnImport"), QStringLiteral("导入"), QStyle::SP_DialogOpenButton,
-                              [this] { btnImportClick(); });
-    btnExport = AddToolButton(QStringLiteral("btnExport"), QStringLiteral("导出"), QStyle::SP_DialogSaveButton,
-                              [this] { btnExportClick(); });
-
     UseCategoryTree(QStringLiteral("类别"), QStringLiteral("GXTYPE"), QStringLiteral("全部类别"),
                     [] { return GetGxTypeList(0); }, QStringLiteral("typeno"), QStringLiteral("typename"));
     SetListGroup(QStringLiteral("工序列表(双击按空格键显示对应工序)"));
@@ -63,11 +51,8 @@ TfrmGx::TfrmGx(QWidget* owner)
         {.field = QStringLiteral("state_desc"), .title = QStringLiteral("状态"), .width = 50},
         {.field = QStringLiteral("mm"), .title = QStringLiteral("备注"), .width = 120},
     });
-    grid->setRedRows(isStopped);
     // A double click or Space shows the step's workers; "修改" opens the step.
-    disconnect(grid, &DBGrid::rowDoubleClicked, this, &TListForm::btnMdyClick);
-    connect(grid, &DBGrid::rowDoubleClicked, this, [this] { btnRef2Click(); });
-    grid->view()->installEventFilter(this);
+    ShowDetailOnRequest([this] { btnRef2Click(); });
 
     UseDetailGrid(kNoStepShown,
                   {
@@ -89,66 +74,12 @@ TfrmGx::TfrmGx(QWidget* owner)
     connect(gridDetail, &DBGrid::rowDoubleClicked, this, [this] { Guard([this] { btnMdyPsClick(); }); });
 
     SetDeleteQuestion(QStringLiteral("确定要删除吗？"));
-    // The dialog mirrors each save in the list: no reload of a long list after every step.
-    SetReloadAfterEditor(false);
     closeWorkers();
 }
 
 ResultSet TfrmGx::LoadRows() { return GetGxList(SelectedCategory(), -1); }
 
 // ---- steps
-
-void TfrmGx::RunEditor(int row)
-{
-    if (row < 0 && CopySource() < 0) {
-        runBlankAdd();
-        return;
-    }
-    TfrmGxMdy dialog(this);
-    if (row < 0)
-        dialog.CopyFrom(cds, GxRows().fromRow(*cds, CopySource()));
-    else
-        dialog.Change(cds, GxRows().fromRow(*cds, row));
-    dialog.exec();
-}
-
-void TfrmGx::runBlankAdd()
-{
-    // Steps belong to a leaf category.
-    if (!LeafCategoryChosen(QStringLiteral("请选择类别")))
-        return;
-    TfrmGxMdy dialog(this);
-    dialog.AppendTo(cds, SelectedCategoryCaption());
-    dialog.exec();
-}
-
-bool TfrmGx::MayDelete(int row)
-{
-    // Asked before the question; the delete asks it again when it writes.
-    const QString refusal = DeleteRefusal(CatalogueKind::Gx, cds->value(row, QStringLiteral("gxno")).toString());
-    if (!refusal.isEmpty())
-        ShowInfo(refusal);
-    return refusal.isEmpty();
-}
-
-void TfrmGx::DeleteRecord(int row) { DeleteGx(cds->value(row, QStringLiteral("gxno")).toString()); }
-
-void TfrmGx::btnStopClick()
-{
-    const int row = grid->currentRow();
-    if (row < 0)
-        return;
-    const QString code = cds->value(row, QStringLiteral("gxno")).toString();
-    SetGxState(code, cds->value(row, QStringLiteral("state")).toInt() == 0 ? 1 : 0);
-    btnRefreshClick();
-    const int again = cds->locate(QStringLiteral("gxno"), code);
-    if (again >= 0)
-        grid->setCurrentRow(again);
-}
-
-void TfrmGx::btnImportClick() { OpenFormInPage(QStringLiteral("TfrmGxImport"), QStringLiteral("工序导入"), kMenuGxImport); }
-
-void TfrmGx::btnExportClick() { ExportGridToXls(grid); }
 
 void TfrmGx::CurrentRowChanged(int row)
 {
@@ -157,20 +88,6 @@ void TfrmGx::CurrentRowChanged(int row)
         btnRef2Click();
     else
         closeWorkers();
-    if (!btnStop)
-        return;
-    const bool stopped = row >= 0 && cds->value(row, QStringLiteral("state")).toInt() != 0;
-    btnStop->setText(stopped ? QStringLiteral("启用") : QStringLiteral("停用"));
-}
-
-bool TfrmGx::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == grid->view() && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
-        btnRef2Click();
-        return true;
-    }
-    return TListForm::eventFilter(watched, event);
 }
 
 // ---- workers

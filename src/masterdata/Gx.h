@@ -1,22 +1,18 @@
 #pragma once
 
-#include "kit/ListForm.h"
+#include "kit/CatalogueList.h"
 
 class QPushButton;
 
 // "工序信息": the piece-work steps by step category, with the workers who share each step's work
 // below the list ("多人分配"). The worker list belongs to one step: it is shown on request (double
 // click or Space on the step, or its "刷新") and closes when another step becomes current.
-class TfrmGx : public TListForm {
+class TfrmGx : public TCatalogueList {
     Q_OBJECT
 public:
     explicit TfrmGx(QWidget* owner = nullptr);
 
     void btnAddClick() { btnAppendClick(); }
-    void btnAdd2Click() { CopyAdd(); }
-    void btnStopClick();
-    void btnImportClick();
-    void btnExportClick();
 
     // The workers of the current step.
     void btnRef2Click();
@@ -29,26 +25,16 @@ public:
 
 protected:
     ResultSet LoadRows() override;
-    void RunEditor(int row) override;
-    bool MayDelete(int row) override;
-    void DeleteRecord(int row) override;
     ResultSet LoadDetailRows(int row) override;
     void CurrentRowChanged(int row) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void runBlankAdd();
     void closeWorkers();
     // Shows the workers again after a change and returns to the worker of psno.
     void reloadWorkers(const QString& psno = QString());
 
     QString shownGxno_;
 
-    QToolButton* btnAdd = nullptr;
-    QToolButton* btnAdd2 = nullptr;
-    QToolButton* btnStop = nullptr;
-    QToolButton* btnImport = nullptr;
-    QToolButton* btnExport = nullptr;
     QPushButton* btnAddPs = nullptr;
     QPushButton* btnDelPs = nullptr;
     QPushButton* btnMdyPs = nullptr;

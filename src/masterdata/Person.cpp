@@ -4,36 +4,33 @@
 #include "masterdata/PersonMdy.h"
 #include "platform/ClientDataSet.h"
 #include "platform/widgets/DBGrid.h"
-#include "platform/widgets/GridExport.h"
-#include "platform/widgets/Messages.h"
-#include "services/CatalogueRules.h"
 #include "services/Departs.h"
 #include "services/Persons.h"
 #include "services/Rights.h"
 #include "shell/PageHost.h"
-#include "store/CatalogueRows.h"
 
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
+
 bool isLeft(const DataRow& row) { return row.value(QStringLiteral("state")).toInt() == 1; }
+
+CatalogueListRules personRules()
+{
+    return {.kind = CatalogueKind::Person, .codeField = QStringLiteral("psno"),
+            .noCategoryText = QStringLiteral("请选择部门"),
+            .dialog = [](QWidget* owner) { return std::make_unique<TfrmPersonMdy>(owner); },
+            .remove = DeletePerson,
+            .openImport = [] { OpenFormInPage(QStringLiteral("TfrmPersonImport"), QStringLiteral("员工导入"),
+                                              kMenuPersonImport); }};
+}
+
 } // namespace
 
 TfrmPerson::TfrmPerson(QWidget* owner)
-    : TListForm(owner, QStringLiteral("frmPerson"), QStringLiteral("员工信息"), QStringLiteral("请选择员工"))
+    : TCatalogueList(owner, QStringLiteral("frmPerson"), QStringLiteral("员工信息"), QStringLiteral("请选择员工"),
+                     personRules())
 {
-    btnAdd = btnAppend;
-    btnAdd->setObjectName(QStringLiteral("btnAdd"));
-    btnAdd->setText(QStringLiteral("空白添加"));
-    btnAdd2 = AddToolButton(QStringLiteral("btnAdd2"), QStringLiteral("复制添加"), QStyle::SP_FileDialogNewFolder,
-                            [this] { btnAdd2Click(); }, btnMdy);
-    AddToolSeparator();
-    btnImport = AddToolButton(QStringLiteral("btnImport"), QStringLiteral("导入"), QStyle::SP_DialogOpenButton,
-                              [this] { btnImportClick(); });
-    btnExport = AddToolButton(QStringLiteral("btnExport"), QStringLiteral("导出"), QStyle::SP_DialogSaveButton,
-                              [this] { btnExportClick(); });
-
     static_cast<QVBoxLayout*>(layout())->insertWidget(1, MakeTitlePanel(windowTitle(), this));
     UseCategoryTree(QStringLiteral("部门"), QStringLiteral("DEPART"), QStringLiteral("全部部门"),
                     [] { return GetDepartList(-1); }, QStringLiteral("bmno"), QStringLiteral("bmname"));
@@ -62,50 +59,6 @@ TfrmPerson::TfrmPerson(QWidget* owner)
     });
     grid->setRedRows(isLeft);
     SetDeleteQuestion(QStringLiteral("确定要删除吗？"));
-    // The dialog mirrors each save in the list: no reload of a long list after every employee.
-    SetReloadAfterEditor(false);
 }
 
 ResultSet TfrmPerson::LoadRows() { return GetPersonList(SelectedCategory(), -1); }
-
-void TfrmPerson::RunEditor(int row)
-{
-    if (row < 0 && CopySource() < 0) {
-        runBlankAdd();
-        return;
-    }
-    TfrmPersonMdy dialog(this);
-    if (row < 0)
-        dialog.CopyFrom(cds, PersonRows().fromRow(*cds, CopySource()));
-    else
-        dialog.Change(cds, PersonRows().fromRow(*cds, row));
-    dialog.exec();
-}
-
-void TfrmPerson::runBlankAdd()
-{
-    // Employees belong to a leaf department.
-    if (!LeafCategoryChosen(QStringLiteral("请选择部门")))
-        return;
-    TfrmPersonMdy dialog(this);
-    dialog.AppendTo(cds, SelectedCategoryCaption());
-    dialog.exec();
-}
-
-bool TfrmPerson::MayDelete(int row)
-{
-    // Asked before the question; the delete asks it again when it writes.
-    const QString refusal = DeleteRefusal(CatalogueKind::Person, cds->value(row, QStringLiteral("psno")).toString());
-    if (!refusal.isEmpty())
-        ShowInfo(refusal);
-    return refusal.isEmpty();
-}
-
-void TfrmPerson::DeleteRecord(int row) { DeletePerson(cds->value(row, QStringLiteral("psno")).toString()); }
-
-void TfrmPerson::btnImportClick()
-{
-    OpenFormInPage(QStringLiteral("TfrmPersonImport"), QStringLiteral("员工导入"), kMenuPersonImport);
-}
-
-void TfrmPerson::btnExportClick() { ExportGridToXls(grid); }
