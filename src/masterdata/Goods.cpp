@@ -25,6 +25,7 @@
 namespace {
 
 const QString kNoProduct = QStringLiteral("当前产品：--");
+
 CatalogueListRules goodsRules()
 {
     return {.kind = CatalogueKind::Goods, .codeField = QStringLiteral("spno"),
