@@ -9,7 +9,7 @@
 #include "platform/Database.h"
 #include "services/DataCheck.h"
 #include "services/QueryHelpers.h"
-#include "services/SessionSettings.h"
+#include "services/Settings.h"
 #include "shell/Login.h"
 #include "shell/MainDM.h"
 #include "store/JjTotals.h"

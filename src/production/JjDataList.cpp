@@ -18,7 +18,6 @@
 #include "services/Operators.h"
 #include "services/Rights.h"
 #include "services/RowChecks.h"
-#include "services/SessionSettings.h"
 #include "services/Settings.h"
 #include "store/Session.h"
 

@@ -1,19 +1,13 @@
 #pragma once
 
+#include "services/BackupCheck.h"
+#include "services/BackupFolder.h"
+
 #include <QDateTime>
 #include <QString>
 
 // Backups of the open database: zip archives named zt001yyyyMMdd_HHmmss.baz ("001" is the only
 // account set) that hold the database as tqsl.db, so any unzip tool opens them.
-
-// backup/ beside the open database.
-QString DefaultBackupFolder();
-// The folder chosen last (config.ini), else the default.
-QString BackupFolder();
-void RememberBackupFolder(const QString& folder);
-// True when folder (or, while it does not exist yet, the folder it would be made in) lies on the
-// same disk as the open database file: a failing disk would take the backups with it.
-bool BackupFolderOnDatabaseDisk(const QString& folder);
 
 // Who asks: an operator needs the right to the backup entry; the command line runs on the
 // machine, where whoever can start it can copy the file anyway.
@@ -28,14 +22,6 @@ enum class BackupBy { Operator, CommandLine };
 // desk holds the write lock) does not fail the backup; its reason goes to unlogged when given.
 // Work folders that killed backups left behind are cleared as a backup starts.
 QString BackupDatabase(const QString& folder, BackupBy by = BackupBy::Operator, QString* unlogged = nullptr);
-
-struct BackupFileInfo {
-    QDateTime taken;   // the archive entry's time
-    qint64 size = 0;   // of the database inside
-};
-// Throws AppError unless the archive holds a database of this program, at a version it can use,
-// that passes the integrity check.
-BackupFileInfo CheckBackupFile(const QString& archive);
 
 // Replaces the content of the open database with the archive's: the archive is checked, the
 // current database is backed up to folder, then every table is rebuilt and refilled in one

@@ -2,7 +2,6 @@
 
 #include "platform/AppError.h"
 #include "platform/Database.h"
-#include "services/Backup.h"
 #include "services/BackupArchive.h"
 #include "services/BackupFolder.h"
 #include "services/SideConnection.h"

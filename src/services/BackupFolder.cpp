@@ -4,7 +4,6 @@
 #include "platform/AppPaths.h"
 #include "platform/Database.h"
 #include "platform/PrivateFiles.h"
-#include "services/Backup.h"
 #include "services/Settings.h"
 
 #include <QDir>

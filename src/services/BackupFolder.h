@@ -3,8 +3,18 @@
 #include <QDateTime>
 #include <QString>
 
-// Where backups go and what they are called. The folder functions the forms use are declared in
-// services/Backup.h; these are the pieces the backup files share.
+// Where backups go and what they are called.
+
+// backup/ beside the open database.
+QString DefaultBackupFolder();
+// The folder chosen last (config.ini), else the default.
+QString BackupFolder();
+void RememberBackupFolder(const QString& folder);
+// True when folder (or, while it does not exist yet, the folder it would be made in) lies on the
+// same disk as the open database file: a failing disk would take the backups with it.
+bool BackupFolderOnDatabaseDisk(const QString& folder);
+
+// The pieces below are shared by the backup files.
 
 // The entry that holds the database inside every archive, and the archives' names:
 // zt001yyyyMMdd_HHmmss.baz ("001" is the only account set).

@@ -1,16 +1,11 @@
 #pragma once
 
 #include "platform/Database.h"
+#include "services/Settings.h"
 
 #include <QString>
 
-// Which database this workstation works on: the file beside the program, or a PostgreSQL server
-// shared by several workstations. Kept in config.ini; the password never is.
-struct TDbConnSettings {
-    bool server = false;
-    Db::ServerSettings serverSettings;
-};
-
+// The connection kept in config.ini (services/Settings.h), read and written here.
 TDbConnSettings LoadDbConnSettings();
 // Throws AppError when config.ini cannot be written.
 void SaveDbConnSettings(const TDbConnSettings& settings);

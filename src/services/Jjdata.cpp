@@ -11,6 +11,7 @@
 #include "services/JjShares.h"
 #include "services/QueryHelpers.h"
 #include "services/Rights.h"
+#include "services/Settings.h"
 #include "services/RowChecks.h"
 #include "store/DBFun.h"
 #include "store/JjTotals.h"
@@ -159,7 +160,7 @@ void setReview(int pid, int state, const QString& operno, const QString& now)
         .exec();
 }
 
-// A record against an order line may not take the line past its quantity unless "OVERGO" allows
+// A record against an order line may not take the line past its quantity unless the office allows
 // it. Checked after the write, inside the transaction, so the stored records decide: the line's
 // total then holds this record's new quantity and no longer its old one.
 void requireWithinOrderLine(const TJjdata& rec)
@@ -170,7 +171,7 @@ void requireWithinOrderLine(const TJjdata& rec)
     line.bind(QStringLiteral(":xno"), rec.dj_xno).exec();
     if (!line.next())
         throw Refusal(QStringLiteral("订单工序不存在，可能已被删除"));
-    if (StrToIntOrZero(GetParam(QStringLiteral("OVERGO"))) != 0)
+    if (ReadOfficeSettings().overOrderGoesOn)
         return;
     Query done(QStringLiteral("select coalesce(sum(sl), 0) from jjdata where dj_xno = :xno"));
     done.bind(QStringLiteral(":xno"), rec.dj_xno).exec();

@@ -3,7 +3,6 @@
 #include "platform/Database.h"
 #include "platform/Transaction.h"
 #include "services/Rights.h"
-#include "services/SessionSettings.h"
 #include "store/OperationLog.h"
 
 void SaveParams(const ParamValues& values)
@@ -17,5 +16,4 @@ void SaveParams(const ParamValues& values)
     }
     WriteLog(QStringLiteral("参数设置"));
     tx.commit();
-    LoadSessionSettings();
 }

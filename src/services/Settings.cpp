@@ -3,8 +3,9 @@
 #include "platform/ConfigFile.h"
 #include "platform/Database.h"
 #include "platform/Numbers.h"
-#include "services/Jjdata.h"
 #include "services/Params.h"
+#include "store/Session.h"
+#include "store/WorkRecords.h"
 
 #include <QHash>
 
@@ -80,6 +81,7 @@ void SaveOfficeSettings(const OfficeSettings& s)
                 {kEntryByStep, flag(s.entryByStep)},
                 {kTimeWageEntry, flag(s.timeWageEntry)},
                 {kOverOrderGoesOn, flag(s.overOrderGoesOn)}});
+    LoadSessionSettings();
 }
 
 namespace Workstation {
@@ -138,3 +140,14 @@ void SetDatabaseConnection(const TDbConnSettings& settings)
 }
 
 } // namespace Workstation
+
+void ClearSession()
+{
+    CurrentOperNo.clear();
+    CurrentOperName.clear();
+    AllowEditOthers = false;
+}
+
+void LoadSessionSettings() { AllowEditOthers = ReadOfficeSettings().allowEditOthers; }
+
+bool SessionAllowsEditingOthers() { return AllowEditOthers; }

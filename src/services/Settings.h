@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/DbConnection.h"
+#include "platform/Database.h"
 
 #include <QString>
 
@@ -31,6 +31,13 @@ OfficeSettings ReadOfficeSettings();
 // logs it, and brings the run's settings in line with what was stored.
 void SaveOfficeSettings(const OfficeSettings& settings);
 
+// Which database this workstation works on: the file beside the program, or a PostgreSQL server
+// shared by several workstations. Kept in config.ini; the password never is.
+struct TDbConnSettings {
+    bool server = false;
+    Db::ServerSettings serverSettings;
+};
+
 // This workstation's own settings, kept in config.ini beside the program. Reads give the default
 // when the file or the key is missing; writes throw AppError when the file cannot be saved.
 namespace Workstation {
@@ -59,3 +66,13 @@ TDbConnSettings DatabaseConnection();
 void SetDatabaseConnection(const TDbConnSettings& settings);
 
 } // namespace Workstation
+
+// The run's session: who is logged in (store/Session.h) and what the run keeps for its whole
+// length, read once the operator is known and again when the office's settings are saved.
+
+// Empties the identity and the settings: nobody is logged in yet.
+void ClearSession();
+// Reads the stored parameters into the run: whether operators may change other operators' records.
+void LoadSessionSettings();
+// Whether this run lets an operator change records other operators entered.
+bool SessionAllowsEditingOthers();

@@ -5,7 +5,6 @@
 #include "platform/widgets/Messages.h"
 #include "services/LoginAttempts.h"
 #include "services/Operators.h"
-#include "services/SessionSettings.h"
 #include "services/Settings.h"
 #include "shell/DialogArt.h"
 #include "kit/ExceptionDisplay.h"

@@ -9,7 +9,7 @@
 #include "services/DataCheck.h"
 #include "services/DbConnection.h"
 #include "services/NewDatabase.h"
-#include "services/SessionSettings.h"
+#include "services/Settings.h"
 #include "shell/DataCheckRunner.h"
 #include "shell/Login.h"
 #include "shell/RestoreChoice.h"

@@ -8,7 +8,7 @@ inline QString CurrentOperName;
 // True when the run is ending before the main window is usable.
 inline bool LoginCancelled = false;
 // When false, the piece-work lists let an operator change only his own records. Loaded from the
-// office's settings after the login and when they are saved (services/SessionSettings.h).
+// office's settings after the login and when they are saved (services/Settings.h).
 inline bool AllowEditOthers = false;
 
 // The operator who holds every right without any rows in the rights tables.

@@ -7,7 +7,7 @@
 #include "services/LoginAttempts.h"
 #include "services/Operators.h"
 #include "services/Rights.h"
-#include "services/SessionSettings.h"
+#include "services/Settings.h"
 #include "platform/DateText.h"
 #include "store/DBFun.h"
 #include "store/OperationLog.h"
