@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <climits>
 #include <cmath>
 #include <string>
@@ -292,28 +293,37 @@ double RoundDecimals(double x, int decimals)
         return 0.0; // no negative zero
     if (decimals < 0)
         decimals = 0;
-    const double magnitude = std::fabs(x);
-    if (magnitude == std::trunc(magnitude))
-        return x; // whole numbers keep every digit at any number of decimals
     if (decimals > 22)
         return RoundDecimalsThroughText(x, decimals);
 
-    int binaryExponent = 0;
-    const double fraction = std::frexp(magnitude, &binaryExponent); // magnitude = fraction * 2^binaryExponent
-    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-    const int shift = 53 - binaryExponent;
+    // |x| = mantissa * 2^-shift, read off the bits.
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    const int biased = int((bits >> 52) & 0x7FF);
+    if (biased == 0)
+        return RoundDecimalsThroughText(x, decimals); // subnormal
+    const std::uint64_t mantissa = (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
+    const int shift = 1075 - biased;
+    if (shift <= 0 || (shift < 53 && (mantissa & ((std::uint64_t(1) << shift) - 1)) == 0))
+        return x; // whole numbers keep every digit at any number of decimals
 
-    // 2^(b-1) <= magnitude < 2^b bounds the decimal exponent to two neighbours.
-    int exponent = static_cast<int>(std::floor((binaryExponent - 1) * 0.30102999566398120));
-    if (static_cast<long long>(exponent) + 1 + decimals + 1 < 0)
+    // 2^(b-1) <= |x| < 2^b puts the decimal exponent at about (b-1) log10 2; the exact floor of
+    // the scaled value settles it.
+    int exponent = ((52 - shift) * 78913) >> 18;
+    if (exponent + 2 + decimals + 1 < 0)
         return 0.0; // the first digit lies two places or more below the last kept one
-    if (17 - exponent + 1 > kMaxPow5)
-        return RoundDecimalsThroughText(x, decimals);
-
-    Scaled scaled = scaleByPow10(mantissa, shift, 17 - exponent);
-    if (scaled.floor >= kPow10[18]) {
-        ++exponent;
-        scaled = scaleByPow10(mantissa, shift, 17 - exponent);
+    Scaled scaled;
+    for (;;) {
+        const int scale = 17 - exponent;
+        if (scale < 0 || scale > kMaxPow5)
+            return RoundDecimalsThroughText(x, decimals);
+        scaled = scaleByPow10(mantissa, shift, scale);
+        if (scaled.floor >= kPow10[18])
+            ++exponent;
+        else if (scaled.floor < kPow10[17])
+            --exponent;
+        else
+            break;
     }
     // 18 significant digits, ties to even.
     auto digits = static_cast<std::uint64_t>(scaled.floor);
