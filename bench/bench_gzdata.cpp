@@ -8,6 +8,7 @@
 
 #include "platform/Database.h"
 #include "platform/DateText.h"
+#include "platform/Numbers.h"
 #include "services/GzCalc.h"
 #include "services/Gzdata.h"
 #include "services/Gzjj.h"
@@ -154,6 +155,26 @@ void bareSave(const ResultSet& sheet, const QStringList& codes)
     Db::Exec(QStringLiteral("commit"));
 }
 
+// A million amounts of the kind the sheet rounds: price times quantity in cents and fractions.
+void roundingFigures()
+{
+    std::vector<double> amounts;
+    amounts.reserve(1000000);
+    for (int i = 0; i < 1000000; ++i)
+        amounts.push_back((i % 9973) * 0.0137 * (1 + i % 17));
+    double sink = 0;
+    const double integer = MedianMs("rounding: RoundDecimals, 1,000,000 amounts", kRuns, [&] {
+        for (const double a : amounts)
+            sink += RoundDecimals(a, 2);
+    });
+    const double text = MedianMs("rounding: through text, the same amounts", kRuns, [&] {
+        for (const double a : amounts)
+            sink += RoundDecimalsThroughText(a, 2);
+    });
+    std::printf("rounding %.1f ms against %.1f ms through text: %.1f x faster (checksum %.2f)\n\n", integer, text,
+                text / integer, sink);
+}
+
 void clearMonth()
 {
     DeleteGzdataMonth(kYear, kMonth);
@@ -175,6 +196,7 @@ int main(int argc, char** argv)
     options.year = kYear;
     options.month = kMonth;
     const BenchDatabase database(argc, argv, options);
+    roundingFigures();
 
     // Services, as the wage sheet form calls them.
     GzMonthSheet loaded;

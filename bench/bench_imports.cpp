@@ -32,7 +32,7 @@
 namespace {
 
 constexpr int kEmployees = 10000;
-constexpr int kRuns = 5;
+constexpr int kRuns = 9;
 
 // Both scripts write the same sheet: the template's titles, then employee i with code B0000i, a
 // leaf department taken in turn, the age as a number and no mnemonic code (the import makes it).

@@ -21,6 +21,10 @@ QVariant FloatToVarNull(double value);
 // (nearest, ties to even), then rounded half away from zero on its decimal digits.
 double RoundDecimals(double x, int decimals);
 
+// The same rounding written on the decimal text of x: slower, kept as the reference RoundDecimals
+// must agree with and for the few values outside its integer range.
+double RoundDecimalsThroughText(double x, int decimals);
+
 // Optional sign followed by ASCII digits only.
 bool IsDecimalInteger(const QString& text);
 

@@ -97,7 +97,9 @@ QString GbkToPinyin(const QString& text, int options, int maxLen)
 {
     if (options < 0 || maxLen <= 0)
         return {};
-    QStringEncoder toGbk("GBK");
+    // Opening the converter costs more than converting a name: one per thread, reset per call.
+    thread_local QStringEncoder toGbk("GBK");
+    toGbk.resetState();
     const QByteArray bytes = toGbk.encode(text);  // characters outside GBK come out as '?'
 
     QString out;

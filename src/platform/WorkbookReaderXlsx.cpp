@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QTemporaryDir>
 
 #include <orcus/orcus_xlsx.hpp>
 #include <orcus/spreadsheet/import_interface.hpp>
@@ -21,6 +20,7 @@
 #include <stdexcept>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace ss = orcus::spreadsheet;
 
@@ -432,12 +432,14 @@ QString cellText(const RawCell& c, const Styles& styles)
 WorkbookSheet ReadXlsxWorkbook(const QString& path, const WorkbookProgress& progress, int columnsRead)
 {
     const QString name = QFileInfo(path).fileName();
-    const QTemporaryDir temp;
-    const QString readable = OrcusReadableXlsx(path, temp.path());
+    const std::optional<QByteArray> readable = OrcusReadablePackage(path);
     Factory factory(columnsRead);
     try {
         orcus::orcus_xlsx reader(&factory);
-        reader.read_file(QFile::encodeName(readable).toStdString());
+        if (readable)
+            reader.read_stream(std::string_view(readable->constData(), size_t(readable->size())));
+        else
+            reader.read_file(QFile::encodeName(path).toStdString());
     } catch (const std::exception& e) {
         throw AppError(QStringLiteral("无法读取 Excel 工作簿%1：文件已损坏或不是 .xlsx 工作簿(%2)")
                            .arg(name, QString::fromUtf8(e.what())));

@@ -236,23 +236,19 @@ QString firstSheetId(const QByteArray& workbookXml)
 }
 
 // The new package: entries replaced or added by name, the rest copied as they are.
-void writeCopy(const Package& package, const QString& copyPath, const std::map<QString, QByteArray>& parts)
+void addEntries(zip_t* out, const Package& package, const std::map<QString, QByteArray>& parts)
 {
-    int code = 0;
-    Zip out(zip_open(QFile::encodeName(copyPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code));
-    if (!out)
-        throw NotFollowed{};
     auto add = [&](const QString& name, zip_source_t* source, bool stored) {
         if (!source)
             throw NotFollowed{};
-        const zip_int64_t index = zip_file_add(out.get(), name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+        const zip_int64_t index = zip_file_add(out, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
             zip_source_free(source);
             throw NotFollowed{};
         }
-        // The copy is read once and removed: packing it again is time spent for nothing.
+        // The copy is read once and dropped: packing it again is time spent for nothing.
         if (stored)
-            zip_set_file_compression(out.get(), zip_uint64_t(index), ZIP_CM_STORE, 0);
+            zip_set_file_compression(out, zip_uint64_t(index), ZIP_CM_STORE, 0);
     };
     std::map<QString, QByteArray> pending = parts;
     for (size_t i = 0; i < package.names().size(); ++i) {
@@ -261,24 +257,61 @@ void writeCopy(const Package& package, const QString& copyPath, const std::map<Q
             continue;
         if (const auto replaced = pending.find(name); replaced != pending.end()) {
             const QByteArray& data = parts.at(name);
-            add(name, zip_source_buffer(out.get(), data.constData(), zip_uint64_t(data.size()), 0), true);
+            add(name, zip_source_buffer(out, data.constData(), zip_uint64_t(data.size()), 0), true);
             pending.erase(replaced);
         } else {
-            add(name, zip_source_zip(out.get(), package.zip(), zip_uint64_t(i), 0, 0, -1), false);
+            add(name, zip_source_zip(out, package.zip(), zip_uint64_t(i), 0, 0, -1), false);
         }
     }
     for (const auto& [name, unused] : pending) {
         const QByteArray& data = parts.at(name);
-        add(name, zip_source_buffer(out.get(), data.constData(), zip_uint64_t(data.size()), 0), true);
+        add(name, zip_source_buffer(out, data.constData(), zip_uint64_t(data.size()), 0), true);
     }
+}
+
+// The new package in memory, for liborcus to read from there: no file written and read back.
+QByteArray packageBytes(const Package& package, const std::map<QString, QByteArray>& parts)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_error_fini(&error);
+    if (!buffer)
+        throw NotFollowed{};
+    zip_source_keep(buffer);   // outlives the archive written into it
+    const std::unique_ptr<zip_source_t, decltype(&zip_source_free)> keep(buffer, zip_source_free);
+    zip_error_init(&error);
+    Zip out(zip_open_from_source(buffer, ZIP_TRUNCATE, &error));
+    zip_error_fini(&error);
+    if (!out)
+        throw NotFollowed{};
+    addEntries(out.get(), package, parts);
     if (zip_close(out.get()) != 0)
         throw NotFollowed{};
     out.release();
+
+    if (zip_source_open(buffer) != 0)
+        throw NotFollowed{};
+    QByteArray bytes;
+    if (zip_source_seek(buffer, 0, SEEK_END) == 0) {
+        const zip_int64_t size = zip_source_tell(buffer);
+        if (size > 0 && zip_source_seek(buffer, 0, SEEK_SET) == 0) {
+            bytes.resize(qsizetype(size));
+            if (zip_source_read(buffer, bytes.data(), zip_uint64_t(size)) != size)
+                bytes.clear();
+        }
+    }
+    zip_source_close(buffer);
+    if (bytes.isEmpty())
+        throw NotFollowed{};
+    return bytes;
 }
 
-QString normalised(const QString& path, const QString& tempFolder, const QString& workbookName)
+// The parts to replace or add so that liborcus follows the package; none when it reads it as it is.
+std::map<QString, QByteArray> readableParts(const Package& package, const QString& workbookName);
+
+std::map<QString, QByteArray> readableParts(const Package& package, const QString& workbookName)
 {
-    const Package package(path, workbookName);
 
     // Every relationships part, with absolute targets made relative to the part they speak for.
     std::map<QString, RelsPart> rels;   // by the name of the part they speak for
@@ -375,23 +408,34 @@ QString normalised(const QString& path, const QString& tempFolder, const QString
     for (const auto& [source, part] : rels)
         if (part.changed)
             parts[package.names()[part.index]] = relationshipsXml(part.list);
-    if (parts.empty())
-        return path;
-
-    const QString copy = QDir(tempFolder).filePath(QStringLiteral("readable.xlsx"));
-    writeCopy(package, copy, parts);
-    return copy;
+    return parts;
 }
 
 } // namespace
 
+std::optional<QByteArray> OrcusReadablePackage(const QString& path)
+{
+    const QString workbookName = QFileInfo(path).fileName();
+    try {
+        const Package package(path, workbookName);
+        const std::map<QString, QByteArray> parts = readableParts(package, workbookName);
+        if (parts.empty())
+            return std::nullopt;
+        return packageBytes(package, parts);
+    } catch (const NotFollowed&) {
+        return std::nullopt;
+    } catch (const XlsxMarkupNotFollowed&) {
+        return std::nullopt;
+    }
+}
+
 QString OrcusReadableXlsx(const QString& path, const QString& tempFolder)
 {
-    try {
-        return normalised(path, tempFolder, QFileInfo(path).fileName());
-    } catch (const NotFollowed&) {
+    const std::optional<QByteArray> bytes = OrcusReadablePackage(path);
+    if (!bytes)
         return path;
-    } catch (const XlsxMarkupNotFollowed&) {
+    QFile copy(QDir(tempFolder).filePath(QStringLiteral("readable.xlsx")));
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate) || copy.write(*bytes) != bytes->size())
         return path;
-    }
+    return copy.fileName();
 }

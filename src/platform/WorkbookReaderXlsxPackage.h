@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 // liborcus 0.17 reads an .xlsx package only when its relationships name parts by relative paths
 // and its worksheet keeps text as shared strings or numbers. Writers differ: openpyxl and the
@@ -18,3 +21,7 @@
 // claims more than any workbook holds or does not match its CRC raises AppError ("文件已损坏").
 // A sound package whose layout this pass does not follow is left to liborcus as it is.
 QString OrcusReadableXlsx(const QString& path, const QString& tempFolder);
+
+// The same pass with the package kept in memory: the bytes liborcus is to read, or nothing when
+// it reads the file at `path` as it is. Raises AppError as above.
+std::optional<QByteArray> OrcusReadablePackage(const QString& path);

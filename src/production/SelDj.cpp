@@ -21,7 +21,7 @@ PickerSetup djSetup()
             {.field = QStringLiteral("mm"), .title = QStringLiteral("备注"), .width = 140},
         },
         // Loaded once; typing filters in memory, so a year of orders never makes the keys wait.
-        .loadRows = [] { return SearchDjdata(QString()); },
+        .loadRows = [] { return ListDjdataForPicker(); },
         .searchFields = {QStringLiteral("orderno"), QStringLiteral("spno")},
         .listOnlyWhenTyped = true,
     };

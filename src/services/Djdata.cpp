@@ -252,6 +252,17 @@ ResultSet SearchDjdata(const QString& text)
     return FetchAll(q);
 }
 
+ResultSet ListDjdataForPicker()
+{
+    // Only what the picker shows and hands back: a year of orders opens without the wait of
+    // reading every column.
+    Query q(QStringLiteral("select m.pid, m.djdate, m.djno, m.orderno, m.buyername, m.spno, g.spname, m.spsl, m.mm"
+                           " from djdata m left join goods g on m.spno = g.spno"
+                           " where m.djtype = :djtype order by m.djdate, m.pid"));
+    q.bind(QStringLiteral(":djtype"), kDjtypeOrder);
+    return FetchAll(q);
+}
+
 int SaveDjdata(int mode, TDjdata& rec)
 {
     if (mode != kSaveAdd && mode != kSaveModify)

@@ -45,6 +45,9 @@ ResultSet GetDjdataList(const TQryRep& qry);
 
 // Orders for the order picker: all dates and states; a text matches order number or product code.
 ResultSet SearchDjdata(const QString& text);
+// Every order for the order picker in the same order, with the columns it shows and hands back
+// only: pid, djdate, djno, orderno, buyername, spno, spname, spsl, mm.
+ResultSet ListDjdataForPicker();
 
 // Adding (mode 1) numbers the order (pid, monthly xid, document number) and stamps it with the
 // current operator; modifying (mode 2) changes date, order number, customer, product, quantity and

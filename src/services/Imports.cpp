@@ -14,6 +14,9 @@
 #include "services/RowChecks.h"
 #include "store/OperationLog.h"
 
+#include <QSqlRecord>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -82,8 +85,9 @@ int indexOf(const ImportDesc& desc, const QString& field)
 }
 
 // A numeric cell: empty is 0; anything else must be a number (whole for Int columns; a sort number
-// is rounded to a whole one). where names the cell's row: "b.xls：第3行（工作表第5行）".
-QVariant readNumber(const ImportColumn& column, const QString& cell, const QString& where)
+// is rounded to a whole one). where() names the cell's row: "b.xls：第3行（工作表第5行）".
+template <class Where>
+QVariant readNumber(const ImportColumn& column, const QString& cell, const Where& where)
 {
     const QString text = cell.trimmed();
     if (text.isEmpty())
@@ -92,18 +96,70 @@ QVariant readNumber(const ImportColumn& column, const QString& cell, const QStri
     const double value = text.toDouble(&ok);
     const bool whole = ok && std::isfinite(value) && std::trunc(value) == value && std::fabs(value) <= 2147483647.0;
     if (column.reading == R::Int && !whole)
-        throw AppError(where + QStringLiteral("%1不是整数：'%2'").arg(column.title, cell));
+        throw AppError(where() + QStringLiteral("%1不是整数：'%2'").arg(column.title, cell));
     if (!ok || !std::isfinite(value) || (column.reading == R::SortNumber && std::fabs(value) > 2147483647.0))
-        throw AppError(where + QStringLiteral("%1不是数字：'%2'").arg(column.title, cell));
+        throw AppError(where() + QStringLiteral("%1不是数字：'%2'").arg(column.title, cell));
     if (column.reading == R::SortNumber)
         return RouteSortNumber(value);
     return column.reading == R::Int ? QVariant(int(value)) : QVariant(value);
 }
 
-QString textAt(const ImportDesc& desc, const std::vector<QVariant>& row, const char* field)
+// One field of a record and the import column (by field name) it is read from.
+template <class Rec>
+struct FieldLink {
+    const char* field = nullptr;
+    QString Rec::*text = nullptr;
+    int Rec::*whole = nullptr;
+    double Rec::*number = nullptr;
+};
+
+template <class Rec>
+using RecordLinks = std::vector<FieldLink<Rec>>;
+
+const RecordLinks<TPerson> kPersonLinks{
+    {.field = "psno", .text = &TPerson::psno},       {.field = "psname", .text = &TPerson::psname},
+    {.field = "hlpcode", .text = &TPerson::hlpcode}, {.field = "bmno", .text = &TPerson::bmno},
+    {.field = "sex", .text = &TPerson::sex},         {.field = "age", .whole = &TPerson::age},
+    {.field = "job", .text = &TPerson::job},
+};
+
+const RecordLinks<TGx> kGxLinks{
+    {.field = "gxno", .text = &TGx::gxno},       {.field = "gxname", .text = &TGx::gxname},
+    {.field = "hlpcode", .text = &TGx::hlpcode}, {.field = "typeno", .text = &TGx::typeno},
+    {.field = "unit", .text = &TGx::xunit},      {.field = "price", .number = &TGx::price},
+    {.field = "mm", .text = &TGx::mm},
+};
+
+const RecordLinks<TGood> kGoodsLinks{
+    {.field = "spno", .text = &TGood::spno},       {.field = "spname", .text = &TGood::spname},
+    {.field = "hlpcode", .text = &TGood::hlpcode}, {.field = "spmodal", .text = &TGood::spmodal},
+    {.field = "typeno", .text = &TGood::typeno},   {.field = "mm", .text = &TGood::mm},
+};
+
+// The record a list row stands for, field by field through its links; the links' columns are
+// looked up once, not for every row.
+template <class Rec>
+Rec recordOf(const ImportDesc& d, const RecordLinks<Rec>& links, const std::vector<QVariant>& row)
 {
-    const int i = indexOf(desc, QString::fromLatin1(field));
-    return i >= 0 ? row[size_t(i)].toString() : QString();
+    static const std::vector<int> columns = [&] {
+        std::vector<int> found;
+        for (const FieldLink<Rec>& link : links)
+            found.push_back(indexOf(d, QString::fromLatin1(link.field)));
+        return found;
+    }();
+    Rec rec;
+    for (size_t i = 0; i < links.size(); ++i) {
+        if (columns[i] < 0)
+            continue;
+        const QVariant& value = row[size_t(columns[i])];
+        if (links[i].text)
+            rec.*links[i].text = value.toString();
+        else if (links[i].whole)
+            rec.*links[i].whole = int(value.toDouble());
+        else
+            rec.*links[i].number = value.toDouble();
+    }
+    return rec;
 }
 
 double numberAt(const ImportDesc& desc, const std::vector<QVariant>& row, const char* field)
@@ -112,54 +168,53 @@ double numberAt(const ImportDesc& desc, const std::vector<QVariant>& row, const 
     return i >= 0 ? row[size_t(i)].toDouble() : 0.0;
 }
 
-TPerson personOf(const ImportDesc& d, const std::vector<QVariant>& row)
+// ASCII letters to lower case, as the database compares codes; nothing else changes.
+QString foldAsciiCase(QString text)
 {
-    TPerson p;
-    p.psno = textAt(d, row, "psno");
-    p.psname = textAt(d, row, "psname");
-    p.hlpcode = textAt(d, row, "hlpcode");
-    p.bmno = textAt(d, row, "bmno");
-    p.sex = textAt(d, row, "sex");
-    p.age = int(numberAt(d, row, "age"));
-    p.job = textAt(d, row, "job");
-    return p;
+    const auto upper = [](QChar c) { return c.unicode() >= u'A' && c.unicode() <= u'Z'; };
+    if (std::none_of(text.cbegin(), text.cend(), upper))
+        return text;   // shared, not copied: most codes are digits and lower case already
+    for (QChar& c : text)
+        if (upper(c))
+            c = QChar(char16_t(c.unicode() + (u'a' - u'A')));
+    return text;
 }
 
-TGx gxOf(const ImportDesc& d, const std::vector<QVariant>& row)
+// The codes (or code pairs) a statement lists, in the form the database compares them in.
+QSet<QString> storedKeys(const QString& sql)
 {
-    TGx gx;
-    gx.gxno = textAt(d, row, "gxno");
-    gx.gxname = textAt(d, row, "gxname");
-    gx.hlpcode = textAt(d, row, "hlpcode");
-    gx.typeno = textAt(d, row, "typeno");
-    gx.xunit = textAt(d, row, "unit");
-    gx.price = numberAt(d, row, "price");
-    gx.mm = textAt(d, row, "mm");
-    return gx;
+    Query q(sql);
+    q.exec();
+    const bool pairs = q.raw().record().count() > 1;
+    QSet<QString> keys;
+    while (q.next())
+        keys.insert(pairs ? foldAsciiCase(q.value(0).toString()) + QChar(0x1F) + foldAsciiCase(q.value(1).toString())
+                          : foldAsciiCase(q.value(0).toString()));
+    return keys;
 }
 
-TGood goodsOf(const ImportDesc& d, const std::vector<QVariant>& row)
+// Text columns hold '' for a cell left empty, never NULL.
+QVariant storedValue(const QVariant& value)
 {
-    TGood g;
-    g.spno = textAt(d, row, "spno");
-    g.spname = textAt(d, row, "spname");
-    g.hlpcode = textAt(d, row, "hlpcode");
-    g.spmodal = textAt(d, row, "spmodal");
-    g.typeno = textAt(d, row, "typeno");
-    g.mm = textAt(d, row, "mm");
-    return g;
+    if (value.typeId() == QMetaType::QString && !value.isNull() && value.toString().isNull())
+        return QStringLiteral("");
+    return value;
 }
 
 // The rules of the row's record, as its entry dialog asks them; values only (reading) or all (saving).
 EntryProblem recordProblem(ImportKind kind, const ImportDesc& d, const std::vector<QVariant>& row, bool valuesOnly)
 {
     switch (kind) {
-    case ImportKind::Persons:
-        return valuesOnly ? PersonValueProblem(personOf(d, row)) : PersonProblem(personOf(d, row));
-    case ImportKind::Gx:
-        return valuesOnly ? GxValueProblem(gxOf(d, row)) : GxProblem(gxOf(d, row));
+    case ImportKind::Persons: {
+        const TPerson person = recordOf(d, kPersonLinks, row);
+        return valuesOnly ? PersonValueProblem(person) : PersonProblem(person);
+    }
+    case ImportKind::Gx: {
+        const TGx gx = recordOf(d, kGxLinks, row);
+        return valuesOnly ? GxValueProblem(gx) : GxProblem(gx);
+    }
     case ImportKind::Goods:
-        return valuesOnly ? EntryProblem{} : GoodsProblem(goodsOf(d, row));
+        return valuesOnly ? EntryProblem{} : GoodsProblem(recordOf(d, kGoodsLinks, row));
     case ImportKind::GoodsGx:
         break;
     }
@@ -171,11 +226,7 @@ EntryProblem recordProblem(ImportKind kind, const ImportDesc& d, const std::vect
 QString ImportCodeKey(const QString& code)
 {
     // The database folds ASCII letters only; so do we.
-    QString key = code.trimmed();
-    for (QChar& c : key)
-        if (c.unicode() >= u'A' && c.unicode() <= u'Z')
-            c = QChar(char16_t(c.unicode() + (u'a' - u'A')));
-    return key;
+    return foldAsciiCase(code.trimmed());
 }
 
 const std::vector<ImportColumn>& ImportColumns(ImportKind kind) { return descOf(kind).columns; }
@@ -288,9 +339,10 @@ ImportReadOutcome ImportList::appendSheet(const WorkbookSheet& sheet, const QStr
         if (sheet.cell(r, keyColumn).trimmed().isEmpty()
             || (secondKeyColumn > 0 && sheet.cell(r, secondKeyColumn).trimmed().isEmpty()))
             break;
-        // The list row this sheet row takes if it is read.
-        const QString where = workbookName
-            + QStringLiteral("：第%1行（工作表第%2行）").arg(rows_.size() + added.size() + 1).arg(r);
+        // The list row this sheet row takes if it is read; only a refusal needs it spelled out.
+        const auto where = [&] {
+            return workbookName + QStringLiteral("：第%1行（工作表第%2行）").arg(rows_.size() + added.size() + 1).arg(r);
+        };
         std::vector<QVariant> row;
         row.reserve(desc.columns.size());
         for (const ImportColumn& c : desc.columns) {
@@ -319,7 +371,7 @@ ImportReadOutcome ImportList::appendSheet(const WorkbookSheet& sheet, const QStr
             continue;
         }
         if (const EntryProblem problem = recordProblem(kind_, desc, row, true))
-            throw Refusal(where + problem.text);
+            throw Refusal(where() + problem.text);
         auto lookUp = [&row](const Reference& ref, int codeIndex, int nameIndexInRow) {
             const QString k = ImportCodeKey(row[size_t(codeIndex)].toString());
             if (const auto it = ref.codes.constFind(k); it != ref.codes.constEnd()) {
@@ -419,54 +471,48 @@ ImportSaveOutcome ImportList::save(const ImportProgress& progress) const
     loadReferences(kind_, primary, secondary);
     if (const QString problem = problemAt(primary, secondary); !problem.isEmpty())
         throw Refusal(problem);
-    if (kind_ == ImportKind::GoodsGx) {
-        Query lineExists(QStringLiteral("select 1 from goods_gx where spno = :spno and gxno = :gxno limit 1"));
-        Query insert(QStringLiteral("insert into goods_gx (gxno, spno, sl, pxh) values (:gxno, :spno, :sl, :pxh)"));
-        for (int i = 0; i < total; ++i) {
-            const auto& row = rows_[size_t(i)];
-            const QString spno = row[0].toString();
-            const QString gxno = row[2].toString();
-            lineExists.bind(QStringLiteral(":spno"), spno).bind(QStringLiteral(":gxno"), gxno);
-            if (AnyRow(lineExists)) {
-                ++outcome.existing;
-            } else {
-                const double sl = row[4].toDouble();
-                insert.bind(QStringLiteral(":gxno"), gxno)
-                    .bind(QStringLiteral(":spno"), spno)
-                    .bind(QStringLiteral(":sl"), sl == 0 ? 1.0 : sl)
-                    .bind(QStringLiteral(":pxh"), row[5].toInt())
-                    .exec();
-                ++outcome.written;
+    // The codes already stored, read once here rather than asked for row by row.
+    const bool routes = kind_ == ImportKind::GoodsGx;
+    const int key = indexOf(desc, desc.keyField);
+    const int secondKey = routes ? indexOf(desc, desc.secondKeyField) : -1;
+    QSet<QString> stored = routes ? storedKeys(QStringLiteral("select spno, gxno from goods_gx"))
+                                  : storedKeys(QStringLiteral("select %1 from %2").arg(desc.keyField, desc.table));
+    const QStringList fields = routes ? QStringList{QStringLiteral("gxno"), QStringLiteral("spno"), QStringLiteral("sl"),
+                                                    QStringLiteral("pxh")}
+                                      : desc.writtenFields;
+    std::vector<int> sources;
+    for (const QString& f : fields)
+        sources.push_back(indexOf(desc, f));
+    // One prepared statement, values bound by position: the cost of an import is its inserts.
+    Query insert(QStringLiteral("insert into %1 (%2) values (%3)")
+                     .arg(desc.table, fields.join(QStringLiteral(", ")),
+                          QStringList(fields.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
+    QVariantList values;
+    for (int i = 0; i < total; ++i) {
+        const auto& row = rows_[size_t(i)];
+        QString rowKey = foldAsciiCase(row[size_t(key)].toString());
+        if (secondKey >= 0)
+            rowKey += QChar(0x1F) + foldAsciiCase(row[size_t(secondKey)].toString());
+        if (stored.contains(rowKey)) {
+            ++outcome.existing;
+        } else {
+            values.clear();
+            for (const int source : sources)
+                values << storedValue(row[size_t(source)]);
+            if (routes) {
+                if (values[2].toDouble() == 0)
+                    values[2] = 1.0;   // a route line without a quantity makes one piece
+                values[3] = values[3].toInt();
             }
-            report(i + 1);
+            for (qsizetype v = 0; v < values.size(); ++v)
+                insert.raw().bindValue(int(v), values[v]);
+            insert.exec();
+            stored.insert(rowKey);
+            ++outcome.written;
         }
-        outcome.withoutPrice = outcome.written > 0;
-    } else {
-        Query exists(QStringLiteral("select 1 from %1 where %2 = :no limit 1").arg(desc.table, desc.keyField));
-        QStringList placeholders;
-        for (const QString& f : desc.writtenFields)
-            placeholders << QLatin1Char(':') + f;
-        Query insert(QStringLiteral("insert into %1 (%2) values (%3)")
-                         .arg(desc.table, desc.writtenFields.join(QStringLiteral(", ")),
-                              placeholders.join(QStringLiteral(", "))));
-        std::vector<int> sources;
-        for (const QString& f : desc.writtenFields)
-            sources.push_back(indexOf(desc, f));
-        const int key = indexOf(desc, desc.keyField);
-        for (int i = 0; i < total; ++i) {
-            const auto& row = rows_[size_t(i)];
-            exists.bind(QStringLiteral(":no"), row[size_t(key)]);
-            if (AnyRow(exists)) {
-                ++outcome.existing;
-            } else {
-                for (size_t f = 0; f < sources.size(); ++f)
-                    insert.bind(placeholders[qsizetype(f)], row[size_t(sources[f])]);
-                insert.exec();
-                ++outcome.written;
-            }
-            report(i + 1);
-        }
+        report(i + 1);
     }
+    outcome.withoutPrice = routes && outcome.written > 0;
     if (outcome.written > 0)
         WriteLog(QStringLiteral("导入%1 %2 条").arg(desc.logTitle).arg(outcome.written));
     tx.commit();

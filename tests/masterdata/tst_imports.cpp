@@ -236,11 +236,17 @@ void TestImports::saveCountsWrittenAndExisting()
     auto form = makeForm(QStringLiteral("person"));
     form->ImportFile(writeBook(dir_.filePath(QStringLiteral("c.xls")), {QStringLiteral("员工编码")},
                                {{"p01", "新名字", "", "0101", "", "", "", ""},
-                                {"P02", "李四", "", "0101", "", "女", 41, "组长"}}));
+                                {"P02", "李四", "", "0101", "", "女", 41, "组长"},
+                                {"P03", "王五", "", "0101", "", "", "", ""}}));
     form->btnSaveClick();
     QCOMPARE(boxes.count(), 2);
     QCOMPARE(boxes.messages().at(0).text, QStringLiteral("确认操作吗？"));
-    QCOMPARE(boxes.last().text, QStringLiteral("操作成功(1)，已存在 1 行未导入"));
+    QCOMPARE(boxes.last().text, QStringLiteral("操作成功(2)，已存在 1 行未导入"));
+    // Cells left empty are stored as empty text, as the dialog stores them, not as NULL.
+    Query empty(QStringLiteral("select count(*) from person where psno = 'P03' and sex = '' and job = ''"));
+    empty.exec();
+    QVERIFY(empty.next());
+    QCOMPARE(empty.value(0).toInt(), 1);
     QCOMPARE(listOf(form.get())->rowCount(), 0);
     Query q(QStringLiteral("select psname, hlpcode, age, job from person order by psno"));
     q.exec();

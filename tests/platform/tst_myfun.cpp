@@ -1,6 +1,7 @@
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
 #include "platform/ConfigFile.h"
+#include "platform/Numbers.h"
 
 #include <QDate>
 #include <QDir>
@@ -10,10 +11,13 @@
 #include <QtTest>
 
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 #include <unistd.h>
 
 namespace {
@@ -55,6 +59,7 @@ private slots:
     void roundDecimals_data();
     void roundDecimals();
     void roundDecimalsIgnoresLocale();
+    void roundDecimalsAgreesWithText();
 
     void strToIntOrZero_data();
     void strToIntOrZero();
@@ -152,6 +157,52 @@ void TstMyFun::roundDecimalsIgnoresLocale()
     QCOMPARE(RoundDecimals(1000.005, 2), 1000.01);
     QVERIFY(std::isnan(RoundDecimals(std::numeric_limits<double>::quiet_NaN(), 2)));
     QCOMPARE(RoundDecimals(-std::numeric_limits<double>::infinity(), 2), -std::numeric_limits<double>::infinity());
+}
+
+// The integer rounding against the text rounding it replaces, bit for bit, over every thousandth
+// in a range, the doubles either side of each half, large values with binary fractions (whose
+// decimal expansion ties at the 18th digit) and random doubles of every magnitude.
+void TstMyFun::roundDecimalsAgreesWithText()
+{
+    std::vector<double> values;
+    for (int k = -50000; k <= 50000; ++k)
+        values.push_back(k / 1000.0);
+    for (int k = 0; k < 20000; ++k) {
+        const double half = (k + 0.5) / 100.0;
+        values.push_back(std::nextafter(half, 0.0));
+        values.push_back(std::nextafter(half, 1e300));
+        values.push_back(-half);
+    }
+    std::mt19937_64 random(20260313);
+    for (int k = 0; k < 20000; ++k) {
+        const auto whole = double(random() % (1ULL << 47));
+        values.push_back(whole + double(random() % 16) / 16.0);
+        values.push_back(-(whole / 1024 + double(random() % 128) / 128.0));
+    }
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> power(-16, 18);
+    for (int k = 0; k < 50000; ++k)
+        values.push_back(unit(random) * std::pow(10.0, power(random)));
+    for (int k = 0; k < 20000; ++k) {
+        const std::uint64_t bits = random();
+        double v = 0;
+        std::memcpy(&v, &bits, sizeof v);
+        values.push_back(v);
+    }
+
+    int mismatches = 0;
+    QString first;
+    for (const double x : values) {
+        for (int decimals = 0; decimals <= 6; ++decimals) {
+            const double actual = RoundDecimals(x, decimals);
+            const double expected = RoundDecimalsThroughText(x, decimals);
+            const bool same = (std::isnan(actual) && std::isnan(expected))
+                              || (actual == expected && std::signbit(actual) == std::signbit(expected));
+            if (!same && mismatches++ == 0)
+                first = exact(x) + " to " + QString::number(decimals) + ": " + exact(actual) + " != " + exact(expected);
+        }
+    }
+    QVERIFY2(mismatches == 0, qPrintable(QString::number(mismatches) + " differ, first " + first));
 }
 
 void TstMyFun::strToIntOrZero_data()

@@ -52,6 +52,8 @@ private slots:
     void generateAsksAndMakesLines();
     void queryFormChangesNothing();
     void orderPickerListsWhatIsTyped();
+    void orderPickerFindsWhatTheSearchFinds_data();
+    void orderPickerFindsWhatTheSearchFinds();
 };
 
 namespace {
@@ -725,6 +727,64 @@ void TestDjForms::orderPickerListsWhatIsTyped()
     QCOMPARE(picker.orderno(), QStringLiteral("B7"));
     QCOMPARE(picker.spname(), QStringLiteral("衬衫"));
     QVERIFY(picker.djno().startsWith(QLatin1String("DD")));
+}
+
+// The picker reads a narrow list once and narrows it in memory; for every kind of text it shows
+// the orders, in the order and with the values, that the search over the full order rows finds.
+void TestDjForms::orderPickerFindsWhatTheSearchFinds_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("order number part, other case") << QStringLiteral("a1");
+    QTest::newRow("product code prefix") << QStringLiteral("sp0");
+    QTest::newRow("Chinese order number part") << QStringLiteral("春季");
+    QTest::newRow("product name is not searched") << QStringLiteral("衬衫");
+    QTest::newRow("wildcard taken literally") << QStringLiteral("%");
+    QTest::newRow("nothing typed lists nothing") << QString();
+}
+
+void TestDjForms::orderPickerFindsWhatTheSearchFinds()
+{
+    QFETCH(QString, typed);
+    TestDb db;
+    seedWorkshop();
+    addBareOrder(QStringLiteral("XA1"));
+    addBareOrder(QStringLiteral("春季订单7"));
+    addBareOrder(QStringLiteral("50%折扣"));
+    TDjdata other;
+    other.djdate = QStringLiteral("2024-02-01");   // earlier: listed first
+    other.orderno = QStringLiteral("秋季A1");
+    other.buyername = QStringLiteral("客户甲");
+    other.spno = QStringLiteral("SP01");
+    other.spsl = 3;
+    other.mm = QStringLiteral("加急");
+    SaveDjdata(kSaveAdd, other);
+
+    const QStringList shown{QStringLiteral("djdate"), QStringLiteral("djno"), QStringLiteral("orderno"),
+                            QStringLiteral("buyername"), QStringLiteral("spno"), QStringLiteral("spname"),
+                            QStringLiteral("spsl"), QStringLiteral("mm")};
+    QStringList expected;
+    if (!typed.isEmpty()) {
+        const ResultSet found = SearchDjdata(typed);
+        for (int r = 0; r < found.rowCount(); ++r) {
+            QStringList cells;
+            for (const QString& f : shown)
+                cells << found.value(r, found.columnIndex(f)).toString();
+            expected << cells.join(QLatin1Char('|'));
+        }
+    }
+    TfrmSelDj picker;
+    auto* list = picker.findChild<ClientDataSet*>();
+    picker.findChild<QLineEdit*>(QStringLiteral("edt"))->setText(typed);
+    QStringList actual;
+    for (int r = 0; r < list->rowCount(); ++r) {
+        QStringList cells;
+        for (const QString& f : shown)
+            cells << list->value(r, f).toString();
+        actual << cells.join(QLatin1Char('|'));
+    }
+    QCOMPARE(actual, expected);
+    if (typed == QLatin1String("a1"))
+        QCOMPARE(actual.size(), 3);   // A1, XA1 and 秋季A1
 }
 
 QTEST_MAIN(TestDjForms)
