@@ -11,10 +11,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -82,6 +86,8 @@ void TListForm::FormShow()
 
 void TListForm::btnRefreshClick()
 {
+    if (watch_)
+        watch_->Refreshed();
     Guard([this] { cds->load(LoadRows()); });
 }
 
@@ -106,6 +112,7 @@ void TListForm::btnDelClick()
             ShowInfo(noRowDelete_);
         return;
     }
+    const ChangeWatch::OwnChange own(watch_);
     bool mayDelete = false;
     if (!Guard([&] { mayDelete = MayDelete(row); }) || !mayDelete)
         return;
@@ -121,6 +128,7 @@ void TListForm::EditRow(int row)
 {
     const QVariant key = row >= 0 && !keyField_.isEmpty() ? cds->value(row, keyField_) : QVariant();
     const int rowsBefore = cds->rowCount();
+    const ChangeWatch::OwnChange own(watch_);
     Guard([&] { RunEditor(row); });
     if (reloadAfterEditor_) {
         btnRefreshClick();
@@ -154,7 +162,10 @@ QToolButton* TListForm::AddToolButton(const QString& name, const QString& captio
         if (before && ToolBar1->widgetForAction(a) == before)
             next = a;
     QToolButton* button = MakeToolButton(ToolBar1, name, caption, icon, next);
-    connect(button, &QToolButton::clicked, this, [handler] { Guard(handler); });
+    connect(button, &QToolButton::clicked, this, [this, handler] {
+        const ChangeWatch::OwnChange own(watch_);
+        Guard(handler);
+    });
     return button;
 }
 
@@ -286,7 +297,10 @@ QPushButton* TListForm::AddDetailButton(const QString& name, const QString& capt
     QPushButton* button = MakeButton(name, caption, this);
     // In front of the stretch that closes the line.
     detailBar_->insertWidget(detailBar_->count() - 1, button);
-    connect(button, &QPushButton::clicked, this, [handler] { Guard(handler); });
+    connect(button, &QPushButton::clicked, this, [this, handler] {
+        const ChangeWatch::OwnChange own(watch_);
+        Guard(handler);
+    });
     return button;
 }
 
@@ -330,4 +344,69 @@ bool TListForm::LeafCategoryChosen(const QString& noCategoryText) const
         return false;
     }
     return true;
+}
+
+// ---- open view
+
+void TListForm::WatchChanges(RecordKinds kinds, const QString& keyField)
+{
+    watchKey_ = keyField;
+    watch_ = new ChangeWatch(this, kinds, [this] { ReloadKeepingPlace(); });
+}
+
+QString TListForm::placeKey() const
+{
+    const QString key = watchKey_.isEmpty() ? keyField_ : watchKey_;
+    return cds->fieldIndex(key) >= 0 ? key : QString();
+}
+
+void TListForm::ReloadKeepingPlace()
+{
+    if (watch_)
+        watch_->Refreshed();
+    // A list the clerk has not asked for yet (or has emptied) stays as it is.
+    if (!cds->isOpen())
+        return;
+    const QString key = placeKey();
+    const int row = grid->currentRow();
+    const QVariant current = row >= 0 && !key.isEmpty() ? cds->value(row, key) : QVariant();
+    QVariantList ticked;
+    if (grid->hasTickColumn() && !key.isEmpty())
+        for (int r : grid->tickedRows())
+            ticked << cds->value(r, key);
+    const bool detailOpen = cdsDetail && cdsDetail->isOpen();
+    QScrollBar* vbar = grid->view()->verticalScrollBar();
+    QScrollBar* hbar = grid->view()->horizontalScrollBar();
+    const int top = vbar->value();
+    const int left = hbar->value();
+
+    if (tv) {
+        const QString category = SelectedCategory();
+        const QStringList open = ExpandedCodes(tv);
+        LoadCategoryTree();
+        const QSignalBlocker quiet(tv);
+        ExpandCodes(tv, open);
+        if (QTreeWidgetItem* node = category.isEmpty() ? tv->topLevelItem(0)
+                                                       : TreeNodeAt(tv, FindTreeNodeByCode(tv, category)))
+            tv->setCurrentItem(node);
+    }
+    if (!Guard([this] { cds->load(LoadRows()); }))
+        return;
+
+    for (const QVariant& k : ticked) {
+        const int r = cds->locate(key, k);
+        if (r >= 0)
+            grid->setTicked(r, true);
+    }
+    int again = current.isValid() ? cds->locate(key, current) : -1;
+    if (again < 0 && row >= 0 && cds->rowCount() > 0)
+        again = std::min(row, cds->rowCount() - 1);   // the row went away: stay where it was
+    if (again >= 0)
+        grid->setCurrentRow(again);
+    // The grid lays itself out anew after a load; the old offsets apply once it has.
+    grid->view()->doItemsLayout();
+    vbar->setValue(top);
+    hbar->setValue(left);
+    if (detailOpen && current.isValid() && again >= 0 && cds->value(again, key) == current)
+        ReopenDetail();
 }

@@ -4,6 +4,7 @@
 #include "platform/Transaction.h"
 #include "services/Rights.h"
 #include "services/SessionSettings.h"
+#include "store/ChangeNotifier.h"
 #include "store/OperationLog.h"
 
 void SaveParams(const ParamValues& values)
@@ -17,5 +18,6 @@ void SaveParams(const ParamValues& values)
     }
     WriteLog(QStringLiteral("参数设置"));
     tx.commit();
+    AnnounceChange(RecordKind::Params);
     LoadSessionSettings();
 }
