@@ -1,7 +1,12 @@
 #include "kit/ChangeWatch.h"
 
+#include "platform/ClientDataSet.h"
+#include "platform/widgets/DBGrid.h"
+
 #include <QApplication>
 #include <QEvent>
+#include <QScrollBar>
+#include <QTableView>
 #include <QWidget>
 
 #include <algorithm>
@@ -78,4 +83,48 @@ ChangeWatch::OwnChange::~OwnChange()
 {
     if (watch_)
         --watch_->own_;
+}
+
+KeptPlace ReloadGridInPlace(DBGrid* grid, const QString& keyField, const std::function<bool()>& reload)
+{
+    ClientDataSet* cds = grid->dataSet();
+    if (!cds || !cds->isOpen())
+        return {};
+    const QString key = cds->fieldIndex(keyField) >= 0 ? keyField : QString();
+    const int row = grid->currentRow();
+    const QVariant current = row >= 0 && !key.isEmpty() ? cds->value(row, key) : QVariant();
+    QVariantList ticked;
+    if (grid->hasTickColumn() && !key.isEmpty())
+        for (int r : grid->tickedRows())
+            ticked << cds->value(r, key);
+    QScrollBar* vbar = grid->view()->verticalScrollBar();
+    QScrollBar* hbar = grid->view()->horizontalScrollBar();
+    const int top = vbar->value();
+    const int left = hbar->value();
+
+    if (!reload())
+        return {};
+    for (const QVariant& k : ticked) {
+        const int r = cds->locate(key, k);
+        if (r >= 0)
+            grid->setTicked(r, true);
+    }
+    int again = current.isValid() ? cds->locate(key, current) : -1;
+    const bool sameRow = again >= 0 || (key.isEmpty() && row >= 0 && row < cds->rowCount());
+    if (again < 0 && row >= 0 && cds->rowCount() > 0)
+        again = std::min(row, cds->rowCount() - 1);   // the row went away: stay where it was
+    if (again >= 0)
+        grid->setCurrentRow(again);
+    // The view lays itself out anew after a load; the old offsets apply once it has.
+    grid->view()->doItemsLayout();
+    vbar->setValue(top);
+    hbar->setValue(left);
+    return {true, sameRow};
+}
+
+ChangeWatch* WatchGrid(QWidget* view, RecordKinds kinds, DBGrid* grid, const QString& keyField,
+                       std::function<bool()> reload)
+{
+    return new ChangeWatch(view, kinds,
+                           [grid, keyField, reload = std::move(reload)] { ReloadGridInPlace(grid, keyField, reload); });
 }

@@ -19,6 +19,7 @@
 #include <functional>
 #include <vector>
 
+class DBGrid;
 class QWidget;
 
 class ChangeWatch : public QObject {
@@ -61,3 +62,16 @@ private:
     bool pending_ = false;
     int own_ = 0;
 };
+
+// Reloads a grid's rows through reload (false: it failed and showed why), keeping the current row
+// (found by keyField, else by position), the ticks (by keyField) and the scroll position. A grid
+// whose dataset is not open, because the clerk has not asked for rows yet, is left alone.
+struct KeptPlace {
+    bool reloaded = false;
+    bool sameRow = false;   // the row current before is current again
+};
+KeptPlace ReloadGridInPlace(DBGrid* grid, const QString& keyField, const std::function<bool()>& reload);
+
+// A watch that reloads a grid in place (ReloadGridInPlace) when one of kinds changes.
+ChangeWatch* WatchGrid(QWidget* view, RecordKinds kinds, DBGrid* grid, const QString& keyField,
+                       std::function<bool()> reload);

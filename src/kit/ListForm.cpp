@@ -11,14 +11,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace {
 
@@ -354,11 +350,7 @@ void TListForm::WatchChanges(RecordKinds kinds, const QString& keyField)
     watch_ = new ChangeWatch(this, kinds, [this] { ReloadKeepingPlace(); });
 }
 
-QString TListForm::placeKey() const
-{
-    const QString key = watchKey_.isEmpty() ? keyField_ : watchKey_;
-    return cds->fieldIndex(key) >= 0 ? key : QString();
-}
+QString TListForm::placeKey() const { return watchKey_.isEmpty() ? keyField_ : watchKey_; }
 
 void TListForm::ReloadKeepingPlace()
 {
@@ -367,19 +359,7 @@ void TListForm::ReloadKeepingPlace()
     // A list the clerk has not asked for yet (or has emptied) stays as it is.
     if (!cds->isOpen())
         return;
-    const QString key = placeKey();
-    const int row = grid->currentRow();
-    const QVariant current = row >= 0 && !key.isEmpty() ? cds->value(row, key) : QVariant();
-    QVariantList ticked;
-    if (grid->hasTickColumn() && !key.isEmpty())
-        for (int r : grid->tickedRows())
-            ticked << cds->value(r, key);
     const bool detailOpen = cdsDetail && cdsDetail->isOpen();
-    QScrollBar* vbar = grid->view()->verticalScrollBar();
-    QScrollBar* hbar = grid->view()->horizontalScrollBar();
-    const int top = vbar->value();
-    const int left = hbar->value();
-
     if (tv) {
         const QString category = SelectedCategory();
         const QStringList open = ExpandedCodes(tv);
@@ -390,23 +370,8 @@ void TListForm::ReloadKeepingPlace()
                                                        : TreeNodeAt(tv, FindTreeNodeByCode(tv, category)))
             tv->setCurrentItem(node);
     }
-    if (!Guard([this] { cds->load(LoadRows()); }))
-        return;
-
-    for (const QVariant& k : ticked) {
-        const int r = cds->locate(key, k);
-        if (r >= 0)
-            grid->setTicked(r, true);
-    }
-    int again = current.isValid() ? cds->locate(key, current) : -1;
-    if (again < 0 && row >= 0 && cds->rowCount() > 0)
-        again = std::min(row, cds->rowCount() - 1);   // the row went away: stay where it was
-    if (again >= 0)
-        grid->setCurrentRow(again);
-    // The grid lays itself out anew after a load; the old offsets apply once it has.
-    grid->view()->doItemsLayout();
-    vbar->setValue(top);
-    hbar->setValue(left);
-    if (detailOpen && current.isValid() && again >= 0 && cds->value(again, key) == current)
+    const KeptPlace kept =
+        ReloadGridInPlace(grid, placeKey(), [this] { return Guard([this] { cds->load(LoadRows()); }); });
+    if (detailOpen && kept.sameRow)
         ReopenDetail();
 }

@@ -92,6 +92,7 @@ TfrmGoods::TfrmGoods(QWidget* owner)
     grid->view()->installEventFilter(this);
     SetDeleteQuestion(QStringLiteral("产品包含工序将一并删除，确认吗？"));
     SetReloadAfterEditor(false);
+    WatchChanges({RecordKind::Goods, RecordKind::GoodsTypes, RecordKind::GoodsGx, RecordKind::Gx}, QStringLiteral("spno"));
 
     UseDetailGrid(kNoProduct,
                   {

@@ -38,6 +38,7 @@ protected:
     bool MayDelete(int row) override;
     ResultSet LoadDetailRows(int row) override;
     void CurrentRowChanged(int row) override;
+    void ReopenDetail() override { ShowRoute(); }
     void CategorySelected() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

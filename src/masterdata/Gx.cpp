@@ -91,6 +91,7 @@ TfrmGx::TfrmGx(QWidget* owner)
     SetDeleteQuestion(QStringLiteral("确定要删除吗？"));
     // The dialog mirrors each save in the list: no reload of a long list after every step.
     SetReloadAfterEditor(false);
+    WatchChanges({RecordKind::Gx, RecordKind::GxTypes, RecordKind::GxPs, RecordKind::Persons}, QStringLiteral("gxno"));
     closeWorkers();
 }
 

@@ -64,6 +64,7 @@ TfrmPerson::TfrmPerson(QWidget* owner)
     SetDeleteQuestion(QStringLiteral("确定要删除吗？"));
     // The dialog mirrors each save in the list: no reload of a long list after every employee.
     SetReloadAfterEditor(false);
+    WatchChanges({RecordKind::Persons, RecordKind::Departs}, QStringLiteral("psno"));
 }
 
 ResultSet TfrmPerson::LoadRows() { return GetPersonList(SelectedCategory(), -1); }
