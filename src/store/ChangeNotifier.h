@@ -21,7 +21,6 @@ enum class RecordKind {
     Gx,
     GxPs,         // the workers of a step
     Items,        // dictionary items
-    Codes,        // the code scheme
     Djdata,       // orders and their lines
     Jjdata,       // piece-work and time-wage records and their shares
     Gzxm,         // wage items

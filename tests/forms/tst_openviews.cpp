@@ -6,6 +6,7 @@
 #include "TestDb.h"
 #include "TestHelpers.h"
 
+#include "admin/RoleList.h"
 #include "kit/CodeTree.h"
 #include "kit/FormEvents.h"
 #include "kit/FormRegistry.h"
@@ -18,13 +19,16 @@
 #include "platform/widgets/DBGrid.h"
 #include "production/JjData.h"
 #include "services/Departs.h"
+#include "services/Operators.h"
 #include "services/Persons.h"
 #include "shell/Application.h"
 #include "store/ChangeNotifier.h"
 
 #include <QDateTimeEdit>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
@@ -58,6 +62,14 @@ TPerson personOf(const QString& psno, const QString& name, const QString& bmno =
     p.psname = name;
     p.bmno = bmno;
     return p;
+}
+
+TOperator operatorOf(const QString& operno, const QString& name)
+{
+    TOperator op;
+    op.operno = operno;
+    op.opername = name;
+    return op;
 }
 
 DBGrid& gridOf(QWidget& form) { return *child<DBGrid>(form, "grid"); }
@@ -134,6 +146,7 @@ private slots:
     void reviewInOnePieceWorkListShowsInTheOther();
     void openPickerKeepsSearchAndRow();
     void treeEditorWaitsWhileACategoryIsTyped();
+    void rightsEditorListsNewOperatorsKeepingUnsavedTicks();
 
 private:
     std::unique_ptr<TestDb> db_;
@@ -393,6 +406,33 @@ void TestOpenViews::treeEditorWaitsWhileACategoryIsTyped()
 
     child<QToolButton>(editor, "btnCancel")->click();
     QTRY_VERIFY(listed(QStringLiteral("04")));
+}
+
+// The operator chosen in the rights editor stays, with the ticks not saved yet; one added in the
+// operator dialog appears in the choice.
+void TestOpenViews::rightsEditorListsNewOperatorsKeepingUnsavedTicks()
+{
+    AddOperator(operatorOf(QStringLiteral("002"), QStringLiteral("甲")));
+    AddOperator(operatorOf(QStringLiteral("003"), QStringLiteral("乙")));
+    TfrmRoleList editor;
+    RunFormCreate(&editor);
+    editor.show();
+    auto* cbo = child<QComboBox>(editor, "cboName");
+    auto* list = child<QListWidget>(editor, "list");
+    cbo->setCurrentIndex(cbo->findData(QStringLiteral("003")));
+    QVERIFY(list->count() > 0);
+    list->item(0)->setCheckState(Qt::Checked);
+
+    AddOperator(operatorOf(QStringLiteral("004"), QStringLiteral("丙")));
+    QTRY_VERIFY(cbo->findData(QStringLiteral("004")) >= 0);
+    QCOMPARE(cbo->currentData().toString(), QStringLiteral("003"));
+    QCOMPARE(list->item(0)->checkState(), Qt::Checked);
+
+    // The operator shown is deleted: the editor moves to the first and shows his rights.
+    DeleteOperator(QStringLiteral("003"));
+    QTRY_COMPARE(cbo->findData(QStringLiteral("003")), -1);
+    QCOMPARE(cbo->currentData().toString(), QStringLiteral("002"));
+    QCOMPARE(list->item(0)->checkState(), Qt::Unchecked);
 }
 
 int main(int argc, char** argv)
