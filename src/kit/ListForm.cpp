@@ -16,6 +16,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kListShare = 3;     // of the height, with a detail grid below
@@ -360,6 +362,7 @@ void TListForm::ReloadKeepingPlace()
     if (!cds->isOpen())
         return;
     const bool detailOpen = cdsDetail && cdsDetail->isOpen();
+    const int detailRow = detailOpen ? gridDetail->currentRow() : -1;
     if (tv) {
         const QString category = SelectedCategory();
         const QStringList open = ExpandedCodes(tv);
@@ -372,6 +375,10 @@ void TListForm::ReloadKeepingPlace()
     }
     const KeptPlace kept =
         ReloadGridInPlace(grid, placeKey(), [this] { return Guard([this] { cds->load(LoadRows()); }); });
-    if (detailOpen && kept.sameRow)
+    if (detailOpen && kept.sameRow) {
         ReopenDetail();
+        // The line the clerk was on, as near as the lines now allow.
+        if (detailRow >= 0 && cdsDetail->isOpen() && cdsDetail->rowCount() > 0)
+            gridDetail->setCurrentRow(std::min(detailRow, cdsDetail->rowCount() - 1));
+    }
 }

@@ -11,6 +11,7 @@
 #include "kit/FormEvents.h"
 #include "kit/FormRegistry.h"
 #include "masterdata/Depart.h"
+#include "masterdata/Goods.h"
 #include "masterdata/Person.h"
 #include "masterdata/SelPerson.h"
 #include "platform/ClientDataSet.h"
@@ -19,6 +20,7 @@
 #include "platform/widgets/DBGrid.h"
 #include "production/JjData.h"
 #include "services/Departs.h"
+#include "services/GoodsGx.h"
 #include "services/Operators.h"
 #include "services/Persons.h"
 #include "shell/Application.h"
@@ -27,6 +29,7 @@
 #include <QDateTimeEdit>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
@@ -139,6 +142,7 @@ private slots:
     void changeShowsInOpenListKeepingRowAndScroll_data();
     void changeShowsInOpenListKeepingRowAndScroll();
     void ownDeleteReloadsOnlyTheOtherList();
+    void openRouteStaysOpenOnItsLine();
     void burstIsOneRefresh();
     void hiddenListRefreshesWhenShown();
     void openDialogHoldsTheList();
@@ -219,6 +223,37 @@ void TestOpenViews::ownDeleteReloadsOnlyTheOtherList()
     for (QWidget* form : {static_cast<QWidget*>(mine.get()), static_cast<QWidget*>(other.get())})
         QCOMPARE(rowsOf(*form).locate(QStringLiteral("psno"), code(12)), -1);
     QCOMPARE(currentKey(*other, QStringLiteral("psno")), code(40));
+}
+
+// A product's route open under the list stays open on the clerk's line when the route changes
+// elsewhere, and shows the change.
+void TestOpenViews::openRouteStaysOpenOnItsLine()
+{
+    Db::Exec(QStringLiteral("insert into goodstype (typeno, typename, pno, xlevel) values ('01', '成衣', '', 1)"));
+    Db::Exec(QStringLiteral("insert into goods (spno, spname, hlpcode, typeno) values ('SP01', '衬衫', 'cs', '01'),"
+                            " ('SP02', '裤子', 'kz', '01')"));
+    Db::Exec(QStringLiteral("insert into jjgxtype (typeno, typename, pno, xlevel) values ('01', '缝制', '', 1)"));
+    Db::Exec(QStringLiteral("insert into jjgx (gxno, gxname, hlpcode, typeno, price) values ('G01', '上领', 'sl', '01', 0.5),"
+                            " ('G02', '锁边', 'sb', '01', 0.2), ('G03', '钉扣', 'dk', '01', 0.3)"));
+    Db::Exec(QStringLiteral("insert into goods_gx (spno, gxno, sl, price, je, pxh) values ('SP02', 'G01', 1, 0.5, 0.5, 1),"
+                            " ('SP02', 'G02', 1, 0.2, 0.2, 2), ('SP02', 'G03', 1, 0.3, 0.3, 3)"));
+    TfrmGoods list;
+    RunFormCreate(&list);
+    list.show();
+    gridOf(list).setCurrentRow(rowsOf(list).locate(QStringLiteral("spno"), QStringLiteral("SP02")));
+    list.ShowRoute();
+    auto* lines = child<DBGrid>(list, "gridGx");
+    lines->setCurrentRow(1);
+    QSignalSpy reloads(&rowsOf(list), &QAbstractItemModel::modelReset);
+
+    UpdateGoodsGx(QStringLiteral("SP02"), QStringLiteral("G02"), 2, 0.25, 2);
+
+    QTRY_COMPARE(reloads.count(), 1);
+    QCOMPARE(currentKey(list, QStringLiteral("spno")), QStringLiteral("SP02"));
+    QVERIFY(lines->dataSet()->isOpen());
+    QCOMPARE(lines->currentRow(), 1);
+    QCOMPARE(lines->dataSet()->value(1, QStringLiteral("je")).toDouble(), 0.5);
+    QCOMPARE(child<QLabel>(list, "lblDetail")->text(), QStringLiteral("当前产品：[SP02]裤子"));
 }
 
 void TestOpenViews::burstIsOneRefresh()
