@@ -28,7 +28,6 @@ public:
     ChangeWatch(QWidget* view, RecordKinds kinds, std::function<void()> refresh);
 
     bool watches(RecordKind kind) const;
-    bool isPending() const { return pending_; }
     void Refreshed() { pending_ = false; }
     // While hold() is true (a record half typed in the view itself), the refresh waits.
     void SetHold(std::function<bool()> hold) { hold_ = std::move(hold); }
