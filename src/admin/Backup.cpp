@@ -5,6 +5,7 @@
 #include "platform/widgets/FileDialogs.h"
 #include "platform/widgets/Messages.h"
 #include "services/Backup.h"
+#include "store/ChangeNotifier.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -174,6 +175,7 @@ void TfrmBackup::btnRestoreClick()
     if (!Guard([&] {
             WaitCursor wait;
             before = RestoreDatabase(archive, folder_);
+            AnnounceChange(RecordKind::Everything);
         }))
         return;
     ShowInfo(QStringLiteral("数据已恢复。恢复前的数据已备份为：\n%1\n\n程序将退出，请重新启动。").arg(native(before)));

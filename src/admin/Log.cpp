@@ -1,6 +1,7 @@
 #include "admin/Log.h"
 
 #include "admin/SelOper.h"
+#include "kit/ChangeWatch.h"
 #include "kit/FormKit.h"
 #include "kit/Guard.h"
 #include "platform/ClientDataSet.h"
@@ -98,6 +99,7 @@ TfrmLog::TfrmLog(QWidget* owner) : TfrmInBase(owner)
 
     connect(btnQuery, &QPushButton::clicked, this, &TfrmLog::btnQueryClick);
     connect(pick, &QAction::triggered, this, &TfrmLog::edtOperButtonClick);
+    WatchGrid(this, {RecordKind::Log}, grid, QString(), [this] { return Guard([this] { cds->load(GetLogList(rep_)); }); });
 }
 
 void TfrmLog::FormCreate()

@@ -1,5 +1,6 @@
 #include "admin/RoleList.h"
 
+#include "kit/ChangeWatch.h"
 #include "kit/FormKit.h"
 #include "kit/Guard.h"
 #include "platform/widgets/Messages.h"
@@ -114,27 +115,16 @@ TfrmRoleList::TfrmRoleList(QWidget* owner) : TfrmInBase(owner)
     connect(btnSelect, &QPushButton::clicked, this, &TfrmRoleList::btnSelectClick);
     connect(btnEmpty, &QPushButton::clicked, this, &TfrmRoleList::btnEmptyClick);
     connect(btnSave, &QPushButton::clicked, this, &TfrmRoleList::btnSaveClick);
+    new ChangeWatch(this, {RecordKind::Operators}, [this] {
+        if (!fillOperators())
+            cboNameChange();
+    });
 }
 
 void TfrmRoleList::FormCreate()
 {
     pages->setCurrentIndex(0);
-    {
-        const QSignalBlocker quiet(cboName);
-        cboName->clear();
-        Guard([this] {
-            const ResultSet rs = GetOperatorList();
-            for (int r = 0; r < rs.rowCount(); ++r) {
-                const QString code = rs.value(r, QStringLiteral("operno")).toString();
-                if (code == kSuperOperNo)
-                    continue;
-                cboName->addItem(QStringLiteral("[") + code + QStringLiteral("]") +
-                                     rs.value(r, QStringLiteral("opername")).toString(),
-                                 code);
-            }
-        });
-        cboName->setCurrentIndex(cboName->count() > 0 ? 0 : -1);
-    }
+    fillOperators();
     list->clear();
     list2->clear();
     // A catalogue that fails to load stays empty, and saving then writes nothing for it.
@@ -151,6 +141,29 @@ void TfrmRoleList::FormCreate()
 }
 
 // The code is kept beside the caption: a code holding "]" cannot be read back from "[code]name".
+// Keeps the operator shown, and the ticks not yet saved, when the operators change elsewhere;
+// the first operator when there is none or it is gone.
+bool TfrmRoleList::fillOperators()
+{
+    const QString shown = shownOperNo();
+    const QSignalBlocker quiet(cboName);
+    cboName->clear();
+    Guard([this] {
+        const ResultSet rs = GetOperatorList();
+        for (int r = 0; r < rs.rowCount(); ++r) {
+            const QString code = rs.value(r, QStringLiteral("operno")).toString();
+            if (code == kSuperOperNo)
+                continue;
+            cboName->addItem(QStringLiteral("[") + code + QStringLiteral("]") +
+                                 rs.value(r, QStringLiteral("opername")).toString(),
+                             code);
+        }
+    });
+    const int again = shown.isEmpty() ? -1 : cboName->findData(shown);
+    cboName->setCurrentIndex(again >= 0 ? again : (cboName->count() > 0 ? 0 : -1));
+    return again >= 0;
+}
+
 QString TfrmRoleList::shownOperNo() const { return cboName->currentData().toString(); }
 
 void TfrmRoleList::cboNameChange()

@@ -25,6 +25,7 @@ public:
 
 private:
     QString shownOperNo() const;
+    bool fillOperators();
     void loadMenuRights(const QString& operno);
     void loadFuncRights(const QString& operno);
 

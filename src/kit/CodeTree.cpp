@@ -131,3 +131,19 @@ void LoadCodeTree(QTreeWidget* tree, const QString& rootCaption, const std::func
         ShowError(e);
     }
 }
+
+QStringList ExpandedCodes(QTreeWidget* tree)
+{
+    QStringList codes;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->isExpanded())
+            codes << (*it)->data(0, kCodeRole).toString();
+    return codes;
+}
+
+void ExpandCodes(QTreeWidget* tree, const QStringList& codes)
+{
+    for (const QString& code : codes)
+        if (QTreeWidgetItem* node = TreeNodeAt(tree, FindTreeNodeByCode(tree, code)))
+            node->setExpanded(true);
+}

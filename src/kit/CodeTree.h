@@ -6,6 +6,7 @@
 #include "services/CodeScheme.h"
 
 #include <QString>
+#include <QStringList>
 #include <QtCore/qnamespace.h>
 
 #include <functional>
@@ -39,3 +40,8 @@ void BuildCodeTree(QTreeWidget* tree, const QString& rootCaption, const ResultSe
 // added before it, still ending with the root selected and expanded.
 void LoadCodeTree(QTreeWidget* tree, const QString& rootCaption, const std::function<ResultSet()>& loadRows,
                   const QString& codeColumn, const QString& nameColumn, const CodeSteps& steps);
+
+// The codes of the open nodes, and opening them again after a rebuild, so that a tree rebuilt
+// under the clerk's eyes keeps its shape.
+QStringList ExpandedCodes(QTreeWidget* tree);
+void ExpandCodes(QTreeWidget* tree, const QStringList& codes);

@@ -16,6 +16,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kListShare = 3;     // of the height, with a detail grid below
@@ -82,6 +84,8 @@ void TListForm::FormShow()
 
 void TListForm::btnRefreshClick()
 {
+    if (watch_)
+        watch_->Refreshed();
     Guard([this] { cds->load(LoadRows()); });
 }
 
@@ -106,6 +110,7 @@ void TListForm::btnDelClick()
             ShowInfo(noRowDelete_);
         return;
     }
+    const ChangeWatch::OwnChange own(watch_);
     bool mayDelete = false;
     if (!Guard([&] { mayDelete = MayDelete(row); }) || !mayDelete)
         return;
@@ -121,6 +126,7 @@ void TListForm::EditRow(int row)
 {
     const QVariant key = row >= 0 && !keyField_.isEmpty() ? cds->value(row, keyField_) : QVariant();
     const int rowsBefore = cds->rowCount();
+    const ChangeWatch::OwnChange own(watch_);
     Guard([&] { RunEditor(row); });
     if (reloadAfterEditor_) {
         btnRefreshClick();
@@ -154,7 +160,10 @@ QToolButton* TListForm::AddToolButton(const QString& name, const QString& captio
         if (before && ToolBar1->widgetForAction(a) == before)
             next = a;
     QToolButton* button = MakeToolButton(ToolBar1, name, caption, icon, next);
-    connect(button, &QToolButton::clicked, this, [handler] { Guard(handler); });
+    connect(button, &QToolButton::clicked, this, [this, handler] {
+        const ChangeWatch::OwnChange own(watch_);
+        Guard(handler);
+    });
     return button;
 }
 
@@ -286,7 +295,10 @@ QPushButton* TListForm::AddDetailButton(const QString& name, const QString& capt
     QPushButton* button = MakeButton(name, caption, this);
     // In front of the stretch that closes the line.
     detailBar_->insertWidget(detailBar_->count() - 1, button);
-    connect(button, &QPushButton::clicked, this, [handler] { Guard(handler); });
+    connect(button, &QPushButton::clicked, this, [this, handler] {
+        const ChangeWatch::OwnChange own(watch_);
+        Guard(handler);
+    });
     return button;
 }
 
@@ -330,4 +342,43 @@ bool TListForm::LeafCategoryChosen(const QString& noCategoryText) const
         return false;
     }
     return true;
+}
+
+// ---- open view
+
+void TListForm::WatchChanges(RecordKinds kinds, const QString& keyField)
+{
+    watchKey_ = keyField;
+    watch_ = new ChangeWatch(this, kinds, [this] { ReloadKeepingPlace(); });
+}
+
+QString TListForm::placeKey() const { return watchKey_.isEmpty() ? keyField_ : watchKey_; }
+
+void TListForm::ReloadKeepingPlace()
+{
+    if (watch_)
+        watch_->Refreshed();
+    // A list the clerk has not asked for yet (or has emptied) stays as it is.
+    if (!cds->isOpen())
+        return;
+    const bool detailOpen = cdsDetail && cdsDetail->isOpen();
+    const int detailRow = detailOpen ? gridDetail->currentRow() : -1;
+    if (tv) {
+        const QString category = SelectedCategory();
+        const QStringList open = ExpandedCodes(tv);
+        LoadCategoryTree();
+        const QSignalBlocker quiet(tv);
+        ExpandCodes(tv, open);
+        if (QTreeWidgetItem* node = category.isEmpty() ? tv->topLevelItem(0)
+                                                       : TreeNodeAt(tv, FindTreeNodeByCode(tv, category)))
+            tv->setCurrentItem(node);
+    }
+    const KeptPlace kept =
+        ReloadGridInPlace(grid, placeKey(), [this] { return Guard([this] { cds->load(LoadRows()); }); });
+    if (detailOpen && kept.sameRow) {
+        ReopenDetail();
+        // The line the clerk was on, as near as the lines now allow.
+        if (detailRow >= 0 && cdsDetail->isOpen() && cdsDetail->rowCount() > 0)
+            gridDetail->setCurrentRow(std::min(detailRow, cdsDetail->rowCount() - 1));
+    }
 }

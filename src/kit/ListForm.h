@@ -21,7 +21,11 @@
 // - With a category tree, selecting a node refreshes; SelectedCategory() is its code ("" for the root).
 // - With a detail grid, cdsDetail shows LoadDetailRows(current row); it follows the current row
 //   unless told not to, in which case it is closed on every move until ShowDetail.
+// - With WatchChanges, a change the services announce for one of the form's kinds reloads the
+//   list by itself (see ChangeWatch for when), keeping the category, the current row (by key),
+//   the ticks and the scroll position, and the detail grid when it was open.
 
+#include "kit/ChangeWatch.h"
 #include "kit/Guard.h"
 #include "platform/ResultSet.h"
 #include "platform/widgets/GridColumn.h"
@@ -73,6 +77,10 @@ public:
     void ShowDetail();
     void CloseDetail();
 
+    // ---- open view
+    // Reloads the list in place: same category, current row (by key), ticks, scroll and detail.
+    void ReloadKeepingPlace();
+
 protected:
     // noRowText: what "修改" and "删除" say without a current row (SetNoRowTexts to tell them apart).
     TListForm(QWidget* owner, const QString& objectName, const QString& caption, const QString& noRowText);
@@ -85,6 +93,8 @@ protected:
     virtual ResultSet LoadDetailRows(int row) { (void)row; return {}; }
     // After every move to another row (also to none, -1).
     virtual void CurrentRowChanged(int row) { (void)row; }
+    // Shows the detail grid again after ReloadKeepingPlace, when it was open before.
+    virtual void ReopenDetail() { ShowDetail(); }
     // A node of the category tree was selected: refreshes unless overridden.
     virtual void CategorySelected() { btnRefreshClick(); }
 
@@ -99,6 +109,9 @@ protected:
     void SetDeleteFailure(Failure failure) { deleteFailure_ = failure; }
     // Reloading: the field whose value finds the changed row again after the reload.
     void SetReloadAfterEditor(bool reload, const QString& keyField = QString());
+    // The kinds of record the form shows, and the field that finds a row again after a reload
+    // (the key of SetReloadAfterEditor when empty).
+    void WatchChanges(RecordKinds kinds, const QString& keyField = QString());
 
     // A further tool button at the end of the bar, or in front of `before`.
     QToolButton* AddToolButton(const QString& name, const QString& caption, QStyle::StandardPixmap icon,
@@ -132,6 +145,7 @@ protected:
 
 private:
     void rowChanged(int row);
+    QString placeKey() const;
 
     QHBoxLayout* body_ = nullptr;         // the tree, and the list column beside it
     QVBoxLayout* listColumn_ = nullptr;   // the grid, and the detail grid under it
@@ -145,6 +159,9 @@ private:
     QString keyField_;
     bool detailFollowsRow_ = true;
     int copySource_ = -1;
+
+    ChangeWatch* watch_ = nullptr;
+    QString watchKey_;
 
     QString codeno_;
     QString rootCaption_;

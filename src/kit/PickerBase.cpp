@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSet>
 #include <QTableView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -255,4 +257,57 @@ std::optional<QVariantMap> RunPicker(TfrmPickerBase& picker, const QString& text
     if (picker.exec() != QDialog::Accepted || !picker.hasChoice())
         return std::nullopt;
     return picker.SelectedRow();
+}
+
+// ---- open view
+
+void TfrmPickerBase::WatchChanges(RecordKinds kinds, const QString& keyField)
+{
+    watchKey_ = keyField.isEmpty() ? setup_.searchFields.value(0) : keyField;
+    new ChangeWatch(this, kinds, [this] { ReloadKeepingPlace(); });
+}
+
+void TfrmPickerBase::ReloadKeepingPlace()
+{
+    const bool keyed = cds->isOpen() && cds->fieldIndex(watchKey_) >= 0;
+    const int row = grid->currentRow();
+    const QVariant current = keyed && row >= 0 ? cds->value(row, watchKey_) : QVariant();
+    const int tick = cds->fieldIndex(QString::fromLatin1(DBGrid::kTickField));
+    const int keyColumn = keyed ? cds->fieldIndex(watchKey_) : -1;
+    QSet<QString> ticked;
+    if (tick >= 0 && keyColumn >= 0)
+        for (int i = 0; i < cds->allRowCount(); ++i)
+            if (cds->allRowValue(i, tick).toBool())
+                ticked.insert(cds->allRowValue(i, keyColumn).toString());
+    const QString category = currentCategory();
+    const int top = grid->view()->verticalScrollBar()->value();
+
+    if (tv) {
+        const QSignalBlocker quiet(tv);
+        const QStringList open = ExpandedCodes(tv);
+        CodeSteps steps{};
+        LoadCodeSteps(setup_.codeKind, steps);
+        LoadCodeTree(tv, setup_.rootCaption, setup_.loadCategories, setup_.categoryCodeColumn,
+                     setup_.categoryNameColumn, steps);
+        ExpandCodes(tv, open);
+        if (QTreeWidgetItem* node = category.isEmpty() ? nullptr : TreeNodeAt(tv, FindTreeNodeByCode(tv, category)))
+            tv->setCurrentItem(node);
+    }
+    if (!Guard([this] { cds->load(setup_.loadRows()); }))
+        return;
+    // Ticks live in the rows, hidden ones too, so that a later search keeps them.
+    const int newTick = cds->fieldIndex(QString::fromLatin1(DBGrid::kTickField));
+    if (!ticked.isEmpty() && newTick >= 0) {
+        const int newKey = cds->fieldIndex(watchKey_);
+        cds->clearFilter();
+        for (int r = 0; r < cds->rowCount(); ++r)
+            if (ticked.contains(cds->value(r, newKey).toString()))
+                cds->setValue(r, newTick, true);
+    }
+    applyFilter();
+    const int again = current.isValid() ? cds->locate(watchKey_, current) : -1;
+    if (again >= 0)
+        grid->setCurrentRow(again);
+    grid->view()->doItemsLayout();
+    grid->view()->verticalScrollBar()->setValue(top);
 }

@@ -8,6 +8,7 @@
 // F1 goes to the search box, F2 to the tree, F3 to the grid, Up and Down move in the grid from
 // the search box and the buttons. Esc cancels.
 
+#include "kit/ChangeWatch.h"
 #include "platform/ResultSet.h"
 #include "platform/widgets/GridColumn.h"
 #include "kit/ModalBase.h"
@@ -65,6 +66,12 @@ public:
 
     void btnOkClick();
 
+    // The kinds of record the picker offers: a change announced while it is open reloads its rows,
+    // keeping the search, the category, the current row and the ticks (found by keyField, the
+    // first search field when empty).
+    void WatchChanges(RecordKinds kinds, const QString& keyField = QString());
+    void ReloadKeepingPlace();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -87,6 +94,7 @@ private:
     QPushButton* btnCancel = nullptr;
     QVariantMap selected_;
     std::vector<QVariantMap> selectedRows_;
+    QString watchKey_;
 };
 
 // Shows the picker modally with text in its search box; the chosen row, or nothing when the user

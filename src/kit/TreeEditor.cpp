@@ -92,6 +92,17 @@ void TTreeEditor::buildLayout()
 
 void TTreeEditor::FormShow() { rebuildAndSelect(QString(), false); }
 
+void TTreeEditor::WatchChanges(RecordKinds kinds)
+{
+    watch_ = new ChangeWatch(this, kinds, [this] {
+        const QStringList open = ExpandedCodes(tv);
+        rebuildAndSelect(selectedCode(), false);
+        const QSignalBlocker quiet(tv);
+        ExpandCodes(tv, open);
+    });
+    watch_->SetHold([this] { return editMode_ != TreeEditMode::Browsing; });
+}
+
 void TTreeEditor::setEditMode(TreeEditMode mode)
 {
     editMode_ = mode;
@@ -125,6 +136,8 @@ void TTreeEditor::tvChange(QTreeWidgetItem* node)
 
 void TTreeEditor::rebuildAndSelect(const QString& code, bool expand)
 {
+    if (watch_)
+        watch_->Refreshed();
     {
         // The rebuild passes through several current nodes; only the final one is shown.
         const QSignalBlocker quiet(tv);

@@ -4,6 +4,7 @@
 // kind's services decide what may be stored; the editor checks only what the form itself knows:
 // empty fields, the root, a node with children, and asks before deleting.
 
+#include "kit/ChangeWatch.h"
 #include "platform/ResultSet.h"
 #include "services/CodeScheme.h"
 #include "kit/InBase.h"
@@ -61,6 +62,10 @@ public:
 
     TreeEditMode EditMode() const { return editMode_; }
 
+    // The kinds of record the tree shows: a change announced elsewhere rebuilds it on the same
+    // node, once the clerk is not adding or changing a category here.
+    void WatchChanges(RecordKinds kinds);
+
 protected:
     // Enter moves to the next control, as Tab does; on a button it presses it.
     void keyPressEvent(QKeyEvent* event) override;
@@ -89,4 +94,5 @@ private:
     QLineEdit* edtName = nullptr;
     QLabel* lblStep = nullptr;
     QCheckBox* chkFlag = nullptr;
+    ChangeWatch* watch_ = nullptr;
 };

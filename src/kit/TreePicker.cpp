@@ -43,8 +43,14 @@ TTreePicker::TTreePicker(TreePickerKind kind, QWidget* owner) : TfrmModalBase(ow
 
 void TTreePicker::FormShow()
 {
+    rebuild(currentNo_);
+    tv->setFocus();
+}
+
+void TTreePicker::rebuild(const QString& code)
+{
     LoadCodeTree(tv, kind_.rootCaption, kind_.listInUse, kind_.codeColumn, kind_.nameColumn, steps_);
-    QTreeWidgetItem* current = currentNo_.isEmpty() ? nullptr : TreeNodeAt(tv, FindTreeNodeByCode(tv, currentNo_));
+    QTreeWidgetItem* current = code.isEmpty() ? nullptr : TreeNodeAt(tv, FindTreeNodeByCode(tv, code));
     if (current) {
         for (QTreeWidgetItem* up = current->parent(); up; up = up->parent())
             up->setExpanded(true);
@@ -53,7 +59,16 @@ void TTreePicker::FormShow()
     } else if (QTreeWidgetItem* root = tv->topLevelItem(0); root && root->childCount() > 0) {
         tv->setCurrentItem(root->child(0));
     }
-    tv->setFocus();
+}
+
+void TTreePicker::WatchChanges(RecordKinds kinds)
+{
+    new ChangeWatch(this, kinds, [this] {
+        const QTreeWidgetItem* node = tv->currentItem();
+        const QStringList open = ExpandedCodes(tv);
+        rebuild(node ? node->data(0, kCodeRole).toString() : QString());
+        ExpandCodes(tv, open);
+    });
 }
 
 void TTreePicker::btnOkClick()

@@ -2,6 +2,7 @@
 
 // One picker for the three category trees: shows the categories in use and returns a leaf.
 
+#include "kit/ChangeWatch.h"
 #include "platform/ResultSet.h"
 #include "services/CodeScheme.h"
 #include "kit/ModalBase.h"
@@ -45,11 +46,17 @@ public:
     // "[code]name" of the choice, for the caller's field; empty when nothing was chosen.
     QString SelectedText() const;
 
+    // The kinds of record the tree shows: a change announced while it is open rebuilds it on
+    // the same node.
+    void WatchChanges(RecordKinds kinds);
+
 protected:
     // Enter chooses (the default button) unless the cancel button has the focus.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void rebuild(const QString& code);
+
     TreePickerKind kind_;
     CodeSteps steps_{};
     QString currentNo_;

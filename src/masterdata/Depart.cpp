@@ -27,4 +27,8 @@ TreeEditorKind departKind()
 
 } // namespace
 
-TfrmDepart::TfrmDepart(QWidget* owner) : TTreeEditor(departKind(), owner) { setObjectName(QStringLiteral("frmDepart")); }
+TfrmDepart::TfrmDepart(QWidget* owner) : TTreeEditor(departKind(), owner)
+{
+    setObjectName(QStringLiteral("frmDepart"));
+    WatchChanges({RecordKind::Departs});
+}

@@ -83,6 +83,7 @@ TfrmGoods::TfrmGoods(QWidget* owner)
     // A double click or Space opens the route, not the dialog.
     ShowDetailOnRequest([this] { ShowRoute(); });
     SetDeleteQuestion(QStringLiteral("产品包含工序将一并删除，确认吗？"));
+    WatchChanges({RecordKind::Goods, RecordKind::GoodsTypes, RecordKind::GoodsGx, RecordKind::Gx}, QStringLiteral("spno"));
 
     UseDetailGrid(kNoProduct,
                   {

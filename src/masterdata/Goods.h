@@ -31,6 +31,7 @@ protected:
     ResultSet LoadRows() override;
     ResultSet LoadDetailRows(int row) override;
     void CurrentRowChanged(int row) override;
+    void ReopenDetail() override { ShowRoute(); }
     void CategorySelected() override;
 
 private:

@@ -30,4 +30,5 @@ TreeEditorKind goodsTypeKind()
 TfrmGoodsType::TfrmGoodsType(QWidget* owner) : TTreeEditor(goodsTypeKind(), owner)
 {
     setObjectName(QStringLiteral("frmGoodsType"));
+    WatchChanges({RecordKind::GoodsTypes});
 }

@@ -74,6 +74,7 @@ TfrmGx::TfrmGx(QWidget* owner)
     connect(gridDetail, &DBGrid::rowDoubleClicked, this, [this] { Guard([this] { btnMdyPsClick(); }); });
 
     SetDeleteQuestion(QStringLiteral("确定要删除吗？"));
+    WatchChanges({RecordKind::Gx, RecordKind::GxTypes, RecordKind::GxPs, RecordKind::Persons}, QStringLiteral("gxno"));
     closeWorkers();
 }
 

@@ -27,4 +27,8 @@ TreeEditorKind gxTypeKind()
 
 } // namespace
 
-TfrmGxType::TfrmGxType(QWidget* owner) : TTreeEditor(gxTypeKind(), owner) { setObjectName(QStringLiteral("frmGxType")); }
+TfrmGxType::TfrmGxType(QWidget* owner) : TTreeEditor(gxTypeKind(), owner)
+{
+    setObjectName(QStringLiteral("frmGxType"));
+    WatchChanges({RecordKind::GxTypes});
+}

@@ -59,6 +59,7 @@ TfrmPerson::TfrmPerson(QWidget* owner)
     });
     grid->setRedRows(isLeft);
     SetDeleteQuestion(QStringLiteral("确定要删除吗？"));
+    WatchChanges({RecordKind::Persons, RecordKind::Departs}, QStringLiteral("psno"));
 }
 
 ResultSet TfrmPerson::LoadRows() { return GetPersonList(SelectedCategory(), -1); }

@@ -16,6 +16,7 @@ TfrmSelDepart::TfrmSelDepart(QWidget* owner)
           owner)
 {
     setObjectName(QStringLiteral("frmSelDepart"));
+    WatchChanges({RecordKind::Departs});
 }
 
 LookupSource DepartLookup()

@@ -36,6 +36,7 @@ PickerSetup goodsSetup()
 TfrmSelGoods::TfrmSelGoods(QWidget* owner) : TfrmPickerBase(goodsSetup(), owner)
 {
     setObjectName(QStringLiteral("frmSelGoods"));
+    WatchChanges({RecordKind::Goods, RecordKind::GoodsTypes});
 }
 
 QString TfrmSelGoods::SelectedSpno() const { return SelectedRow().value(QStringLiteral("spno")).toString(); }

@@ -16,6 +16,7 @@ TfrmSelGoodsType::TfrmSelGoodsType(QWidget* owner)
           owner)
 {
     setObjectName(QStringLiteral("frmSelGoodsType"));
+    WatchChanges({RecordKind::GoodsTypes});
 }
 
 LookupSource GoodsTypeLookup()

@@ -40,6 +40,7 @@ PickerSetup gxSetup(bool multiSelect)
 TfrmSelGx::TfrmSelGx(QWidget* owner) : TfrmPickerBase(gxSetup(false), owner)
 {
     setObjectName(QStringLiteral("frmSelGx"));
+    WatchChanges({RecordKind::Gx, RecordKind::GxTypes});
 }
 
 QString TfrmSelGx::SelectedGxno() const { return SelectedRow().value(QStringLiteral("gxno")).toString(); }
@@ -50,6 +51,7 @@ double TfrmSelGx::SelectedPrice() const { return SelectedRow().value(QStringLite
 TfrmSelGxMulti::TfrmSelGxMulti(QWidget* owner) : TfrmPickerBase(gxSetup(true), owner)
 {
     setObjectName(QStringLiteral("frmSelGxMulti"));
+    WatchChanges({RecordKind::Gx, RecordKind::GxTypes});
 }
 
 QStringList TfrmSelGxMulti::SelectedGxnos() const

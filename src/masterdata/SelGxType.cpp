@@ -16,4 +16,5 @@ TfrmSelGxType::TfrmSelGxType(QWidget* owner)
           owner)
 {
     setObjectName(QStringLiteral("frmSelGxType"));
+    WatchChanges({RecordKind::GxTypes});
 }

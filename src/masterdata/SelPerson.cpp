@@ -44,6 +44,7 @@ PickerSetup personSetup()
 TfrmSelPerson::TfrmSelPerson(QWidget* owner) : TfrmPickerBase(personSetup(), owner)
 {
     setObjectName(QStringLiteral("frmSelPerson"));
+    WatchChanges({RecordKind::Persons, RecordKind::Departs});
 }
 
 QString TfrmSelPerson::SelectedPsno() const { return SelectedRow().value(QStringLiteral("psno")).toString(); }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // A write unit on the session connection. The outermost guard starts with BEGIN IMMEDIATE, so
 // another copy of the program on the same file waits instead of drawing the same numbers; a guard
 // inside another joins it through a savepoint. Call commit() at the end of the unit; a guard that
@@ -18,6 +20,11 @@ public:
     void commit();
 
     static bool active();
+
+    // Runs action once the outermost unit has committed, or at once when no unit is open. A unit
+    // that rolls back drops the actions registered inside it, so what they announce never
+    // happened. An action that throws is ignored: the write it follows is already stored.
+    static void AfterCommit(std::function<void()> action);
 
     // Saving stops for the rest of the run (a damaged file was found while working): every new
     // write unit is refused with why, until AllowWrites. A unit already under way finishes.

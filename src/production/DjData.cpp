@@ -141,6 +141,7 @@ TfrmDjData::TfrmDjData(QWidget* owner, Access access)
     grid->view()->installEventFilter(this);
     SetDeleteQuestion(QStringLiteral("订单包含的工序也将删除，继续吗？"));
     SetReloadAfterEditor(false);
+    WatchChanges({RecordKind::Djdata, RecordKind::Jjdata, RecordKind::Goods, RecordKind::Gx}, QStringLiteral("pid"));
 
     UseDetailGrid(kLinesCaption + QStringLiteral("--"),
                   {

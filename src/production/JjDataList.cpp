@@ -149,6 +149,7 @@ TJjDataList::TJjDataList(QWidget* owner, JjListKind kind, bool readOnly, const Q
         buildWorkerGrid();
     // The editors put every save into the list themselves: no reload of a long month after each.
     SetReloadAfterEditor(false);
+    WatchChanges({RecordKind::Jjdata, RecordKind::Persons, RecordKind::Goods, RecordKind::Gx}, QStringLiteral("pid"));
     SetDeleteQuestion(QStringLiteral("确定要删除吗？"));
     updateButtons();
 }

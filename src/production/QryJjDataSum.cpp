@@ -1,5 +1,6 @@
 #include "production/QryJjDataSum.h"
 
+#include "kit/ChangeWatch.h"
 #include "kit/FormKit.h"
 #include "kit/Guard.h"
 #include "kit/LookupField.h"
@@ -199,6 +200,8 @@ TfrmQryJjDataSum::TfrmQryJjDataSum(QWidget* owner) : TfrmInBase(owner)
     connect(btnPrint, &QPushButton::clicked, this, &TfrmQryJjDataSum::btnPrintClick);
     connect(btnExport, &QPushButton::clicked, this, &TfrmQryJjDataSum::btnExportClick);
     connect(btnSaveChart, &QPushButton::clicked, this, &TfrmQryJjDataSum::btnSaveChartClick);
+    WatchGrid(this, {RecordKind::Jjdata, RecordKind::Persons, RecordKind::Departs, RecordKind::Goods, RecordKind::Gx},
+              grid, QString(), [this] { btnQueryClick(); return true; });
     for (LookupField* field : {edtSp, edtGx, edtBm, edtPs})
         connect(field, &LookupField::changed, this, &TfrmQryJjDataSum::filterChanged);
 }

@@ -40,6 +40,7 @@ std::optional<QVariantMap> pickOrder(QWidget* owner, const QString& text)
 TfrmSelDj::TfrmSelDj(QWidget* owner) : TfrmPickerBase(djSetup(), owner)
 {
     setObjectName(QStringLiteral("frmSelDj"));
+    WatchChanges({RecordKind::Djdata, RecordKind::Goods}, QStringLiteral("pid"));
 }
 
 QString TfrmSelDj::orderno() const { return field(SelectedRow(), "orderno"); }

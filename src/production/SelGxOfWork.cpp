@@ -35,6 +35,7 @@ TfrmSelGxOfSp::TfrmSelGxOfSp(const QString& spno, QWidget* owner)
                      owner)
 {
     setObjectName(QStringLiteral("frmSelGxOfSp"));
+    WatchChanges({RecordKind::GoodsGx, RecordKind::Gx});
 }
 
 QString TfrmSelGxOfSp::SelectedGxno() const { return text(SelectedRow(), "gxno"); }
@@ -51,6 +52,7 @@ TfrmSelGxOfDj::TfrmSelGxOfDj(const QString& djno, QWidget* owner)
                      owner)
 {
     setObjectName(QStringLiteral("frmSelGxOfDj"));
+    WatchChanges({RecordKind::Djdata, RecordKind::Jjdata, RecordKind::Gx}, QStringLiteral("xno"));
 }
 
 QString TfrmSelGxOfDj::SelectedGxno() const { return text(SelectedRow(), "gxno"); }

@@ -119,6 +119,7 @@ void AddCategory(const CategoryKind& kind, const CategoryRow& entry)
         .exec();
     WriteLog(QStringLiteral("新增") + kind.title + QLatin1Char(' ') + placed.code);
     tx.commit();
+    AnnounceChange(kind.recordKind, placed.code);
 }
 
 void UpdateCategory(const CategoryKind& kind, const CategoryRow& entry)
@@ -137,6 +138,7 @@ void UpdateCategory(const CategoryKind& kind, const CategoryRow& entry)
     RequireRowTouched(q);
     WriteLog(QStringLiteral("修改") + kind.title + QLatin1Char(' ') + row.code);
     tx.commit();
+    AnnounceChange(kind.recordKind, row.code);
 }
 
 QString CategoryDeleteRefusal(const CategoryKind& kind, const QString& code)
@@ -160,4 +162,5 @@ void DeleteCategory(const CategoryKind& kind, const QString& code)
     q.bind(QStringLiteral(":code"), code).exec();
     WriteLog(QStringLiteral("删除") + kind.title + QLatin1Char(' ') + code);
     tx.commit();
+    AnnounceChange(kind.recordKind, code);
 }

@@ -11,6 +11,7 @@
 // write transaction.
 
 #include "platform/ResultSet.h"
+#include "store/ChangeNotifier.h"
 
 #include <QString>
 
@@ -25,6 +26,7 @@ struct CategoryKind {
     QString title;              // for the log: 部门, 产品类别, 工序类别
     QString parentHasMembers;   // refusal of a code below a category that holds members
     QString hasMembers;         // refusal of a delete while members refer to the category
+    RecordKind recordKind;      // what a change announces
 };
 
 struct CategoryRow {

@@ -9,7 +9,7 @@ const CategoryKind& kind()
 {
     static const CategoryKind k{"depart", "bmno", "bmname", "person", "bmno", "DEPART", kMenuDepart,
                                 QStringLiteral("部门"), QStringLiteral("上级编码已包含职员"),
-                                QStringLiteral("包含职员，不允许删除")};
+                                QStringLiteral("包含职员，不允许删除"), RecordKind::Departs};
     return k;
 }
 

@@ -10,6 +10,7 @@
 #include "services/QueryHelpers.h"
 #include "services/Rights.h"
 #include "services/RowChecks.h"
+#include "store/ChangeNotifier.h"
 #include "store/DBFun.h"
 #include "store/OperationLog.h"
 #include "store/Session.h"
@@ -300,6 +301,7 @@ int SaveDjdata(int mode, TDjdata& rec)
     }
     WriteLog((mode == kSaveAdd ? QStringLiteral("新增订单 ") : QStringLiteral("修改订单 ")) + saved.djno);
     tx.commit();
+    AnnounceChange(RecordKind::Djdata, saved.pid);
 
     rec = saved;
     return rec.pid;
@@ -322,6 +324,7 @@ void DeleteDjdata(int pid, int xver)
     }
     WriteLog(QStringLiteral("删除订单 ") + djno);
     tx.commit();
+    AnnounceChange(RecordKind::Djdata, pid);
 }
 
 void CheckDjdata(int pid, int state, const QString& operno)
@@ -340,6 +343,7 @@ void CheckDjdata(int pid, int state, const QString& operno)
         .exec();
     WriteLog((state == 1 ? QStringLiteral("审核订单 ") : QStringLiteral("弃审订单 ")) + djno);
     tx.commit();
+    AnnounceChange(RecordKind::Djdata, pid);
 }
 
 bool DjdataInUse(const QString& djno)
@@ -401,6 +405,7 @@ void AddDjdataGx(int pid, const QString& gxno)
     insertLine(pid, xh, xid, xno, code, 1, price, 0);
     WriteLog(QStringLiteral("添加订单工序 ") + djno + QLatin1Char(' ') + xno);
     tx.commit();
+    AnnounceChange(RecordKind::Djdata, pid);
 }
 
 void GenerateDjdataGx(int pid)
@@ -429,6 +434,7 @@ void GenerateDjdataGx(int pid)
     }
     WriteLog(QStringLiteral("生成订单工序 ") + order.djno);
     tx.commit();
+    AnnounceChange(RecordKind::Djdata, pid);
 }
 
 void UpdateDjdataGx(int pid, int xh, int pxh, double price, double sl)
@@ -450,6 +456,7 @@ void UpdateDjdataGx(int pid, int xh, int pxh, double price, double sl)
         .exec();
     WriteLog(QStringLiteral("修改订单工序 ") + line.djno + QLatin1Char(' ') + line.xno);
     tx.commit();
+    AnnounceChange(RecordKind::Djdata, pid);
 }
 
 void DeleteDjdataGx(int pid, int xh)
@@ -464,6 +471,7 @@ void DeleteDjdataGx(int pid, int xh)
     q.bind(QStringLiteral(":pid"), pid).bind(QStringLiteral(":xh"), xh).exec();
     WriteLog(QStringLiteral("删除订单工序 ") + line.djno + QLatin1Char(' ') + line.xno);
     tx.commit();
+    AnnounceChange(RecordKind::Djdata, pid);
 }
 
 DjdataGxRemain GetDjdataGxRemain(const QString& xno)

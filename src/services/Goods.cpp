@@ -9,6 +9,7 @@
 #include "services/Rights.h"
 #include "services/RowChecks.h"
 #include "services/TextSearch.h"
+#include "store/ChangeNotifier.h"
 #include "store/DBFun.h"
 #include "store/OperationLog.h"
 
@@ -94,6 +95,7 @@ void AddGoods(const TGood& entry)
     insertGoods(goods);
     WriteLog(QStringLiteral("新增产品 ") + goods.spno);
     tx.commit();
+    AnnounceChange(RecordKind::Goods, goods.spno);
 }
 
 void UpdateGoods(const TGood& entry)
@@ -116,6 +118,7 @@ void UpdateGoods(const TGood& entry)
         moveRoute(oldCode, goods.spno);
     WriteLog(QStringLiteral("修改产品 ") + CodeChangeText(oldCode, goods.spno));
     tx.commit();
+    AnnounceChange(RecordKind::Goods, QVariantList{oldCode, goods.spno});
 }
 
 void DeleteGoods(const QString& spno)
@@ -132,6 +135,8 @@ void DeleteGoods(const QString& spno)
     q.bind(QStringLiteral(":spno"), spno).exec();
     WriteLog(QStringLiteral("删除产品 ") + spno);
     tx.commit();
+    AnnounceChange(RecordKind::Goods, spno);
+    AnnounceChange(RecordKind::GoodsGx, spno);
 }
 
 void SetGoodsState(const QString& spno, int state)
@@ -144,6 +149,7 @@ void SetGoodsState(const QString& spno, int state)
     RequireRowTouched(q);
     WriteLog((state == 1 ? QStringLiteral("停用产品 ") : QStringLiteral("启用产品 ")) + spno);
     tx.commit();
+    AnnounceChange(RecordKind::Goods, spno);
 }
 
 int ImportGoods(const std::vector<TGood>& rows)
@@ -166,5 +172,6 @@ int ImportGoods(const std::vector<TGood>& rows)
     if (added > 0)
         WriteLog(QStringLiteral("导入产品 %1 条").arg(added));
     tx.commit();
+    AnnounceChange(RecordKind::Goods);
     return added;
 }

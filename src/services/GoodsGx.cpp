@@ -7,6 +7,7 @@
 #include "services/CatalogueRules.h"
 #include "services/RowChecks.h"
 #include "services/Rights.h"
+#include "store/ChangeNotifier.h"
 #include "store/DBFun.h"
 #include "store/OperationLog.h"
 
@@ -103,6 +104,7 @@ int AddGoodsGx(const QString& spno, const QStringList& gxnos)
     if (!added.isEmpty())
         WriteLog(QStringLiteral("新增产品工序 ") + spno + QLatin1Char(' ') + added.join(QLatin1Char(',')));
     tx.commit();
+    AnnounceChange(RecordKind::GoodsGx, spno);
     return int(added.size());
 }
 
@@ -123,6 +125,7 @@ void UpdateGoodsGx(const QString& spno, const QString& gxno, int pxh, double pri
     RequireRowTouched(q);
     WriteLog(QStringLiteral("修改产品工序 ") + lineText(spno, gxno));
     tx.commit();
+    AnnounceChange(RecordKind::GoodsGx, spno);
 }
 
 void DeleteGoodsGx(const QString& spno, const QString& gxno)
@@ -134,6 +137,7 @@ void DeleteGoodsGx(const QString& spno, const QString& gxno)
     RequireRowTouched(q);
     WriteLog(QStringLiteral("删除产品工序 ") + lineText(spno, gxno));
     tx.commit();
+    AnnounceChange(RecordKind::GoodsGx, spno);
 }
 
 int RepriceGoodsGx(const QString& spno)
@@ -166,6 +170,7 @@ int RepriceGoodsGx(const QString& spno)
     if (!lines.empty())
         WriteLog(QStringLiteral("更新产品工序单价 ") + spno);
     tx.commit();
+    AnnounceChange(RecordKind::GoodsGx, spno);
     return int(lines.size());
 }
 
@@ -185,6 +190,7 @@ int CopyGoodsGx(const QString& spnoSrc, const QString& spnoDest)
     const int copied = q.numRowsAffected();
     WriteLog(QStringLiteral("复制产品工序 ") + spnoSrc + QStringLiteral(" 到 ") + spnoDest);
     tx.commit();
+    AnnounceChange(RecordKind::GoodsGx, spnoDest);
     return copied;
 }
 
@@ -218,5 +224,6 @@ int ImportGoodsGx(const std::vector<TGoodsGxLine>& lines)
     if (added > 0)
         WriteLog(QStringLiteral("导入产品工序 %1 条").arg(added));
     tx.commit();
+    AnnounceChange(RecordKind::GoodsGx);
     return matched;
 }

@@ -9,7 +9,7 @@ const CategoryKind& kind()
 {
     static const CategoryKind k{"goodstype", "typeno", "typename", "goods", "typeno", "GOODSTYPE", kMenuGoodsType,
                                 QStringLiteral("产品类别"), QStringLiteral("上级编码已包含产品"),
-                                QStringLiteral("包含产品，不允许删除")};
+                                QStringLiteral("包含产品，不允许删除"), RecordKind::GoodsTypes};
     return k;
 }
 

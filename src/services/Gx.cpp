@@ -8,6 +8,7 @@
 #include "services/CatalogueRules.h"
 #include "services/RowChecks.h"
 #include "services/Rights.h"
+#include "store/ChangeNotifier.h"
 #include "store/DBFun.h"
 #include "store/OperationLog.h"
 
@@ -75,6 +76,7 @@ void AddGx(const TGx& entry)
     q.bind(QStringLiteral(":psno"), gx.psno).exec();
     WriteLog(QStringLiteral("新增工序 ") + gx.gxno);
     tx.commit();
+    AnnounceChange(RecordKind::Gx, gx.gxno);
 }
 
 void UpdateGx(const TGx& entry)
@@ -97,6 +99,7 @@ void UpdateGx(const TGx& entry)
         moveAssignments(oldCode, gx.gxno);
     WriteLog(QStringLiteral("修改工序 ") + CodeChangeText(oldCode, gx.gxno));
     tx.commit();
+    AnnounceChange(RecordKind::Gx, QVariantList{oldCode, gx.gxno});
 }
 
 void DeleteGx(const QString& gxno)
@@ -111,6 +114,7 @@ void DeleteGx(const QString& gxno)
     q.bind(QStringLiteral(":gxno"), gxno).exec();
     WriteLog(QStringLiteral("删除工序 ") + gxno);
     tx.commit();
+    AnnounceChange(RecordKind::Gx, gxno);
 }
 
 void SetGxState(const QString& gxno, int state)
@@ -123,6 +127,7 @@ void SetGxState(const QString& gxno, int state)
     RequireRowTouched(q);
     WriteLog((state == 1 ? QStringLiteral("停用工序 ") : QStringLiteral("启用工序 ")) + gxno);
     tx.commit();
+    AnnounceChange(RecordKind::Gx, gxno);
 }
 
 int ImportGx(const std::vector<TGx>& rows)
@@ -148,5 +153,6 @@ int ImportGx(const std::vector<TGx>& rows)
     if (added > 0)
         WriteLog(QStringLiteral("导入工序 %1 条").arg(added));
     tx.commit();
+    AnnounceChange(RecordKind::Gx);
     return added;
 }

@@ -6,6 +6,7 @@
 #include "services/CatalogueRules.h"
 #include "services/RowChecks.h"
 #include "services/Rights.h"
+#include "store/ChangeNotifier.h"
 #include "store/DBFun.h"
 #include "store/OperationLog.h"
 
@@ -41,6 +42,7 @@ void AddGxPs(const QString& gxno, const QString& psno)
     q.bind(QStringLiteral(":gxno"), gxno).bind(QStringLiteral(":psno"), psno).exec();
     WriteLog(QStringLiteral("新增工序员工 ") + pairText(gxno, psno));
     tx.commit();
+    AnnounceChange(RecordKind::GxPs, gxno);
 }
 
 void DeleteGxPs(const QString& gxno, const QString& psno)
@@ -52,6 +54,7 @@ void DeleteGxPs(const QString& gxno, const QString& psno)
     RequireRowTouched(q);
     WriteLog(QStringLiteral("删除工序员工 ") + pairText(gxno, psno));
     tx.commit();
+    AnnounceChange(RecordKind::GxPs, gxno);
 }
 
 void UpdateGxPs(const QString& gxno, const QString& psno, double xje, double xs)
@@ -68,4 +71,5 @@ void UpdateGxPs(const QString& gxno, const QString& psno, double xje, double xs)
     RequireRowTouched(q);
     WriteLog(QStringLiteral("修改工序员工 ") + pairText(gxno, psno));
     tx.commit();
+    AnnounceChange(RecordKind::GxPs, gxno);
 }

@@ -9,7 +9,7 @@ const CategoryKind& kind()
 {
     static const CategoryKind k{"jjgxtype", "typeno", "typename", "jjgx", "typeno", "GXTYPE", kMenuGxType,
                                 QStringLiteral("工序类别"), QStringLiteral("上级编码已包含工序"),
-                                QStringLiteral("包含商品，不允许删除")};
+                                QStringLiteral("包含商品，不允许删除"), RecordKind::GxTypes};
     return k;
 }
 

@@ -8,6 +8,7 @@
 #include "services/Gzjj.h"
 #include "services/Gzxm.h"
 #include "services/Rights.h"
+#include "store/ChangeNotifier.h"
 #include "store/OperationLog.h"
 
 #include <QDate>
@@ -61,6 +62,7 @@ void countMonthChange(int year, int month)
     Query q(QStringLiteral("insert into gzdata_ver (xyear, xmonth, xver) values (:xyear, :xmonth, 1) "
                            "on conflict (xyear, xmonth) do update set xver = gzdata_ver.xver + 1"));
     bindMonth(q, year, month).exec();
+    AnnounceChange(RecordKind::Gzdata, QStringLiteral("%1-%2").arg(year).arg(month));
 }
 
 int deleteMonth(const char* table, int year, int month)

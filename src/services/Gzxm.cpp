@@ -7,6 +7,7 @@
 #include "services/GzCalc.h"
 #include "services/GzColumns.h"
 #include "services/Rights.h"
+#include "store/ChangeNotifier.h"
 #include "store/OperationLog.h"
 
 #include <optional>
@@ -148,6 +149,7 @@ QString AddGzxm(const TGzxm& item)
     Db::Exec(QStringLiteral("alter table gzdata add column ") + QuotedGzColumn(code) + QLatin1Char(' ') + type);
     WriteLog(QStringLiteral("新增工资项目 ") + code + QLatin1Char(' ') + item.xmname);
     tx.commit();
+    AnnounceChange(RecordKind::Gzxm, code);
     return code;
 }
 
@@ -172,6 +174,7 @@ void UpdateGzxm(const TGzxm& item)
         .exec();
     WriteLog(QStringLiteral("修改工资项目 ") + stored->xmcode + QLatin1Char(' ') + item.xmname);
     tx.commit();
+    AnnounceChange(RecordKind::Gzxm, item.xmcode);
 }
 
 void DeleteGzxm(const QString& xmcode)
@@ -192,6 +195,7 @@ void DeleteGzxm(const QString& xmcode)
     q.bind(QStringLiteral(":xmcode"), stored->xmcode).exec();
     WriteLog(QStringLiteral("删除工资项目 ") + stored->xmcode + QLatin1Char(' ') + stored->xmname);
     tx.commit();
+    AnnounceChange(RecordKind::Gzxm, xmcode);
 }
 
 ResultSet GetGzgsList()
@@ -219,6 +223,7 @@ int AddGzgs(const TGzgs& formula)
     q.raw().finish();
     WriteLog(QStringLiteral("新增计算公式 ") + item.xmcode + QLatin1Char(' ') + item.xmname);
     tx.commit();
+    AnnounceChange(RecordKind::Gzgs);
     return xh;
 }
 
@@ -237,6 +242,7 @@ void UpdateGzgs(const TGzgs& formula)
     q.bind(QStringLiteral(":xh"), formula.xh).exec();
     WriteLog(QStringLiteral("修改计算公式 ") + item.xmcode + QLatin1Char(' ') + item.xmname);
     tx.commit();
+    AnnounceChange(RecordKind::Gzgs, formula.xh);
 }
 
 void DeleteGzgs(int xh)
@@ -253,6 +259,7 @@ void DeleteGzgs(int xh)
     q.bind(QStringLiteral(":xh"), xh).exec();
     WriteLog(QStringLiteral("删除计算公式 ") + label);
     tx.commit();
+    AnnounceChange(RecordKind::Gzgs, xh);
 }
 
 namespace {

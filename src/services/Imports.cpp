@@ -12,6 +12,7 @@
 #include "services/GxTypes.h"
 #include "services/Rights.h"
 #include "services/RowChecks.h"
+#include "store/ChangeNotifier.h"
 #include "store/OperationLog.h"
 
 #include <QSqlRecord>
@@ -516,5 +517,9 @@ ImportSaveOutcome ImportList::save(const ImportProgress& progress) const
     if (outcome.written > 0)
         WriteLog(QStringLiteral("导入%1 %2 条").arg(desc.logTitle).arg(outcome.written));
     tx.commit();
+    AnnounceChange(kind_ == ImportKind::Persons ? RecordKind::Persons
+                   : kind_ == ImportKind::Gx    ? RecordKind::Gx
+                   : kind_ == ImportKind::Goods ? RecordKind::Goods
+                                                : RecordKind::GoodsGx);
     return outcome;
 }

@@ -4,6 +4,7 @@
 #include "platform/Transaction.h"
 #include "services/Gzdata.h"
 #include "services/Rights.h"
+#include "store/ChangeNotifier.h"
 #include "store/JjTotals.h"
 #include "store/OperationLog.h"
 #include "store/Session.h"
@@ -80,4 +81,5 @@ void InitData(const TInitItem& selection)
     // Written after the wipe, so an emptied log still tells who emptied it.
     WriteLog(QStringLiteral("数据初始化"));
     tx.commit();
+    AnnounceChange(RecordKind::Everything);
 }

@@ -6,6 +6,7 @@
 #include "services/CatalogueRules.h"
 #include "services/RowChecks.h"
 #include "services/Rights.h"
+#include "store/ChangeNotifier.h"
 #include "store/OperationLog.h"
 
 ResultSet GetItemList(const QString& itemtype)
@@ -38,6 +39,7 @@ void AddItem(const TItem& entry)
         .exec();
     WriteLog(QStringLiteral("新增字典项 ") + item.itemno + QLatin1Char(' ') + item.itemname);
     tx.commit();
+    AnnounceChange(RecordKind::Items, item.itemno);
 }
 
 void UpdateItem(const TItem& entry)
@@ -61,6 +63,7 @@ void UpdateItem(const TItem& entry)
         .exec();
     WriteLog(QStringLiteral("修改字典项 ") + CodeChangeText(oldCode, item.itemno));
     tx.commit();
+    AnnounceChange(RecordKind::Items, QVariantList{oldCode, item.itemno});
 }
 
 void DeleteItem(const QString& itemtype, const QString& itemno)
@@ -72,4 +75,5 @@ void DeleteItem(const QString& itemtype, const QString& itemno)
     RequireRowTouched(q);
     WriteLog(QStringLiteral("删除字典项 ") + itemno);
     tx.commit();
+    AnnounceChange(RecordKind::Items, itemno);
 }

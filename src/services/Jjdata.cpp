@@ -13,6 +13,7 @@
 #include "services/Rights.h"
 #include "services/Settings.h"
 #include "services/RowChecks.h"
+#include "store/ChangeNotifier.h"
 #include "store/DBFun.h"
 #include "store/JjTotals.h"
 #include "store/OperationLog.h"
@@ -440,6 +441,7 @@ int SaveJjdata(int mode, TJjdata& rec, const ChangeSet& shares)
         RequireJjShares(saved.pid, {});
     WriteLog((mode == kSaveAdd ? QStringLiteral("新增计件单 ") : QStringLiteral("修改计件单 ")) + saved.djno);
     tx.commit();
+    AnnounceChange(RecordKind::Jjdata, saved.pid);
 
     rec = saved;
     return rec.pid;
@@ -450,6 +452,7 @@ void SaveJjdataPs(const ChangeSet& changes, int pid)
     Transaction tx;
     applyShares(changes, pid);
     tx.commit();
+    AnnounceChange(RecordKind::Jjdata, pid);
 }
 
 namespace {
@@ -536,6 +539,7 @@ void CheckJjdata(int pid, int state, const QString& operno)
     setReview(pid, state, operno, DateTimeText(QDateTime::currentDateTime()));
     WriteLog((state == 1 ? QStringLiteral("审核计件单 ") : QStringLiteral("弃审计件单 ")) + djno);
     tx.commit();
+    AnnounceChange(RecordKind::Jjdata, pid);
 }
 
 void CheckJjdataBatch(const QList<int>& pids, int state, const QString& operno)
@@ -567,6 +571,7 @@ void CheckJjdataBatch(const QList<int>& pids, int state, const QString& operno)
     WriteLog(QStringLiteral("%1 %2 条").arg(state == 1 ? QStringLiteral("批审计件单") : QStringLiteral("批弃计件单"))
                  .arg(pids.size()));
     tx.commit();
+    AnnounceChange(RecordKind::Jjdata, QVariantList(pids.begin(), pids.end()));
 }
 
 void DeleteJjdata(int pid, int xver)
@@ -584,6 +589,7 @@ void DeleteJjdata(int pid, int xver)
     }
     WriteLog(QStringLiteral("删除计件单 ") + djno);
     tx.commit();
+    AnnounceChange(RecordKind::Jjdata, pid);
 }
 
 ResultSet GetJjdataPsList(int pid)

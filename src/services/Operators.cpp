@@ -6,6 +6,7 @@
 #include "platform/Transaction.h"
 #include "services/LoginAttempts.h"
 #include "services/Rights.h"
+#include "store/ChangeNotifier.h"
 #include "store/OperationLog.h"
 #include "store/Session.h"
 
@@ -109,6 +110,7 @@ void AddOperator(const TOperator& op)
         .exec();
     WriteLog(QStringLiteral("创建操作员 ") + op.operno);
     tx.commit();
+    AnnounceChange(RecordKind::Operators, op.operno);
 }
 
 void DeleteOperator(const QString& operno)
@@ -126,6 +128,7 @@ void DeleteOperator(const QString& operno)
     }
     WriteLog(QStringLiteral("删除操作员 ") + operno);
     tx.commit();
+    AnnounceChange(RecordKind::Operators, operno);
 }
 
 bool OperatorExists(const TOperator& op)
@@ -226,6 +229,7 @@ void UpdateOperatorState(const QString& operno, int state)
         throw AppError(QStringLiteral("操作员不存在"));
     WriteLog((state == 1 ? QStringLiteral("停用操作员 ") : QStringLiteral("启用操作员 ")) + operno);
     tx.commit();
+    AnnounceChange(RecordKind::Operators, operno);
 }
 
 ResultSet GetRoleList(const QString& operno)
@@ -261,6 +265,7 @@ void SaveRoleList(const QString& operno, const std::vector<TMenu>& menus)
     if (anyChange(menus))
         WriteLog(QStringLiteral("保存菜单权限 ") + operno);
     tx.commit();
+    AnnounceChange(RecordKind::Rights, operno);
 }
 
 void SaveRoleList2(const QString& operno, const std::vector<TMenu2>& functions)
@@ -287,6 +292,7 @@ void SaveRoleList2(const QString& operno, const std::vector<TMenu2>& functions)
     if (anyChange(functions))
         WriteLog(QStringLiteral("保存附加权限 ") + operno);
     tx.commit();
+    AnnounceChange(RecordKind::Rights, operno);
 }
 
 ResultSet GetModuleList()

@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 #include "platform/Transaction.h"
 #include "services/Rights.h"
+#include "store/ChangeNotifier.h"
 #include "store/OperationLog.h"
 
 void SaveParams(const ParamValues& values)
@@ -16,4 +17,5 @@ void SaveParams(const ParamValues& values)
     }
     WriteLog(QStringLiteral("参数设置"));
     tx.commit();
+    AnnounceChange(RecordKind::Params);
 }

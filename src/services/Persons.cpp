@@ -10,6 +10,7 @@
 #include "services/Rights.h"
 #include "services/RowChecks.h"
 #include "services/TextSearch.h"
+#include "store/ChangeNotifier.h"
 #include "store/DBFun.h"
 #include "store/OperationLog.h"
 
@@ -114,6 +115,7 @@ void AddPerson(const TPerson& entry)
     q.exec();
     WriteLog(QStringLiteral("新增员工 ") + person.psno);
     tx.commit();
+    AnnounceChange(RecordKind::Persons, person.psno);
 }
 
 void UpdatePerson(const TPerson& entry)
@@ -138,6 +140,7 @@ void UpdatePerson(const TPerson& entry)
         moveStepReferences(oldCode, person.psno);
     WriteLog(QStringLiteral("修改员工 ") + CodeChangeText(oldCode, person.psno));
     tx.commit();
+    AnnounceChange(RecordKind::Persons, QVariantList{oldCode, person.psno});
 }
 
 void DeletePerson(const QString& psno)
@@ -152,6 +155,7 @@ void DeletePerson(const QString& psno)
     q.bind(QStringLiteral(":psno"), psno).exec();
     WriteLog(QStringLiteral("删除员工 ") + psno);
     tx.commit();
+    AnnounceChange(RecordKind::Persons, psno);
 }
 
 int ImportPersons(const std::vector<TPerson>& rows)
@@ -183,5 +187,6 @@ int ImportPersons(const std::vector<TPerson>& rows)
     if (added > 0)
         WriteLog(QStringLiteral("导入员工 %1 条").arg(added));
     tx.commit();
+    AnnounceChange(RecordKind::Persons);
     return added;
 }

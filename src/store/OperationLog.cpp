@@ -2,6 +2,7 @@
 
 #include "platform/Database.h"
 #include "platform/DateText.h"
+#include "store/ChangeNotifier.h"
 #include "store/Session.h"
 
 void WriteLog(const QString& mm)
@@ -12,4 +13,5 @@ void WriteLog(const QString& mm)
         .bind(QStringLiteral(":opername"), CurrentOperName)
         .bind(QStringLiteral(":mm"), mm)
         .exec();
+    AnnounceChange(RecordKind::Log);
 }

@@ -22,6 +22,7 @@ TfrmGzgs::TfrmGzgs(QWidget* owner)
     SetNoRowTexts(QStringLiteral("请选择项目"), QStringLiteral("请选择公式"));
     // The dialog puts its formula into the list itself; the list is read again only by "刷新".
     SetReloadAfterEditor(false);
+    WatchChanges({RecordKind::Gzgs, RecordKind::Gzxm}, QStringLiteral("xh"));
 }
 
 ResultSet TfrmGzgs::LoadRows() { return GetGzgsList(); }

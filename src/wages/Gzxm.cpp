@@ -19,6 +19,7 @@ TfrmGzxm::TfrmGzxm(QWidget* owner)
     });
     // Reloading puts new and changed items in their place by order number.
     SetReloadAfterEditor(true, QStringLiteral("xmcode"));
+    WatchChanges({RecordKind::Gzxm});
 }
 
 ResultSet TfrmGzxm::LoadRows() { return GetGzxmList(); }

@@ -1,5 +1,6 @@
 #include "wages/QryGzData.h"
 
+#include "kit/ChangeWatch.h"
 #include "kit/FormKit.h"
 #include "kit/Guard.h"
 #include "platform/widgets/DBGrid.h"
@@ -48,6 +49,8 @@ TfrmQryGzData::TfrmQryGzData(QWidget* owner) : TfrmInBase(owner)
     connect(btnGzBar_, &QPushButton::clicked, this, &TfrmQryGzData::btnGzBarClick);
     connect(btnGzRep_, &QPushButton::clicked, this, &TfrmQryGzData::btnGzRepClick);
     connect(btnExport_, &QPushButton::clicked, this, &TfrmQryGzData::btnExportClick);
+    WatchGrid(this, {RecordKind::Gzdata, RecordKind::Persons, RecordKind::Departs}, grid_, QStringLiteral("psno"),
+              [this] { loadMonth(true); return true; });
 }
 
 TfrmQryGzData::~TfrmQryGzData()

@@ -1,5 +1,6 @@
 #include "wages/QryGzSumDepart.h"
 
+#include "kit/ChangeWatch.h"
 #include "kit/CodeTree.h"
 #include "kit/FormKit.h"
 #include "kit/Guard.h"
@@ -98,6 +99,8 @@ TfrmQryGzSumDepart::TfrmQryGzSumDepart(QWidget* owner) : TfrmInBase(owner)
     connect(btnBrow_, &QPushButton::clicked, this, &TfrmQryGzSumDepart::btnBrowClick);
     connect(btnBack_, &QPushButton::clicked, this, &TfrmQryGzSumDepart::btnBackClick);
     connect(btnSaveChart_, &QPushButton::clicked, this, &TfrmQryGzSumDepart::btnSaveChartClick);
+    WatchGrid(this, {RecordKind::Gzdata, RecordKind::Persons, RecordKind::Departs}, grid_, QString(),
+              [this] { query(true); return true; });
     connect(grid_, &DBGrid::rowDoubleClicked, this, [this](int row) {
         grid_->setCurrentRow(row);
         btnBrowClick();
