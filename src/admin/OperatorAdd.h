@@ -3,7 +3,6 @@
 #include "kit/EntryDialog.h"
 
 class QLineEdit;
-class QPushButton;
 
 // "创建操作员": stays open for the next operator after each save; closes only with "取消".
 class TfrmOperatorAdd : public TEntryDialog {
@@ -24,7 +23,5 @@ private:
     QLineEdit* edtName = nullptr;
     QLineEdit* edtPwd = nullptr;
     QLineEdit* edtPwd1 = nullptr;
-    QPushButton* btnYes = nullptr;
-    QPushButton* btnCancel = nullptr;
     int added_ = 0;
 };

@@ -4,7 +4,6 @@
 
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 // "修改密码": the logged-in operator changes his own password; it takes effect at the next login.
 class TfrmOperatorPwd : public TfrmModalBase {
@@ -20,6 +19,4 @@ private:
     QLineEdit* edtOldPwd = nullptr;
     QLineEdit* edtPwd = nullptr;
     QLineEdit* edtPwd1 = nullptr;
-    QPushButton* btnYes = nullptr;
-    QPushButton* btnCancel = nullptr;
 };

@@ -4,7 +4,6 @@
 
 class ClientDataSet;
 class QLineEdit;
-class QPushButton;
 
 // "请输入数量": the quantity, price and sort number of one route line. The caller stores them.
 class TfrmInputSl : public TfrmModalBase {
@@ -26,6 +25,4 @@ private:
     QLineEdit* edtSl = nullptr;
     QLineEdit* edtPrice = nullptr;
     QLineEdit* edtXh = nullptr;
-    QPushButton* btnOk = nullptr;
-    QPushButton* btnCancel = nullptr;
 };

@@ -1,60 +1,31 @@
 #include "shell/LoginPwd.h"
 
+#include "kit/FieldsDialog.h"
 #include "kit/FormKit.h"
 #include "kit/Guard.h"
 #include "platform/widgets/Messages.h"
 #include "services/Operators.h"
 #include "store/Session.h"
 
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 TfrmLoginPwd::TfrmLoginPwd(QWidget* owner) : TfrmModalBase(owner)
 {
-    setObjectName(QStringLiteral("frmLoginPwd"));
-    setWindowTitle(QStringLiteral("设置密码"));
-
-    lblNote = new QLabel(QStringLiteral("系统管理员的密码还是空的，任何人都能以 001 登录。\n"
-                                        "为安全起见，请现在设置密码；也可以以后在“修改密码”中设置。"),
-                         this);
-    lblNote->setObjectName(QStringLiteral("lblNote"));
+    QLabel* lblNote = MakeLabel(QStringLiteral("系统管理员的密码还是空的，任何人都能以 001 登录。\n"
+                                               "为安全起见，请现在设置密码；也可以以后在“修改密码”中设置。"),
+                                this, QStringLiteral("lblNote"));
     edtPwd = MakeEdit(QStringLiteral("edtPwd"), this, kPasswordMaxLength, EchoMode::Password);
     edtPwd1 = MakeEdit(QStringLiteral("edtPwd1"), this, kPasswordMaxLength, EchoMode::Password);
-    for (QLineEdit* e : {edtPwd, edtPwd1})
-        e->setMinimumWidth(200);
-    btnYes = MakeDialogButton(QStringLiteral("btnYes"), QStringLiteral("保存"), this);
-    btnCancel = MakeDialogButton(QStringLiteral("btnCancel"), QStringLiteral("以后再说"), this);
-
-    auto* form = new QFormLayout;
-    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    form->addRow(QStringLiteral("新密码"), edtPwd);
-    form->addRow(QStringLiteral("新密码确认"), edtPwd1);
-    auto* centred = new QHBoxLayout;
-    centred->addStretch();
-    centred->addLayout(form);
-    centred->addStretch();
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnYes);
-    buttons->addWidget(btnCancel);
-    buttons->addStretch();
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 16);
-    layout->setSpacing(16);
-    layout->addWidget(lblNote);
-    layout->addLayout(centred);
-    layout->addLayout(buttons);
-
-    setTabOrder(edtPwd, edtPwd1);
-    setTabOrder(edtPwd1, btnYes);
-    setTabOrder(btnYes, btnCancel);
-
-    connect(btnYes, &QPushButton::clicked, this, &TfrmLoginPwd::btnYesClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    LayOutFieldsDialog(this, {.name = QStringLiteral("frmLoginPwd"),
+                              .title = QStringLiteral("设置密码"),
+                              .rows = {{QStringLiteral("新密码"), edtPwd}, {QStringLiteral("新密码确认"), edtPwd1}},
+                              .note = lblNote,
+                              .okName = QStringLiteral("btnYes"),
+                              .okCaption = QStringLiteral("保存"),
+                              .cancelCaption = QStringLiteral("以后再说"),
+                              .onOk = [this] { btnYesClick(); },
+                              .look = FieldsLook::Form});
 }
 
 void TfrmLoginPwd::FormShow() { edtPwd->setFocus(); }
