@@ -4,15 +4,12 @@
 
 #include "platform/ResultSet.h"
 #include "services/CodeScheme.h"
-#include "kit/ModalBase.h"
+#include "kit/NodePicker.h"
 
 #include <QVariantMap>
 
 #include <functional>
 #include <optional>
-
-class QPushButton;
-class QTreeWidget;
 
 // What differs between the three kinds.
 struct TreePickerKind {
@@ -25,7 +22,7 @@ struct TreePickerKind {
     std::function<ResultSet()> listInUse;
 };
 
-class TTreePicker : public TfrmModalBase {
+class TTreePicker : public TNodePicker {
     Q_OBJECT
 public:
     TTreePicker(TreePickerKind kind, QWidget* owner);
@@ -38,16 +35,12 @@ public:
 
     // Only a leaf is chosen: on a node with children the first child is selected instead. With
     // an empty catalogue the root is the leaf, and the choice is empty: nothing chosen.
-    void btnOkClick();
+    void btnOkClick() override;
 
     QString SelectedNo() const { return selectedNo_; }
     QString SelectedName() const { return selectedName_; }
     // "[code]name" of the choice, for the caller's field; empty when nothing was chosen.
     QString SelectedText() const;
-
-protected:
-    // Enter chooses (the default button) unless the cancel button has the focus.
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     TreePickerKind kind_;
@@ -55,10 +48,6 @@ private:
     QString currentNo_;
     QString selectedNo_;
     QString selectedName_;
-
-    QTreeWidget* tv = nullptr;
-    QPushButton* btnOk = nullptr;
-    QPushButton* btnCancel = nullptr;
 };
 
 // Runs the picker for a category field: it opens on the category the field holds (owner, when it is

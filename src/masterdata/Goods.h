@@ -3,7 +3,6 @@
 #include "kit/ListForm.h"
 
 class QLineEdit;
-class QPushButton;
 
 // "产品信息": the products of the category chosen in the tree (or found by a keyword), stopped
 // ones in red, and below them the route of the product the user opens: its steps with quantity,
@@ -29,28 +28,25 @@ public:
     void btnMdyGxClick();
     void btnAutoPriceClick();
 
-    bool RouteShown() const { return !routeSpno_.isEmpty(); }
+    bool RouteShown() const;
 
 protected:
     ResultSet LoadRows() override;
     void RunEditor(int row) override;
     void DeleteRecord(int row) override;
     bool MayDelete(int row) override;
-    ResultSet LoadDetailRows(int row) override;
     void CurrentRowChanged(int row) override;
     void CategorySelected() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     enum class Source { Tree, Search };
 
     void runBlankAdd();
-    void closeRoute();
-    void reloadRoute(const QString& gxno = QString());
+    QString routeSpno() const;   // the product whose route is shown; empty while closed
     QString currentSpno() const;
 
     Source source_ = Source::Tree;   // what produced the product list
-    QString routeSpno_;              // the product whose route is shown; empty while closed
+    TDetailLines* route_ = nullptr;
 
     QToolButton* btnAdd = nullptr;
     QToolButton* btnAdd2 = nullptr;
@@ -61,9 +57,4 @@ private:
     QToolButton* btnExportGx = nullptr;
     QToolButton* btnCopy = nullptr;
     QLineEdit* edt = nullptr;
-    QPushButton* btnAddGx = nullptr;
-    QPushButton* btnDelGx = nullptr;
-    QPushButton* btnMdyGx = nullptr;
-    QPushButton* btnAutoPrice = nullptr;
-    QPushButton* btnRef2 = nullptr;
 };
