@@ -3,7 +3,7 @@
 #include "admin/SelOper.h"
 #include "kit/DayRangeFilter.h"
 #include "kit/FormKit.h"
-#include "kit/LookupField.h"
+#include "kit/PickerFilter.h"
 #include "platform/ClientDataSet.h"
 #include "platform/widgets/DBGrid.h"
 #include "services/Logs.h"
@@ -23,10 +23,7 @@ TfrmLog::TfrmLog(QWidget* owner)
 
     auto* area = new QGroupBox(QStringLiteral("操作区"), this);
     days_ = new DayRangeFilter(area, 120);
-    edtOper = new LookupField(OperatorLookup(), area);
-    edtOper->setObjectName(QStringLiteral("edtOper"));
-    edtOper->setDisplay(LookupDisplay::NameOnly);
-    edtOper->setMinimumWidth(140);
+    edtOper = MakePickerFilter(OperatorLookup(), QStringLiteral("edtOper"), area, 140, {Qt::Key_Backspace, Qt::Key_Delete});
     btnQuery = MakeDialogButton(QStringLiteral("btnQuery"), QStringLiteral("查询"), area);
     auto* areaLayout = new QHBoxLayout(area);
     days_->AddToRow(areaLayout, 12);

@@ -3,7 +3,7 @@
 #include "kit/DayRangeFilter.h"
 #include "kit/DetailLines.h"
 #include "kit/FormKit.h"
-#include "kit/LookupField.h"
+#include "kit/PickerFilter.h"
 #include "masterdata/InputSl.h"
 #include "masterdata/SelGoods.h"
 #include "masterdata/SelGx.h"
@@ -33,14 +33,6 @@ const QString kLinesCaption = QStringLiteral("当前订单：");
 
 bool isReviewed(const ClientDataSet& ds, int row) { return ds.value(row, QStringLiteral("check_state")).toInt() == 1; }
 
-// The product filter takes no typing: the picker sets it, Backspace or "." clears it.
-LookupSource productFilter()
-{
-    LookupSource source = GoodsLookup();
-    source.search = {};
-    return source;
-}
-
 } // namespace
 
 TfrmDjData::TfrmDjData(QWidget* owner) : TfrmDjData(owner, Access::Entry) {}
@@ -65,11 +57,8 @@ TfrmDjData::TfrmDjData(QWidget* owner, Access access)
     SetListGroup(QStringLiteral("订单列表(双击或空格键显示工序列表)"));
     days_ = new DayRangeFilter(this, 110);
     days_->SetMonthToDate();
-    edtSp = new LookupField(productFilter(), this);
-    edtSp->setObjectName(QStringLiteral("edtSp"));
-    edtSp->setDisplay(LookupDisplay::NameOnly);
-    edtSp->setClearKeys({Qt::Key_Backspace, Qt::Key_Period});
-    edtSp->setMinimumWidth(150);
+    // The product filter: Backspace or "." clears it.
+    edtSp = MakePickerFilter(GoodsLookup(), QStringLiteral("edtSp"), this, 150, {Qt::Key_Backspace, Qt::Key_Period});
     cboCheck = new QComboBox(this);
     cboCheck->setObjectName(QStringLiteral("cboCheck"));
     cboCheck->addItem(QStringLiteral("全部"), -1);

@@ -3,6 +3,7 @@
 #include "kit/DayRangeFilter.h"
 #include "kit/FormKit.h"
 #include "kit/LookupField.h"
+#include "kit/PickerFilter.h"
 #include "masterdata/SelDepart.h"
 #include "masterdata/SelGoods.h"
 #include "masterdata/SelGx.h"
@@ -92,16 +93,10 @@ std::unique_ptr<TfrmJjdataMdy> makeEditor(JjKind kind, bool shared, QWidget* own
 
 bool isReviewed(const DataRow& row) { return row.value(QStringLiteral("check_state")).toInt() == 1; }
 
-// A filter box over a catalogue: chosen in the picker only, emptied by Backspace, Delete or ".".
+// A filter box over a catalogue, emptied by Backspace, Delete or ".".
 LookupField* makePickerBox(LookupSource source, const QString& name, QWidget* parent)
 {
-    source.search = {};
-    auto* box = new LookupField(std::move(source), parent);
-    box->setObjectName(name);
-    box->setDisplay(LookupDisplay::NameOnly);
-    box->setClearKeys({Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Period});
-    box->setMinimumWidth(110);
-    return box;
+    return MakePickerFilter(std::move(source), name, parent, 110, {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Period});
 }
 
 QComboBox* makeCombo(const QString& name, const QList<std::pair<QString, QString>>& items, QWidget* parent)
