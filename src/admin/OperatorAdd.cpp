@@ -2,6 +2,7 @@
 
 #include "kit/FieldsDialog.h"
 #include "kit/FormKit.h"
+#include "kit/NewPassword.h"
 #include "kit/Guard.h"
 #include "services/Operators.h"
 
@@ -12,18 +13,17 @@ TfrmOperatorAdd::TfrmOperatorAdd(QWidget* owner) : TEntryDialog(owner)
     StartAdd(nullptr, QStringLiteral("创建操作员"));
     edtNo = MakeEdit(QStringLiteral("edtNo"), this, kOperNoMaxLength);
     edtName = MakeEdit(QStringLiteral("edtName"), this, kOperNameMaxLength);
-    edtPwd = MakeEdit(QStringLiteral("edtPwd"), this, kPasswordMaxLength, EchoMode::Password);
-    edtPwd1 = MakeEdit(QStringLiteral("edtPwd1"), this, kPasswordMaxLength, EchoMode::Password);
+    pwd_ = new NewPassword(this);
     LayOutFieldsDialog(this, {.name = QStringLiteral("frmOperatorAdd"),
                               .rows = {{QStringLiteral("操作员编码："), edtNo},
                                        {QStringLiteral("操作员名称："), edtName},
-                                       {QStringLiteral("密    码："), edtPwd},
-                                       {QStringLiteral("确认密码："), edtPwd1}},
+                                       {QStringLiteral("密    码："), pwd_->edtPwd},
+                                       {QStringLiteral("确认密码："), pwd_->edtPwd1}},
                               .okName = QStringLiteral("btnYes"),
                               .okCaption = QStringLiteral("保存"),
                               .onOk = [this] { btnYesClick(); },
                               .look = FieldsLook::Form});
-    SetClearedFields({edtNo, edtName, edtPwd, edtPwd1});
+    SetClearedFields({edtNo, edtName, pwd_->edtPwd, pwd_->edtPwd1});
 }
 
 bool TfrmOperatorAdd::CheckEntry()
@@ -32,15 +32,13 @@ bool TfrmOperatorAdd::CheckEntry()
     TOperator entered;
     entered.operno = edtNo->text();
     entered.opername = edtName->text();
-    entered.pwd = edtPwd->text();
+    entered.pwd = pwd_->text();
     if (const QString refusal = OperatorEntryRefusal(entered); !refusal.isEmpty()) {
         ShowEntryError(refusal);
         return false;
     }
-    if (edtPwd->text() != edtPwd1->text()) {
-        ShowEntryError(QStringLiteral("两次输入的密码不一致"));
+    if (!pwd_->Agrees())
         return false;
-    }
     TOperator op;
     op.operno = edtNo->text();
     op.opername = edtName->text();
@@ -59,7 +57,7 @@ void TfrmOperatorAdd::StoreEntry()
     TOperator op;
     op.operno = edtNo->text();
     op.opername = edtName->text();
-    op.pwd = edtPwd->text();
+    op.pwd = pwd_->text();
     AddOperator(op);
     ++added_;
 }

@@ -2,6 +2,7 @@
 
 #include "kit/EntryDialog.h"
 
+class NewPassword;
 class QLineEdit;
 
 // "创建操作员": stays open for the next operator after each save; closes only with "取消".
@@ -21,7 +22,6 @@ protected:
 private:
     QLineEdit* edtNo = nullptr;
     QLineEdit* edtName = nullptr;
-    QLineEdit* edtPwd = nullptr;
-    QLineEdit* edtPwd1 = nullptr;
+    NewPassword* pwd_ = nullptr;
     int added_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "kit/FieldsDialog.h"
 #include "kit/FormKit.h"
+#include "kit/NewPassword.h"
 #include "kit/Guard.h"
 #include "platform/widgets/Messages.h"
 #include "services/Operators.h"
@@ -15,14 +16,13 @@ TfrmOperatorPwd::TfrmOperatorPwd(QWidget* owner) : TfrmModalBase(owner)
     edtName = new QLabel(this);
     edtName->setObjectName(QStringLiteral("edtName"));
     edtOldPwd = MakeEdit(QStringLiteral("edtOldPwd"), this, kPasswordMaxLength, EchoMode::Password);
-    edtPwd = MakeEdit(QStringLiteral("edtPwd"), this, kPasswordMaxLength, EchoMode::Password);
-    edtPwd1 = MakeEdit(QStringLiteral("edtPwd1"), this, kPasswordMaxLength, EchoMode::Password);
+    pwd_ = new NewPassword(this);
     LayOutFieldsDialog(this, {.name = QStringLiteral("frmOperatorPwd"),
                               .title = QStringLiteral("修改密码"),
                               .rows = {{QStringLiteral("操作员名称"), edtName},
                                        {QStringLiteral("旧密码"), edtOldPwd},
-                                       {QStringLiteral("新密码"), edtPwd},
-                                       {QStringLiteral("新密码确认"), edtPwd1}},
+                                       {QStringLiteral("新密码"), pwd_->edtPwd},
+                                       {QStringLiteral("新密码确认"), pwd_->edtPwd1}},
                               .okName = QStringLiteral("btnYes"),
                               .okCaption = QStringLiteral("保存"),
                               .cancelCaption = QStringLiteral("退出"),
@@ -38,16 +38,10 @@ void TfrmOperatorPwd::FormCreate()
 
 void TfrmOperatorPwd::btnYesClick()
 {
-    if (edtPwd->text() != edtPwd1->text()) {
-        ShowEntryError(QStringLiteral("两次输入的密码不一致"));
+    if (!pwd_->Acceptable())
         return;
-    }
-    if (const QString refusal = PasswordRefusal(edtPwd->text()); !refusal.isEmpty()) {
-        ShowEntryError(refusal);
-        return;
-    }
     // The old password is checked where the new one is written; a wrong one comes back as a refusal.
-    if (!Guard([&] { ChangeOwnPassword(edtOldPwd->text(), edtPwd->text()); }, Failure::EntryError))
+    if (!Guard([&] { ChangeOwnPassword(edtOldPwd->text(), pwd_->text()); }, Failure::EntryError))
         return;
     ShowInfo(QStringLiteral("密码修改成功"));
 }

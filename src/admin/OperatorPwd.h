@@ -2,6 +2,7 @@
 
 #include "kit/ModalBase.h"
 
+class NewPassword;
 class QLabel;
 class QLineEdit;
 
@@ -17,6 +18,5 @@ public:
 private:
     QLabel* edtName = nullptr;
     QLineEdit* edtOldPwd = nullptr;
-    QLineEdit* edtPwd = nullptr;
-    QLineEdit* edtPwd1 = nullptr;
+    NewPassword* pwd_ = nullptr;
 };

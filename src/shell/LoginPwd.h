@@ -2,7 +2,7 @@
 
 #include "kit/ModalBase.h"
 
-class QLineEdit;
+class NewPassword;
 
 // "设置密码": asked right after "001" logs in with the empty password he was delivered with. He
 // types a new password twice and saves it, or declines ("以后再说") and is asked again at his next
@@ -16,6 +16,5 @@ public:
     void btnYesClick();
 
 private:
-    QLineEdit* edtPwd = nullptr;
-    QLineEdit* edtPwd1 = nullptr;
+    NewPassword* pwd_ = nullptr;
 };
