@@ -59,6 +59,16 @@ void TDetailLines::Reload(const QVariant& lineKey)
         parts_.linesGrid->setCurrentRow(line);
 }
 
+void TDetailLines::EditCurrentLine(const std::function<bool(int line)>& edit)
+{
+    const int line = CurrentLine();
+    if (line < 0)
+        return;
+    const QVariant lineKey = parts_.lines->value(line, setup_.lineKeyField);
+    if (edit(line))
+        Reload(lineKey);
+}
+
 void TDetailLines::SetReadOnly()
 {
     readOnly_ = true;

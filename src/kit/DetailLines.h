@@ -69,6 +69,9 @@ public:
     void Close();
     // Shows the lines again and goes back to the line whose key is lineKey, when it is still there.
     void Reload(const QVariant& lineKey = QVariant());
+    // Runs edit over the current line (nothing without one); when it returns true (it changed or
+    // tried to change the line), the lines are read again and the line found again by its key.
+    void EditCurrentLine(const std::function<bool(int line)>& edit);
 
     // Lines only to look at: the edit buttons hidden, a double click on a line does nothing.
     void SetReadOnly();

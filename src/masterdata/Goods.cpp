@@ -260,26 +260,24 @@ void TfrmGoods::btnAddGxClick()
 
 void TfrmGoods::btnMdyGxClick()
 {
-    const int line = route_->CurrentLine();
-    if (line < 0)
-        return;
-    const QString gxno = cdsDetail->value(line, QStringLiteral("gxno")).toString();
-    TfrmInputSl input(this);
-    if (!input.AskLine(*cdsDetail, line))
-        return;
-    Guard([&] { UpdateGoodsGx(routeSpno(), gxno, input.Xh(), input.Price(), input.Sl()); });
-    route_->Reload(gxno);
+    route_->EditCurrentLine([this](int line) {
+        TfrmInputSl input(this);
+        if (!input.AskLine(*cdsDetail, line))
+            return false;
+        const QString gxno = cdsDetail->value(line, QStringLiteral("gxno")).toString();
+        Guard([&] { UpdateGoodsGx(routeSpno(), gxno, input.Xh(), input.Price(), input.Sl()); });
+        return true;
+    });
 }
 
 void TfrmGoods::btnDelGxClick()
 {
-    const int line = route_->CurrentLine();
-    if (line < 0)
-        return;
-    if (!Confirm(QStringLiteral("确认操作吗？")))
-        return;
-    Guard([&] { DeleteGoodsGx(routeSpno(), cdsDetail->value(line, QStringLiteral("gxno")).toString()); });
-    route_->Reload();
+    route_->EditCurrentLine([this](int line) {
+        if (!Confirm(QStringLiteral("确认操作吗？")))
+            return false;
+        Guard([&] { DeleteGoodsGx(routeSpno(), cdsDetail->value(line, QStringLiteral("gxno")).toString()); });
+        return true;
+    });
 }
 
 void TfrmGoods::btnAutoPriceClick()

@@ -283,30 +283,32 @@ void TfrmDjData::btnAddGxClick()
 
 void TfrmDjData::btnDelGxClick()
 {
-    const int line = lines_->CurrentLine();
-    if (line < 0 || refuseReviewed(grid->currentRow()))
-        return;
-    if (VarToFloatOrZero(cdsDetail->value(line, QStringLiteral("oksl"))) > 0) {
-        ShowInfo(QStringLiteral("工序已引用，不能操作"));
-        return;
-    }
-    if (!Confirm(QStringLiteral("确认操作吗？")))
-        return;
-    Guard([&] { DeleteDjdataGx(linesPid(), cdsDetail->value(line, QStringLiteral("xh")).toInt()); });
-    lines_->Reload();
+    lines_->EditCurrentLine([this](int line) {
+        if (refuseReviewed(grid->currentRow()))
+            return false;
+        if (VarToFloatOrZero(cdsDetail->value(line, QStringLiteral("oksl"))) > 0) {
+            ShowInfo(QStringLiteral("工序已引用，不能操作"));
+            return false;
+        }
+        if (!Confirm(QStringLiteral("确认操作吗？")))
+            return false;
+        Guard([&] { DeleteDjdataGx(linesPid(), cdsDetail->value(line, QStringLiteral("xh")).toInt()); });
+        return true;
+    });
 }
 
 void TfrmDjData::btnMdyGxClick()
 {
-    const int line = lines_->CurrentLine();
-    if (line < 0 || refuseReviewed(grid->currentRow()))
-        return;
-    const int xh = cdsDetail->value(line, QStringLiteral("xh")).toInt();
-    TfrmInputSl input(this);
-    if (!input.AskLine(*cdsDetail, line))
-        return;
-    Guard([&] { UpdateDjdataGx(linesPid(), xh, input.Xh(), input.Price(), input.Sl()); });
-    lines_->Reload(xh);
+    lines_->EditCurrentLine([this](int line) {
+        if (refuseReviewed(grid->currentRow()))
+            return false;
+        TfrmInputSl input(this);
+        if (!input.AskLine(*cdsDetail, line))
+            return false;
+        const int xh = cdsDetail->value(line, QStringLiteral("xh")).toInt();
+        Guard([&] { UpdateDjdataGx(linesPid(), xh, input.Xh(), input.Price(), input.Sl()); });
+        return true;
+    });
 }
 
 void TfrmDjData::btnAutoGxClick()

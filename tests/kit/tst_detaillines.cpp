@@ -149,6 +149,18 @@ void TestDetailLines::reloadFindsTheLineAgainAndAFailedReadCloses()
     form.lines->Reload(QStringLiteral("gone"));
     QCOMPARE(form.lineRows()->rowCount(), 3);
 
+    // An edit of the current line reads the lines again, back on that line, only when it says so.
+    form.linesGrid()->setCurrentRow(1);
+    form.data[QStringLiteral("A")] = {QStringLiteral("G2"), QStringLiteral("G9"), QStringLiteral("G1")};
+    form.lines->EditCurrentLine([](int line) { return line != 1; });
+    QCOMPARE(form.lineRows()->rowCount(), 3);
+    QCOMPARE(form.lineRows()->value(1, QStringLiteral("line")).toString(), QStringLiteral("G1"));
+    int edited = -1;
+    form.lines->EditCurrentLine([&](int line) { edited = line; return true; });
+    QCOMPARE(edited, 1);
+    QCOMPARE(form.lines->CurrentLine(), 2);
+    QCOMPARE(form.lineRows()->value(2, QStringLiteral("line")).toString(), QStringLiteral("G1"));
+
     form.failing = QStringLiteral("A");
     form.lines->Reload();
     QCOMPARE(boxes_->count(), 1);
