@@ -261,12 +261,10 @@ void TfrmGoods::btnAddGxClick()
 void TfrmGoods::btnMdyGxClick()
 {
     route_->EditCurrentLine([this](int line) {
-        TfrmInputSl input(this);
-        if (!input.AskLine(*cdsDetail, line))
-            return false;
         const QString gxno = cdsDetail->value(line, QStringLiteral("gxno")).toString();
-        Guard([&] { UpdateGoodsGx(routeSpno(), gxno, input.Xh(), input.Price(), input.Sl()); });
-        return true;
+        return TfrmInputSl::ChangeLine(this, *cdsDetail, line, [&](int xh, double price, double sl) {
+            UpdateGoodsGx(routeSpno(), gxno, xh, price, sl);
+        });
     });
 }
 

@@ -50,6 +50,16 @@ bool TfrmInputSl::AskLine(const ClientDataSet& lines, int row)
     return true;
 }
 
+bool TfrmInputSl::ChangeLine(QWidget* owner, const ClientDataSet& lines, int row,
+                             const std::function<void(int xh, double price, double sl)>& store)
+{
+    TfrmInputSl input(owner);
+    if (!input.AskLine(lines, row))
+        return false;
+    Guard([&] { store(input.Xh(), input.Price(), input.Sl()); });
+    return true;
+}
+
 // The validators admit plain non-negative decimals only; the line's rules are asked all the same.
 double TfrmInputSl::Sl() const { return StrToFloatOrZero(edtSl->text()); }
 double TfrmInputSl::Price() const { return StrToFloatOrZero(edtPrice->text()); }

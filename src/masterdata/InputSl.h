@@ -2,6 +2,8 @@
 
 #include "kit/ModalBase.h"
 
+#include <functional>
+
 class ClientDataSet;
 class QLineEdit;
 
@@ -16,6 +18,10 @@ public:
     // number shown, then asked; a quantity of 0 is refused with "数量不能为0". True when the
     // values are to be stored.
     bool AskLine(const ClientDataSet& lines, int row);
+    // AskLine over a dialog of its own, then the values stored through store (a failure is
+    // shown). True when the values were to be stored.
+    static bool ChangeLine(QWidget* owner, const ClientDataSet& lines, int row,
+                           const std::function<void(int xh, double price, double sl)>& store);
     double Sl() const;
     double Price() const;
     // The sort number is whole: empty counts as 0, a fraction is rounded half away from zero.

@@ -300,14 +300,11 @@ void TfrmDjData::btnDelGxClick()
 void TfrmDjData::btnMdyGxClick()
 {
     lines_->EditCurrentLine([this](int line) {
-        if (refuseReviewed(grid->currentRow()))
-            return false;
-        TfrmInputSl input(this);
-        if (!input.AskLine(*cdsDetail, line))
-            return false;
         const int xh = cdsDetail->value(line, QStringLiteral("xh")).toInt();
-        Guard([&] { UpdateDjdataGx(linesPid(), xh, input.Xh(), input.Price(), input.Sl()); });
-        return true;
+        return !refuseReviewed(grid->currentRow())
+               && TfrmInputSl::ChangeLine(this, *cdsDetail, line, [&](int sortNo, double price, double sl) {
+                      UpdateDjdataGx(linesPid(), xh, sortNo, price, sl);
+                  });
     });
 }
 
