@@ -1,40 +1,38 @@
 #pragma once
 
-#include "kit/InBase.h"
-#include "store/WorkRecords.h"
+#include "kit/ListForm.h"
 
-class ClientDataSet;
-class DBGrid;
-class QDateTimeEdit;
-class QLineEdit;
+class DayRangeFilter;
+class LookupField;
 class QPushButton;
 
-// "查看日志": the operation log of whole days, of every operator or of one, in time order.
-class TfrmLog : public TfrmInBase {
+// "查看日志": the operation log of whole days, of every operator or of one, in time order. A
+// read-only list without the list tools: "查询" in the filter group loads it, nothing else does.
+class TfrmLog : public TListForm {
     Q_OBJECT
 public:
     explicit TfrmLog(QWidget* owner = nullptr);
 
     void FormCreate() override;
+    // Nothing is read before the first "查询".
+    void FormShow() override {}
 
     void btnQueryClick();
+    // The operator filter: Enter in the empty box opens the picker too; Backspace or Delete goes
+    // back to all operators.
     void edtOperButtonClick();
 
 protected:
+    ResultSet LoadRows() override;
+    // The log is only read.
+    void RunEditor(int) override {}
+    void DeleteRecord(int) override {}
+
     // Enter moves to the next control.
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Enter in the empty operator box opens the picker; Backspace or Delete goes back to all
-    // operators. True when the key was used.
-    bool edtOperKeyDown(int key);
-
-    QDateTimeEdit* edtSDT = nullptr;
-    QDateTimeEdit* edtEDT = nullptr;
-    QLineEdit* edtOper = nullptr;
+    DayRangeFilter* days_ = nullptr;
+    LookupField* edtOper = nullptr;
     QPushButton* btnQuery = nullptr;
-    ClientDataSet* cds = nullptr;
-    DBGrid* grid = nullptr;
-    TQryRep rep_;
 };

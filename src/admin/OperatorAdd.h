@@ -2,8 +2,8 @@
 
 #include "kit/EntryDialog.h"
 
+class NewPassword;
 class QLineEdit;
-class QPushButton;
 
 // "创建操作员": stays open for the next operator after each save; closes only with "取消".
 class TfrmOperatorAdd : public TEntryDialog {
@@ -22,9 +22,6 @@ protected:
 private:
     QLineEdit* edtNo = nullptr;
     QLineEdit* edtName = nullptr;
-    QLineEdit* edtPwd = nullptr;
-    QLineEdit* edtPwd1 = nullptr;
-    QPushButton* btnYes = nullptr;
-    QPushButton* btnCancel = nullptr;
+    NewPassword* pwd_ = nullptr;
     int added_ = 0;
 };

@@ -2,9 +2,9 @@
 
 #include "kit/ModalBase.h"
 
+class NewPassword;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 // "修改密码": the logged-in operator changes his own password; it takes effect at the next login.
 class TfrmOperatorPwd : public TfrmModalBase {
@@ -18,8 +18,5 @@ public:
 private:
     QLabel* edtName = nullptr;
     QLineEdit* edtOldPwd = nullptr;
-    QLineEdit* edtPwd = nullptr;
-    QLineEdit* edtPwd1 = nullptr;
-    QPushButton* btnYes = nullptr;
-    QPushButton* btnCancel = nullptr;
+    NewPassword* pwd_ = nullptr;
 };

@@ -1,22 +1,12 @@
 #include "admin/SelOper.h"
 
-#include "kit/FormKit.h"
-#include "kit/Guard.h"
+#include "kit/FormEvents.h"
 #include "services/Operators.h"
 
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
-#include <QPushButton>
 #include <QStyle>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 namespace {
-
-constexpr int kCodeRole = Qt::UserRole;
-constexpr int kNameRole = Qt::UserRole + 1;
 
 // One picture when the node is not selected, another when it is.
 QIcon operatorIcon(const QStyle* style)
@@ -29,47 +19,19 @@ QIcon operatorIcon(const QStyle* style)
 
 } // namespace
 
-TfrmSelOper::TfrmSelOper(QWidget* owner) : TfrmModalBase(owner)
+TfrmSelOper::TfrmSelOper(QWidget* owner)
+    : TNodePicker(owner, QStringLiteral("请选择操作员"), QStringLiteral("操作员列表"), QSize(300, 420))
 {
     setObjectName(QStringLiteral("frmSelOper"));
-    setWindowTitle(QStringLiteral("请选择操作员"));
-    resize(300, 420);
-
-    auto* group = new QGroupBox(QStringLiteral("操作员列表"), this);
-    tv = new QTreeWidget(group);
-    tv->setObjectName(QStringLiteral("tv"));
-    tv->setHeaderHidden(true);
     tv->setRootIsDecorated(false);
-    auto* groupLayout = new QVBoxLayout(group);
-    groupLayout->addWidget(tv);
-
-    const PickerButtons buttons = MakePickerButtons(this);
-    btnOk = buttons.ok;
-    btnCancel = buttons.cancel;
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(group);
-    layout->addLayout(buttons.row);
-
-    connect(btnOk, &QPushButton::clicked, this, &TfrmSelOper::btnOkClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(tv, &QTreeWidget::itemDoubleClicked, this, [this] { btnOkClick(); });
 }
 
 void TfrmSelOper::FormCreate()
 {
-    tv->clear();
-    Guard([this] {
-        const ResultSet rs = GetOperatorList();
-        const QIcon icon = operatorIcon(style());
-        for (int r = 0; r < rs.rowCount(); ++r) {
-            const QString code = rs.value(r, QStringLiteral("operno")).toString();
-            const QString name = rs.value(r, QStringLiteral("opername")).toString();
-            auto* node = new QTreeWidgetItem(tv, {QStringLiteral("[") + code + QStringLiteral("]") + name});
-            node->setData(0, kCodeRole, code);
-            node->setData(0, kNameRole, name);
-            node->setIcon(0, icon);
-        }
-    });
+    FillList([] { return GetOperatorList(); }, QStringLiteral("operno"), QStringLiteral("opername"));
+    const QIcon icon = operatorIcon(style());
+    for (int i = 0; i < tv->topLevelItemCount(); ++i)
+        tv->topLevelItem(i)->setIcon(0, icon);
 }
 
 void TfrmSelOper::btnOkClick()
@@ -77,19 +39,22 @@ void TfrmSelOper::btnOkClick()
     const QTreeWidgetItem* node = tv->currentItem();
     if (!node || !node->isSelected())
         return;
-    operno_ = node->data(0, kCodeRole).toString();
-    opername_ = node->data(0, kNameRole).toString();
+    operno_ = NodeCode(node);
+    opername_ = NodeName(node);
     accept();
 }
 
-void TfrmSelOper::keyPressEvent(QKeyEvent* event)
+LookupSource OperatorLookup()
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (focusWidget() == btnCancel)
-            reject();
-        else
-            btnOkClick();
-        return;
-    }
-    TfrmModalBase::keyPressEvent(event);
+    return {
+        .codeField = QStringLiteral("operno"),
+        .nameField = QStringLiteral("opername"),
+        .pick = [](QWidget* owner, const QString&) -> std::optional<QVariantMap> {
+            TfrmSelOper picker(owner);
+            RunFormCreate(&picker);
+            if (picker.exec() != QDialog::Accepted)
+                return std::nullopt;
+            return QVariantMap{{QStringLiteral("operno"), picker.operno()}, {QStringLiteral("opername"), picker.opername()}};
+        },
+    };
 }

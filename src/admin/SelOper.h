@@ -1,13 +1,10 @@
 #pragma once
 
-#include "kit/ModalBase.h"
-
-class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+#include "kit/LookupField.h"
+#include "kit/NodePicker.h"
 
 // "请选择操作员": every operator as "[code]name"; OK hands back the chosen code and name.
-class TfrmSelOper : public TfrmModalBase {
+class TfrmSelOper : public TNodePicker {
     Q_OBJECT
 public:
     explicit TfrmSelOper(QWidget* owner = nullptr);
@@ -17,16 +14,13 @@ public:
     QString operno() const { return operno_; }
     QString opername() const { return opername_; }
 
-    void btnOkClick();
-
-protected:
-    // Enter chooses (the default button); Esc cancels.
-    void keyPressEvent(QKeyEvent* event) override;
+    // Nothing without a selected node.
+    void btnOkClick() override;
 
 private:
-    QTreeWidget* tv = nullptr;
-    QPushButton* btnOk = nullptr;
-    QPushButton* btnCancel = nullptr;
     QString operno_;
     QString opername_;
 };
+
+// The operator filter of a list: codeField "operno", nameField "opername", chosen in TfrmSelOper.
+LookupSource OperatorLookup();

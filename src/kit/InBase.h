@@ -19,6 +19,9 @@ public:
 protected:
     // FormShow runs when the form is first shown (after Tag is set).
     void showEvent(QShowEvent* event) override;
+    // Enter presses the focused button, or moves to the next control as Tab does. For a form's
+    // keyPressEvent: true when the key was Enter and has been used.
+    bool EnterMovesOn(const QKeyEvent* event);
 
 private:
     bool shown_ = false;

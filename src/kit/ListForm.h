@@ -38,6 +38,8 @@
 
 class ClientDataSet;
 class DBGrid;
+class TDetailLines;
+struct DetailLinesSetup;
 class QGroupBox;
 class QHBoxLayout;
 class QLabel;
@@ -130,6 +132,8 @@ protected:
                        const QString& groupTitle = QString());
     // A button on the detail grid's caption line, after the caption and the buttons before it.
     QPushButton* AddDetailButton(const QString& name, const QString& caption, const std::function<void()>& handler);
+    // The detail grid as lines opened for one row at a time (kit/DetailLines.h), with their buttons.
+    TDetailLines* UseDetailLines(const DetailLinesSetup& setup);
 
     QToolBar* ToolBar1 = nullptr;
     QToolButton* btnRefresh = nullptr;

@@ -7,7 +7,6 @@
 #include "platform/widgets/Messages.h"
 #include "services/CatalogueRules.h"
 
-#include <QAbstractButton>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -251,12 +250,6 @@ void TTreeEditor::btnDelClick()
 
 void TTreeEditor::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (auto* button = qobject_cast<QAbstractButton*>(focusWidget()))
-            button->click();
-        else
-            focusNextChild();
-        return;
-    }
-    TfrmInBase::keyPressEvent(event);
+    if (!EnterMovesOn(event))
+        TfrmInBase::keyPressEvent(event);
 }

@@ -1,43 +1,13 @@
 #include "kit/TreePicker.h"
 
 #include "kit/CodeTree.h"
-#include "kit/FormKit.h"
 #include "kit/LookupField.h"
 
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QPushButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
-TTreePicker::TTreePicker(TreePickerKind kind, QWidget* owner) : TfrmModalBase(owner), kind_(std::move(kind))
+TTreePicker::TTreePicker(TreePickerKind kind, QWidget* owner)
+    : TNodePicker(owner, kind.caption, kind.groupCaption, QSize(320, 440)), kind_(std::move(kind))
 {
-    setWindowTitle(kind_.caption);
-    resize(320, 440);
-
-    auto* group = new QGroupBox(kind_.groupCaption, this);
-    group->setObjectName(QStringLiteral("GroupBox1"));
-    tv = new QTreeWidget(group);
-    tv->setObjectName(QStringLiteral("tv"));
-    tv->setHeaderHidden(true);
-    // A double click chooses; letting it also fold the node would undo the step into a branch.
-    tv->setExpandsOnDoubleClick(false);
-    auto* groupLayout = new QVBoxLayout(group);
-    groupLayout->addWidget(tv);
-
-    const PickerButtons buttons = MakePickerButtons(this);
-    btnOk = buttons.ok;
-    btnCancel = buttons.cancel;
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(group, 1);
-    layout->addLayout(buttons.row);
-
-    connect(btnOk, &QPushButton::clicked, this, &TTreePicker::btnOkClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(tv, &QTreeWidget::itemDoubleClicked, this, [this] { btnOkClick(); });
-
     LoadCodeSteps(kind_.codeKind, steps_);
 }
 
@@ -81,23 +51,14 @@ void TTreePicker::btnOkClick()
         tv->setCurrentItem(node->child(0));
         return;
     }
-    selectedNo_ = node->data(0, kCodeRole).toString();
-    selectedName_ = node->data(0, kNameRole).toString();
+    selectedNo_ = NodeCode(node);
+    selectedName_ = NodeName(node);
     accept();
 }
 
 QString TTreePicker::SelectedText() const
 {
     return selectedNo_.isEmpty() ? QString() : CodeCaption(selectedNo_, selectedName_);
-}
-
-void TTreePicker::keyPressEvent(QKeyEvent* event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && focusWidget() != btnCancel) {
-        btnOkClick();
-        return;
-    }
-    TfrmModalBase::keyPressEvent(event);
 }
 
 std::optional<QVariantMap> PickCategory(TTreePicker& picker, QWidget* owner, const QString& codeField,

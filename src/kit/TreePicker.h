@@ -5,15 +5,12 @@
 #include "kit/ChangeWatch.h"
 #include "platform/ResultSet.h"
 #include "services/CodeScheme.h"
-#include "kit/ModalBase.h"
+#include "kit/NodePicker.h"
 
 #include <QVariantMap>
 
 #include <functional>
 #include <optional>
-
-class QPushButton;
-class QTreeWidget;
 
 // What differs between the three kinds.
 struct TreePickerKind {
@@ -26,7 +23,7 @@ struct TreePickerKind {
     std::function<ResultSet()> listInUse;
 };
 
-class TTreePicker : public TfrmModalBase {
+class TTreePicker : public TNodePicker {
     Q_OBJECT
 public:
     TTreePicker(TreePickerKind kind, QWidget* owner);
@@ -39,7 +36,7 @@ public:
 
     // Only a leaf is chosen: on a node with children the first child is selected instead. With
     // an empty catalogue the root is the leaf, and the choice is empty: nothing chosen.
-    void btnOkClick();
+    void btnOkClick() override;
 
     QString SelectedNo() const { return selectedNo_; }
     QString SelectedName() const { return selectedName_; }
@@ -50,10 +47,6 @@ public:
     // the same node.
     void WatchChanges(RecordKinds kinds);
 
-protected:
-    // Enter chooses (the default button) unless the cancel button has the focus.
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void rebuild(const QString& code);
 
@@ -62,10 +55,6 @@ private:
     QString currentNo_;
     QString selectedNo_;
     QString selectedName_;
-
-    QTreeWidget* tv = nullptr;
-    QPushButton* btnOk = nullptr;
-    QPushButton* btnCancel = nullptr;
 };
 
 // Runs the picker for a category field: it opens on the category the field holds (owner, when it is

@@ -1,5 +1,6 @@
 #include "masterdata/Goods.h"
 
+#include "kit/DetailLines.h"
 #include "kit/FormKit.h"
 #include "masterdata/GoodsGxCopy.h"
 #include "masterdata/GoodsMdy.h"
@@ -17,9 +18,7 @@
 #include "shell/PageHost.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QToolButton>
 
 namespace {
@@ -80,8 +79,6 @@ TfrmGoods::TfrmGoods(QWidget* owner)
         {.field = QStringLiteral("state_desc"), .title = QStringLiteral("状态"), .width = 50},
         {.field = QStringLiteral("mm"), .title = QStringLiteral("备注"), .width = 140},
     });
-    // A double click or Space opens the route, not the dialog.
-    ShowDetailOnRequest([this] { ShowRoute(); });
     SetDeleteQuestion(QStringLiteral("产品包含工序将一并删除，确认吗？"));
     WatchChanges({RecordKind::Goods, RecordKind::GoodsTypes, RecordKind::GoodsGx, RecordKind::Gx}, QStringLiteral("spno"));
 
@@ -99,17 +96,21 @@ TfrmGoods::TfrmGoods(QWidget* owner)
                       {.field = QStringLiteral("pxh"), .title = QStringLiteral("排序号"), .width = 60},
                   },
                   false, QStringLiteral("对应工序"));
-    btnAddGx = AddDetailButton(QStringLiteral("btnAddGx"), QStringLiteral("添加"), [this] { btnAddGxClick(); });
-    btnDelGx = AddDetailButton(QStringLiteral("btnDelGx"), QStringLiteral("删除"), [this] { btnDelGxClick(); });
-    btnMdyGx = AddDetailButton(QStringLiteral("btnMdyGx"), QStringLiteral("修改"), [this] { btnMdyGxClick(); });
-    btnAutoPrice = AddDetailButton(QStringLiteral("btnAutoPrice"), QStringLiteral("更新单价"),
-                                   [this] { btnAutoPriceClick(); });
-    btnRef2 = AddDetailButton(QStringLiteral("btnRef2"), QStringLiteral("刷新"), [this] { ShowRoute(); });
     cdsDetail->setObjectName(QStringLiteral("cdsGx"));
     gridDetail->setObjectName(QStringLiteral("gridGx"));
-    connect(gridDetail, &DBGrid::rowDoubleClicked, this, [this] { Guard([this] { btnMdyGxClick(); }); });
+    route_ = UseDetailLines({.keyField = QStringLiteral("spno"), .countField = QStringLiteral("gxsl"),
+                             .lineKeyField = QStringLiteral("gxno"), .closedCaption = kNoProduct,
+                             .load = [this](int row) { return GetGoodsGxList(cds->value(row, QStringLiteral("spno")).toString()); },
+                             .caption = [this](int row) {
+                                 return QStringLiteral("当前产品：")
+                                        + CodeCaption(cds->value(row, QStringLiteral("spno")).toString(),
+                                                      cds->value(row, QStringLiteral("spname")).toString());
+                             },
+                             .add = [this] { btnAddGxClick(); },
+                             .remove = [this] { btnDelGxClick(); },
+                             .change = [this] { btnMdyGxClick(); },
+                             .extra = {QStringLiteral("btnAutoPrice"), QStringLiteral("更新单价"), [this] { btnAutoPriceClick(); }}});
     connect(edt, &QLineEdit::textChanged, this, &TfrmGoods::edtChange);
-    closeRoute();
 }
 
 // ---- product list
@@ -143,9 +144,9 @@ void TfrmGoods::edtChange(const QString& text)
 
 void TfrmGoods::CurrentRowChanged(int)
 {
-    if (!lblDetail)   // a move announced while the form is still being built
+    if (!route_)   // a move announced while the form is still being built
         return;
-    closeRoute();
+    route_->Close();
 }
 
 QString TfrmGoods::currentSpno() const
@@ -172,47 +173,16 @@ void TfrmGoods::btnCopyClick()
     dialog.exec();
     // The copied route may be that of the product shown.
     if (RouteShown())
-        reloadRoute();
+        route_->Reload();
 }
 
 // ---- route
 
-ResultSet TfrmGoods::LoadDetailRows(int row) { return GetGoodsGxList(cds->value(row, QStringLiteral("spno")).toString()); }
+void TfrmGoods::ShowRoute() { route_->Show(); }
 
-void TfrmGoods::ShowRoute()
-{
-    const int row = grid->currentRow();
-    if (row < 0)
-        return;
-    TListForm::ShowDetail();
-    if (!cdsDetail->isOpen())
-        return;
-    routeSpno_ = cds->value(row, QStringLiteral("spno")).toString();
-    lblDetail->setText(QStringLiteral("当前产品：")
-                       + CodeCaption(routeSpno_, cds->value(row, QStringLiteral("spname")).toString()));
-    for (QPushButton* b : {btnAddGx, btnDelGx, btnMdyGx, btnAutoPrice})
-        b->setEnabled(true);
-    // The step count beside the product follows the route just read.
-    if (cds->value(row, QStringLiteral("gxsl")).toInt() != cdsDetail->rowCount())
-        Guard([&] { cds->setValue(row, QStringLiteral("gxsl"), cdsDetail->rowCount()); });
-}
+bool TfrmGoods::RouteShown() const { return route_->IsOpen(); }
 
-void TfrmGoods::closeRoute()
-{
-    CloseDetail();
-    routeSpno_.clear();
-    lblDetail->setText(kNoProduct);
-    for (QPushButton* b : {btnAddGx, btnDelGx, btnMdyGx, btnAutoPrice})
-        b->setEnabled(false);
-}
-
-void TfrmGoods::reloadRoute(const QString& gxno)
-{
-    ShowRoute();
-    const int row = gxno.isEmpty() ? -1 : cdsDetail->locate(QStringLiteral("gxno"), gxno);
-    if (row >= 0)
-        gridDetail->setCurrentRow(row);
-}
+QString TfrmGoods::routeSpno() const { return route_->Key().toString(); }
 
 void TfrmGoods::btnAddGxClick()
 {
@@ -221,38 +191,34 @@ void TfrmGoods::btnAddGxClick()
     TfrmSelGxMulti picker(this);
     if (picker.exec() != QDialog::Accepted)
         return;
-    Guard([&] { AddGoodsGx(routeSpno_, picker.SelectedGxnos()); });
-    reloadRoute();
+    Guard([&] { AddGoodsGx(routeSpno(), picker.SelectedGxnos()); });
+    route_->Reload();
 }
 
 void TfrmGoods::btnMdyGxClick()
 {
-    const int line = gridDetail->currentRow();
-    if (!RouteShown() || line < 0)
-        return;
-    const QString gxno = cdsDetail->value(line, QStringLiteral("gxno")).toString();
-    TfrmInputSl input(this);
-    if (!input.AskLine(*cdsDetail, line))
-        return;
-    Guard([&] { UpdateGoodsGx(routeSpno_, gxno, input.Xh(), input.Price(), input.Sl()); });
-    reloadRoute(gxno);
+    route_->EditCurrentLine([this](int line) {
+        const QString gxno = cdsDetail->value(line, QStringLiteral("gxno")).toString();
+        return TfrmInputSl::ChangeLine(this, *cdsDetail, line, [&](int xh, double price, double sl) {
+            UpdateGoodsGx(routeSpno(), gxno, xh, price, sl);
+        });
+    });
 }
 
 void TfrmGoods::btnDelGxClick()
 {
-    const int line = gridDetail->currentRow();
-    if (!RouteShown() || line < 0)
-        return;
-    if (!Confirm(QStringLiteral("确认操作吗？")))
-        return;
-    Guard([&] { DeleteGoodsGx(routeSpno_, cdsDetail->value(line, QStringLiteral("gxno")).toString()); });
-    reloadRoute();
+    route_->EditCurrentLine([this](int line) {
+        if (!Confirm(QStringLiteral("确认操作吗？")))
+            return false;
+        Guard([&] { DeleteGoodsGx(routeSpno(), cdsDetail->value(line, QStringLiteral("gxno")).toString()); });
+        return true;
+    });
 }
 
 void TfrmGoods::btnAutoPriceClick()
 {
     if (!RouteShown() || !Confirm(QStringLiteral("确认操作吗？")))
         return;
-    Guard([&] { RepriceGoodsGx(routeSpno_); });
-    reloadRoute();
+    Guard([&] { RepriceGoodsGx(routeSpno()); });
+    route_->Reload();
 }

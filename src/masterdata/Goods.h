@@ -3,7 +3,7 @@
 #include "kit/CatalogueList.h"
 
 class QLineEdit;
-class QPushButton;
+class TDetailLines;
 
 // "产品信息": the products of the category chosen in the tree (or found by a keyword), stopped
 // ones in red, and below them the route of the product the user opens: its steps with quantity,
@@ -25,11 +25,10 @@ public:
     void btnMdyGxClick();
     void btnAutoPriceClick();
 
-    bool RouteShown() const { return !routeSpno_.isEmpty(); }
+    bool RouteShown() const;
 
 protected:
     ResultSet LoadRows() override;
-    ResultSet LoadDetailRows(int row) override;
     void CurrentRowChanged(int row) override;
     void ReopenDetail() override { ShowRoute(); }
     void CategorySelected() override;
@@ -37,20 +36,14 @@ protected:
 private:
     enum class Source { Tree, Search };
 
-    void closeRoute();
-    void reloadRoute(const QString& gxno = QString());
+    QString routeSpno() const;   // the product whose route is shown; empty while closed
     QString currentSpno() const;
 
     Source source_ = Source::Tree;   // what produced the product list
-    QString routeSpno_;              // the product whose route is shown; empty while closed
+    TDetailLines* route_ = nullptr;
 
     QToolButton* btnImportGx = nullptr;
     QToolButton* btnExportGx = nullptr;
     QToolButton* btnCopy = nullptr;
     QLineEdit* edt = nullptr;
-    QPushButton* btnAddGx = nullptr;
-    QPushButton* btnDelGx = nullptr;
-    QPushButton* btnMdyGx = nullptr;
-    QPushButton* btnAutoPrice = nullptr;
-    QPushButton* btnRef2 = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "masterdata/GoodsGxCopy.h"
 
-#include "kit/FormKit.h"
+#include "kit/FieldsDialog.h"
 #include "kit/Guard.h"
 #include "kit/LookupField.h"
 #include "masterdata/SelGoods.h"
@@ -8,44 +8,17 @@
 #include "services/CatalogueRules.h"
 #include "services/GoodsGx.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QPushButton>
-#include <QVBoxLayout>
-
 TfrmGoodsGxCopy::TfrmGoodsGxCopy(QWidget* owner) : TfrmModalBase(owner)
 {
-    setObjectName(QStringLiteral("frmGoodsGxCopy"));
-    setWindowTitle(QStringLiteral("请选择产品"));
-
     edtSp = new LookupField(GoodsLookup(), this);
     edtSp->setObjectName(QStringLiteral("edtSp"));
     edtSp2 = new LookupField(GoodsLookup(), this);
     edtSp2->setObjectName(QStringLiteral("edtSp2"));
-    auto* fields = new QGridLayout;
-    fields->setHorizontalSpacing(10);
-    fields->setVerticalSpacing(10);
-    fields->addWidget(MakeLabel(QStringLiteral("来源产品"), this), 0, 0);
-    fields->addWidget(edtSp, 0, 1);
-    fields->addWidget(MakeLabel(QStringLiteral("目标产品"), this), 1, 0);
-    fields->addWidget(edtSp2, 1, 1);
-
-    btnOk = MakeDialogButton(QStringLiteral("btnOk"), QStringLiteral("确定"), this);
-    btnCancel = MakeDialogButton(QStringLiteral("btnCancel"), QStringLiteral("取消"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 18, 20, 14);
-    column->setSpacing(16);
-    column->addLayout(fields);
-    column->addLayout(buttons);
-    setFixedSize(360, 150);
-
-    connect(btnOk, &QPushButton::clicked, this, &TfrmGoodsGxCopy::btnOkClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    LayOutFieldsDialog(this, {.name = QStringLiteral("frmGoodsGxCopy"),
+                              .title = QStringLiteral("请选择产品"),
+                              .rows = {{QStringLiteral("来源产品"), edtSp}, {QStringLiteral("目标产品"), edtSp2}},
+                              .onOk = [this] { btnOkClick(); },
+                              .fixedSize = QSize(360, 150)});
 }
 
 void TfrmGoodsGxCopy::btnOkClick()

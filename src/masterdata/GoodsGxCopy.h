@@ -3,7 +3,6 @@
 #include "kit/ModalBase.h"
 
 class LookupField;
-class QPushButton;
 
 // "请选择产品": copies the route of one product to another that has none yet.
 class TfrmGoodsGxCopy : public TfrmModalBase {
@@ -17,6 +16,4 @@ public:
 private:
     LookupField* edtSp = nullptr;
     LookupField* edtSp2 = nullptr;
-    QPushButton* btnOk = nullptr;
-    QPushButton* btnCancel = nullptr;
 };

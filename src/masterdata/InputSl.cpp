@@ -1,5 +1,6 @@
 #include "masterdata/InputSl.h"
 
+#include "kit/FieldsDialog.h"
 #include "kit/FormKit.h"
 #include "kit/Guard.h"
 #include "platform/ClientDataSet.h"
@@ -8,46 +9,19 @@
 #include "platform/widgets/Messages.h"
 #include "services/CatalogueRules.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 TfrmInputSl::TfrmInputSl(QWidget* owner) : TfrmModalBase(owner)
 {
-    setObjectName(QStringLiteral("frmInputSl"));
-    setWindowTitle(QStringLiteral("请输入数量"));
-
     edtSl = MakeDecimalEdit(QStringLiteral("edtSl"), this, 5);
     edtPrice = MakeDecimalEdit(QStringLiteral("edtPrice"), this, 5);
     edtXh = MakeDecimalEdit(QStringLiteral("edtXh"), this, 5);
-    auto* fields = new QGridLayout;
-    fields->setHorizontalSpacing(10);
-    fields->setVerticalSpacing(10);
-    fields->addWidget(MakeLabel(QStringLiteral("数  量"), this), 0, 0);
-    fields->addWidget(edtSl, 0, 1);
-    fields->addWidget(MakeLabel(QStringLiteral("单  价"), this), 1, 0);
-    fields->addWidget(edtPrice, 1, 1);
-    fields->addWidget(MakeLabel(QStringLiteral("排序号"), this), 2, 0);
-    fields->addWidget(edtXh, 2, 1);
-
-    btnOk = MakeDialogButton(QStringLiteral("btnOk"), QStringLiteral("确定"), this);
-    btnCancel = MakeDialogButton(QStringLiteral("btnCancel"), QStringLiteral("取消"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 18, 20, 14);
-    column->setSpacing(16);
-    column->addLayout(fields);
-    column->addLayout(buttons);
-    setFixedSize(280, 190);
-
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    LayOutFieldsDialog(this, {.name = QStringLiteral("frmInputSl"),
+                              .title = QStringLiteral("请输入数量"),
+                              .rows = {{QStringLiteral("数  量"), edtSl},
+                                       {QStringLiteral("单  价"), edtPrice},
+                                       {QStringLiteral("排序号"), edtXh}},
+                              .fixedSize = QSize(280, 190)});
 }
 
 void TfrmInputSl::SetValues(double sl, double price, double xh)
@@ -73,6 +47,16 @@ bool TfrmInputSl::AskLine(const ClientDataSet& lines, int row)
         ShowInfo(problem.text);
         return false;
     }
+    return true;
+}
+
+bool TfrmInputSl::ChangeLine(QWidget* owner, const ClientDataSet& lines, int row,
+                             const std::function<void(int xh, double price, double sl)>& store)
+{
+    TfrmInputSl input(owner);
+    if (!input.AskLine(lines, row))
+        return false;
+    Guard([&] { store(input.Xh(), input.Price(), input.Sl()); });
     return true;
 }
 

@@ -2,9 +2,10 @@
 
 #include "kit/ModalBase.h"
 
+#include <functional>
+
 class ClientDataSet;
 class QLineEdit;
-class QPushButton;
 
 // "请输入数量": the quantity, price and sort number of one route line. The caller stores them.
 class TfrmInputSl : public TfrmModalBase {
@@ -17,6 +18,10 @@ public:
     // number shown, then asked; a quantity of 0 is refused with "数量不能为0". True when the
     // values are to be stored.
     bool AskLine(const ClientDataSet& lines, int row);
+    // AskLine over a dialog of its own, then the values stored through store (a failure is
+    // shown). True when the values were to be stored.
+    static bool ChangeLine(QWidget* owner, const ClientDataSet& lines, int row,
+                           const std::function<void(int xh, double price, double sl)>& store);
     double Sl() const;
     double Price() const;
     // The sort number is whole: empty counts as 0, a fraction is rounded half away from zero.
@@ -26,6 +31,4 @@ private:
     QLineEdit* edtSl = nullptr;
     QLineEdit* edtPrice = nullptr;
     QLineEdit* edtXh = nullptr;
-    QPushButton* btnOk = nullptr;
-    QPushButton* btnCancel = nullptr;
 };

@@ -3,7 +3,6 @@
 #include "kit/ModalBase.h"
 
 class QLineEdit;
-class QPushButton;
 
 // "请输入数量": one worker's share factor and fixed unit price for a step.
 class TfrmInputXs : public TfrmModalBase {
@@ -26,6 +25,4 @@ protected:
 private:
     QLineEdit* edtXs = nullptr;
     QLineEdit* edtXje = nullptr;
-    QPushButton* btnOk = nullptr;
-    QPushButton* btnCancel = nullptr;
 };

@@ -1,12 +1,13 @@
 #include "production/DjData.h"
 
+#include "kit/DayRangeFilter.h"
+#include "kit/DetailLines.h"
 #include "kit/FormKit.h"
-#include "kit/LookupField.h"
+#include "kit/PickerFilter.h"
 #include "masterdata/InputSl.h"
 #include "masterdata/SelGoods.h"
 #include "masterdata/SelGx.h"
 #include "platform/ClientDataSet.h"
-#include "platform/DateText.h"
 #include "platform/Numbers.h"
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/GridExport.h"
@@ -17,13 +18,10 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -34,26 +32,6 @@ const QString kReviewed = QStringLiteral("已审核，不允许操作");
 const QString kLinesCaption = QStringLiteral("当前订单：");
 
 bool isReviewed(const ClientDataSet& ds, int row) { return ds.value(row, QStringLiteral("check_state")).toInt() == 1; }
-
-// Shows the date only; the time of day it carries makes the range cover whole days.
-QDateTimeEdit* makeDayPicker(const QString& name, QTime timeOfDay, QWidget* parent)
-{
-    auto* picker = new QDateTimeEdit(parent);
-    picker->setObjectName(name);
-    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    picker->setCalendarPopup(true);
-    picker->setTime(timeOfDay);
-    picker->setMinimumWidth(110);
-    return picker;
-}
-
-// The product filter takes no typing: the picker sets it, Backspace or "." clears it.
-LookupSource productFilter()
-{
-    LookupSource source = GoodsLookup();
-    source.search = {};
-    return source;
-}
 
 } // namespace
 
@@ -77,16 +55,10 @@ TfrmDjData::TfrmDjData(QWidget* owner, Access access)
     connect(btnRefresh, &QToolButton::clicked, this, &TfrmDjData::reload);
 
     SetListGroup(QStringLiteral("订单列表(双击或空格键显示工序列表)"));
-    edtSDT = makeDayPicker(QStringLiteral("edtSDT"), QTime(0, 0, 0), this);
-    edtEDT = makeDayPicker(QStringLiteral("edtEDT"), QTime(23, 59, 59), this);
-    const QDate today = QDate::currentDate();
-    edtSDT->setDate(QDate(today.year(), today.month(), 1));
-    edtEDT->setDate(today);
-    edtSp = new LookupField(productFilter(), this);
-    edtSp->setObjectName(QStringLiteral("edtSp"));
-    edtSp->setDisplay(LookupDisplay::NameOnly);
-    edtSp->setClearKeys({Qt::Key_Backspace, Qt::Key_Period});
-    edtSp->setMinimumWidth(150);
+    days_ = new DayRangeFilter(this, 110);
+    days_->SetMonthToDate();
+    // The product filter: Backspace or "." clears it.
+    edtSp = MakePickerFilter(GoodsLookup(), QStringLiteral("edtSp"), this, 150, {Qt::Key_Backspace, Qt::Key_Period});
     cboCheck = new QComboBox(this);
     cboCheck->setObjectName(QStringLiteral("cboCheck"));
     cboCheck->addItem(QStringLiteral("全部"), -1);
@@ -96,9 +68,8 @@ TfrmDjData::TfrmDjData(QWidget* owner, Access access)
     edtOrderNo->setMaximumWidth(160);
     auto* filter = new QHBoxLayout;
     filter->setContentsMargins(4, 4, 4, 2);
-    for (auto [caption, field] : {std::pair<QString, QWidget*>{QStringLiteral("起始日期"), edtSDT},
-                                  {QStringLiteral("终止日期"), edtEDT},
-                                  {QStringLiteral("产品"), edtSp},
+    days_->AddToRow(filter, 8);
+    for (auto [caption, field] : {std::pair<QString, QWidget*>{QStringLiteral("产品"), edtSp},
                                   {QStringLiteral("是否审核"), cboCheck},
                                   {QStringLiteral("订单号"), edtOrderNo}}) {
         filter->addWidget(MakeLabel(caption, this));
@@ -135,10 +106,6 @@ TfrmDjData::TfrmDjData(QWidget* owner, Access access)
         {.field = QStringLiteral("mm"), .title = QStringLiteral("备注"), .width = 140},
     });
     grid->setRedRows([](const DataRow& row) { return row.value(QStringLiteral("check_state")).toInt() != 1; });
-    // A double click opens the lines, not the dialog.
-    disconnect(grid, &DBGrid::rowDoubleClicked, this, nullptr);
-    connect(grid, &DBGrid::rowDoubleClicked, this, [this] { ShowLines(); });
-    grid->view()->installEventFilter(this);
     SetDeleteQuestion(QStringLiteral("订单包含的工序也将删除，继续吗？"));
     SetReloadAfterEditor(false);
     WatchChanges({RecordKind::Djdata, RecordKind::Jjdata, RecordKind::Goods, RecordKind::Gx}, QStringLiteral("pid"));
@@ -160,15 +127,22 @@ TfrmDjData::TfrmDjData(QWidget* owner, Access access)
                   },
                   false, QStringLiteral("工序列表"));
     // The caption carries the order: "当前订单：" then "--" or order number/product code/name.
-    lblSp = lblDetail;
-    lblSp->setObjectName(QStringLiteral("lblSp"));
-    btnAddGx = AddDetailButton(QStringLiteral("btnAddGx"), QStringLiteral("添加"), [this] { btnAddGxClick(); });
-    btnDelGx = AddDetailButton(QStringLiteral("btnDelGx"), QStringLiteral("删除"), [this] { btnDelGxClick(); });
-    btnMdyGx = AddDetailButton(QStringLiteral("btnMdyGx"), QStringLiteral("修改"), [this] { btnMdyGxClick(); });
-    btnAutoGx = AddDetailButton(QStringLiteral("btnAutoGx"), QStringLiteral("自动生成"), [this] { btnAutoGxClick(); });
-    btnRef2 = AddDetailButton(QStringLiteral("btnRef2"), QStringLiteral("刷新"), [this] { ShowLines(); });
+    lblDetail->setObjectName(QStringLiteral("lblSp"));
     cdsDetail->setObjectName(QStringLiteral("cdsGx"));
     gridDetail->setObjectName(QStringLiteral("gridGx"));
+    lines_ = UseDetailLines({
+        .keyField = QStringLiteral("pid"), .countField = QStringLiteral("gxcount"), .lineKeyField = QStringLiteral("xh"),
+        .closedCaption = kLinesCaption + QStringLiteral("--"),
+        .load = [this](int row) { return GetDjdataGxList(cds->value(row, QStringLiteral("pid")).toInt()); },
+        .caption = [this](int row) {
+            const QStringList names{cds->value(row, QStringLiteral("orderno")).toString(),
+                                    cds->value(row, QStringLiteral("spno")).toString(),
+                                    cds->value(row, QStringLiteral("spname")).toString()};
+            return kLinesCaption + names.join(QLatin1Char('/'));
+        },
+        .add = [this] { btnAddGxClick(); }, .remove = [this] { btnDelGxClick(); }, .change = [this] { btnMdyGxClick(); },
+        .extra = {.name = QStringLiteral("btnAutoGx"), .caption = QStringLiteral("自动生成"), .handler = [this] { btnAutoGxClick(); }},
+    });
 
     if (access_ == Access::Query) {
         auto* column = static_cast<QVBoxLayout*>(layout());
@@ -179,10 +153,7 @@ TfrmDjData::TfrmDjData(QWidget* owner, Access access)
         for (QAction* a : ToolBar1->actions())
             if (tools.contains(ToolBar1->widgetForAction(a)))
                 a->setVisible(false);
-        for (QPushButton* b : {btnAddGx, btnDelGx, btnMdyGx, btnAutoGx})
-            b->hide();
-    } else {
-        connect(gridDetail, &DBGrid::rowDoubleClicked, this, [this] { Guard([this] { btnMdyGxClick(); }); });
+        lines_->SetReadOnly();
     }
     CurrentRowChanged(-1);
 }
@@ -198,8 +169,8 @@ void TfrmDjData::FormShow()
 ResultSet TfrmDjData::LoadRows()
 {
     qry_.djtype = kDjtypeOrder;
-    qry_.djdate = DateText(edtSDT->date());
-    qry_.djdate2 = DateText(edtEDT->date());
+    qry_.djdate = days_->StartDate();
+    qry_.djdate2 = days_->EndDate();
     qry_.orderno = edtOrderNo->text().trimmed();
     qry_.spno = edtSp->code();
     qry_.check_state = cboCheck->currentData().toInt();
@@ -214,15 +185,15 @@ void TfrmDjData::reload()
 
 void TfrmDjData::CurrentRowChanged(int row)
 {
-    if (!btnUnCheck || !lblSp)   // a move announced while the form is still being built
+    if (!btnUnCheck || !lines_)   // a move announced while the form is still being built
         return;
     btnCheck->setEnabled(row >= 0 && !isReviewed(*cds, row));
     btnUnCheck->setEnabled(row >= 0 && isReviewed(*cds, row));
     // The lines follow the order the clerk is on.
     if (row >= 0)
-        ShowLines();
+        lines_->Show();
     else
-        closeLines();
+        lines_->Close();
 }
 
 int TfrmDjData::currentPid() const
@@ -291,44 +262,11 @@ void TfrmDjData::btnExportClick() { ExportGridToXls(grid, ExportNameOfRange(wind
 
 // ---- lines
 
-ResultSet TfrmDjData::LoadDetailRows(int row) { return GetDjdataGxList(cds->value(row, QStringLiteral("pid")).toInt()); }
+void TfrmDjData::ShowLines() { lines_->Show(); }
 
-void TfrmDjData::ShowLines()
-{
-    const int row = grid->currentRow();
-    if (row < 0)
-        return;
-    TListForm::ShowDetail();
-    if (!cdsDetail->isOpen())
-        return;
-    linesPid_ = cds->value(row, QStringLiteral("pid")).toInt();
-    lblSp->setText(kLinesCaption + QStringList{cds->value(row, QStringLiteral("orderno")).toString(),
-                                               cds->value(row, QStringLiteral("spno")).toString(),
-                                               cds->value(row, QStringLiteral("spname")).toString()}
-                                       .join(QLatin1Char('/')));
-    for (QPushButton* b : {btnAddGx, btnDelGx, btnMdyGx, btnAutoGx})
-        b->setEnabled(true);
-    // The step count beside the order follows the lines just read.
-    if (cds->value(row, QStringLiteral("gxcount")).toInt() != cdsDetail->rowCount())
-        Guard([&] { cds->setValue(row, QStringLiteral("gxcount"), cdsDetail->rowCount()); });
-}
+bool TfrmDjData::LinesShown() const { return lines_->IsOpen(); }
 
-void TfrmDjData::closeLines()
-{
-    CloseDetail();
-    linesPid_ = 0;
-    lblSp->setText(kLinesCaption + QStringLiteral("--"));
-    for (QPushButton* b : {btnAddGx, btnDelGx, btnMdyGx, btnAutoGx})
-        b->setEnabled(false);
-}
-
-void TfrmDjData::reloadLines(int xh)
-{
-    ShowLines();
-    const int row = xh < 0 ? -1 : cdsDetail->locate(QStringLiteral("xh"), xh);
-    if (row >= 0)
-        gridDetail->setCurrentRow(row);
-}
+int TfrmDjData::linesPid() const { return lines_->Key().toInt(); }
 
 void TfrmDjData::btnAddGxClick()
 {
@@ -340,36 +278,35 @@ void TfrmDjData::btnAddGxClick()
     const QString gxno = picker.SelectedGxno();
     if (gxno.isEmpty())
         return;
-    Guard([&] { AddDjdataGx(linesPid_, gxno); });
-    reloadLines();
+    Guard([&] { AddDjdataGx(linesPid(), gxno); });
+    lines_->Reload();
 }
 
 void TfrmDjData::btnDelGxClick()
 {
-    const int line = gridDetail->currentRow();
-    if (!LinesShown() || line < 0 || refuseReviewed(grid->currentRow()))
-        return;
-    if (VarToFloatOrZero(cdsDetail->value(line, QStringLiteral("oksl"))) > 0) {
-        ShowInfo(QStringLiteral("工序已引用，不能操作"));
-        return;
-    }
-    if (!Confirm(QStringLiteral("确认操作吗？")))
-        return;
-    Guard([&] { DeleteDjdataGx(linesPid_, cdsDetail->value(line, QStringLiteral("xh")).toInt()); });
-    reloadLines();
+    lines_->EditCurrentLine([this](int line) {
+        if (refuseReviewed(grid->currentRow()))
+            return false;
+        if (VarToFloatOrZero(cdsDetail->value(line, QStringLiteral("oksl"))) > 0) {
+            ShowInfo(QStringLiteral("工序已引用，不能操作"));
+            return false;
+        }
+        if (!Confirm(QStringLiteral("确认操作吗？")))
+            return false;
+        Guard([&] { DeleteDjdataGx(linesPid(), cdsDetail->value(line, QStringLiteral("xh")).toInt()); });
+        return true;
+    });
 }
 
 void TfrmDjData::btnMdyGxClick()
 {
-    const int line = gridDetail->currentRow();
-    if (!LinesShown() || line < 0 || refuseReviewed(grid->currentRow()))
-        return;
-    const int xh = cdsDetail->value(line, QStringLiteral("xh")).toInt();
-    TfrmInputSl input(this);
-    if (!input.AskLine(*cdsDetail, line))
-        return;
-    Guard([&] { UpdateDjdataGx(linesPid_, xh, input.Xh(), input.Price(), input.Sl()); });
-    reloadLines(xh);
+    lines_->EditCurrentLine([this](int line) {
+        const int xh = cdsDetail->value(line, QStringLiteral("xh")).toInt();
+        return !refuseReviewed(grid->currentRow())
+               && TfrmInputSl::ChangeLine(this, *cdsDetail, line, [&](int sortNo, double price, double sl) {
+                      UpdateDjdataGx(linesPid(), xh, sortNo, price, sl);
+                  });
+    });
 }
 
 void TfrmDjData::btnAutoGxClick()
@@ -386,23 +323,13 @@ void TfrmDjData::btnAutoGxClick()
     // Only lines that exist can be lost.
     if (cdsDetail->rowCount() > 0 && !Confirm(QStringLiteral("本操作将清除订单原有工序，确认吗？")))
         return;
-    const int pid = linesPid_;
+    const int pid = linesPid();
     if (Guard([&] { GenerateDjdataGx(pid); }))
         ShowInfo(QStringLiteral("操作完成"));
-    reloadLines();
+    lines_->Reload();
 }
 
 // ---- keys
-
-bool TfrmDjData::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == grid->view() && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
-        ShowLines();
-        return true;
-    }
-    return TListForm::eventFilter(watched, event);
-}
 
 void TfrmDjData::keyPressEvent(QKeyEvent* event)
 {

@@ -3,12 +3,10 @@
 #include "kit/ListForm.h"
 #include "store/WorkRecords.h"
 
+class DayRangeFilter;
 class LookupField;
 class QComboBox;
-class QDateTimeEdit;
-class QLabel;
 class QLineEdit;
-class QPushButton;
 
 // "订单录入": the orders of a date range, unreviewed ones in red, with review and export, and
 // under them the lines of the current order (again on double click, Space or "刷新"): steps with quantity,
@@ -30,7 +28,7 @@ public:
     void btnMdyGxClick();
     void btnAutoGxClick();
 
-    bool LinesShown() const { return linesPid_ > 0; }
+    bool LinesShown() const;
 
 protected:
     // The query variant shows the same lists and changes nothing.
@@ -41,37 +39,27 @@ protected:
     void RunEditor(int row) override;
     void DeleteRecord(int row) override;
     bool MayDelete(int row) override;
-    ResultSet LoadDetailRows(int row) override;
     void CurrentRowChanged(int row) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void reload();
     void setReview(int state);
-    void closeLines();
-    void reloadLines(int xh = -1);
+    int linesPid() const;   // the order whose lines are shown; 0 while closed
     bool refuseReviewed(int row);
     int currentPid() const;
 
     Access access_;
     TQryRep qry_;
-    int linesPid_ = 0;   // the order whose lines are shown; 0 while closed
+    TDetailLines* lines_ = nullptr;
 
     QToolButton* btnAdd = nullptr;
     QToolButton* btnCheck = nullptr;
     QToolButton* btnUnCheck = nullptr;
     QToolButton* btnExport = nullptr;
-    QDateTimeEdit* edtSDT = nullptr;
-    QDateTimeEdit* edtEDT = nullptr;
+    DayRangeFilter* days_ = nullptr;
     LookupField* edtSp = nullptr;
     QComboBox* cboCheck = nullptr;
     QLineEdit* edtOrderNo = nullptr;
     QLabel* lblHint = nullptr;
-    QLabel* lblSp = nullptr;
-    QPushButton* btnAddGx = nullptr;
-    QPushButton* btnDelGx = nullptr;
-    QPushButton* btnMdyGx = nullptr;
-    QPushButton* btnAutoGx = nullptr;
-    QPushButton* btnRef2 = nullptr;
 };

@@ -1,13 +1,14 @@
 #include "production/JjDataList.h"
 
+#include "kit/DayRangeFilter.h"
 #include "kit/FormKit.h"
 #include "kit/LookupField.h"
+#include "kit/PickerFilter.h"
 #include "masterdata/SelDepart.h"
 #include "masterdata/SelGoods.h"
 #include "masterdata/SelGx.h"
 #include "masterdata/SelPerson.h"
 #include "platform/ClientDataSet.h"
-#include "platform/DateText.h"
 #include "platform/Numbers.h"
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/GridExport.h"
@@ -21,11 +22,9 @@
 #include "services/Settings.h"
 #include "store/Session.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -93,28 +92,10 @@ std::unique_ptr<TfrmJjdataMdy> makeEditor(JjKind kind, bool shared, QWidget* own
 
 bool isReviewed(const DataRow& row) { return row.value(QStringLiteral("check_state")).toInt() == 1; }
 
-// Shows the date only; the time of day it carries makes the range cover whole days.
-QDateTimeEdit* makeDayPicker(const QString& name, QTime timeOfDay, QWidget* parent)
-{
-    auto* picker = new QDateTimeEdit(parent);
-    picker->setObjectName(name);
-    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    picker->setCalendarPopup(true);
-    picker->setTime(timeOfDay);
-    picker->setMinimumWidth(110);
-    return picker;
-}
-
-// A filter box over a catalogue: chosen in the picker only, emptied by Backspace, Delete or ".".
+// A filter box over a catalogue, emptied by Backspace, Delete or ".".
 LookupField* makePickerBox(LookupSource source, const QString& name, QWidget* parent)
 {
-    source.search = {};
-    auto* box = new LookupField(std::move(source), parent);
-    box->setObjectName(name);
-    box->setDisplay(LookupDisplay::NameOnly);
-    box->setClearKeys({Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Period});
-    box->setMinimumWidth(110);
-    return box;
+    return MakePickerFilter(std::move(source), name, parent, 110, {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Period});
 }
 
 QComboBox* makeCombo(const QString& name, const QList<std::pair<QString, QString>>& items, QWidget* parent)
@@ -209,9 +190,8 @@ void TJjDataList::buildFilter(const QString& titlePanel)
 {
     auto* area = new QWidget(this);
     area->setObjectName(QStringLiteral("pnlFilter"));
-    edtSDT = makeDayPicker(QStringLiteral("edtSDT"), QTime(0, 0, 0), area);
-    edtEDT = makeDayPicker(QStringLiteral("edtEDT"), QTime(23, 59, 59), area);
-    setMonthToDate();
+    days_ = new DayRangeFilter(area, 110);
+    days_->SetMonthToDate();
     edtOrderNo = new LookupField(DjTextLookup(), area);
     edtOrderNo->setObjectName(QStringLiteral("edtOrderNo"));
     edtOrderNo->setDisplay(LookupDisplay::CodeOnly);
@@ -244,8 +224,7 @@ void TJjDataList::buildFilter(const QString& titlePanel)
         grid2->addWidget(MakeLabel(caption, area), row, column);
         grid2->addWidget(field, row, column + 1);
     };
-    add(0, QStringLiteral("起始日期"), edtSDT);
-    add(1, QStringLiteral("终止日期"), edtEDT);
+    days_->AddToGrid(grid2, column);
     column = 2;
     add(0, QStringLiteral("订单"), edtOrderNo);
     add(1, QStringLiteral("计件类型"), cboType);
@@ -374,17 +353,10 @@ void TJjDataList::buildWorkerGrid()
 
 // ---- showing and loading
 
-// The month so far, as the summary opens: records keyed for earlier days stay in view.
-void TJjDataList::setMonthToDate()
-{
-    const QDate today = QDate::currentDate();
-    edtSDT->setDate(QDate(today.year(), today.month(), 1));
-    edtEDT->setDate(today);
-}
-
 void TJjDataList::FormShow()
 {
-    setMonthToDate();
+    // The month so far, as the summary opens: records keyed for earlier days stay in view.
+    days_->SetMonthToDate();
     rep_ = TQryRep{};
     readOfferedModes();
     Refresh();
@@ -414,8 +386,8 @@ void TJjDataList::readOfferedModes()
 
 ResultSet TJjDataList::LoadRows()
 {
-    rep_.djdate = DateText(edtSDT->date());
-    rep_.djdate2 = DateText(edtEDT->date());
+    rep_.djdate = days_->StartDate();
+    rep_.djdate2 = days_->EndDate();
     rep_.orderno = edtOrderNo->code();
     rep_.pstype = kind_ == JjListKind::Shared ? kPstypeShared : kPstypeSingle;
     rep_.jjtype = cboType->currentData().toString();
@@ -602,7 +574,7 @@ void TJjDataList::btnPrintClick()
 
 QString TJjDataList::recordText() const
 {
-    return QStringLiteral("日期：%1 至 %2").arg(DateText(edtSDT->date()), DateText(edtEDT->date()));
+    return QStringLiteral("日期：%1 至 %2").arg(days_->StartDate(), days_->EndDate());
 }
 
 // ---- keys
@@ -615,14 +587,8 @@ void TJjDataList::keyPressEvent(QKeyEvent* event)
             addKeyPressed(key);
         return;
     }
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        if (auto* button = qobject_cast<QAbstractButton*>(focusWidget()))
-            button->click();
-        else
-            focusNextChild();
-        return;
-    }
-    TListForm::keyPressEvent(event);
+    if (!EnterMovesOn(event))
+        TListForm::keyPressEvent(event);
 }
 
 bool TJjDataList::eventFilter(QObject* watched, QEvent* event)

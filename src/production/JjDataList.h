@@ -14,10 +14,10 @@
 #include "production/JjdataMdy.h"
 #include "store/WorkRecords.h"
 
+class DayRangeFilter;
 class LookupField;
 class QCheckBox;
 class QComboBox;
-class QDateTimeEdit;
 class QMenu;
 
 enum class JjListKind { Single, Shared };
@@ -76,7 +76,6 @@ private:
     void reviewTicked(int state);
     void review(const QList<int>& pids, int state, bool batch);
     bool mayReview();
-    void setMonthToDate();
     void updateButtons();
     QString recordText() const;   // the date range and the filters, for the printed page
 
@@ -99,8 +98,7 @@ private:
     QToolButton* btnPrint = nullptr;
 
     QLabel* lblTitle = nullptr;
-    QDateTimeEdit* edtSDT = nullptr;
-    QDateTimeEdit* edtEDT = nullptr;
+    DayRangeFilter* days_ = nullptr;
     LookupField* edtOrderNo = nullptr;
     LookupField* edtSp = nullptr;
     LookupField* edtGx = nullptr;

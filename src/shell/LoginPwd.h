@@ -2,9 +2,7 @@
 
 #include "kit/ModalBase.h"
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
+class NewPassword;
 
 // "设置密码": asked right after "001" logs in with the empty password he was delivered with. He
 // types a new password twice and saves it, or declines ("以后再说") and is asked again at his next
@@ -18,9 +16,5 @@ public:
     void btnYesClick();
 
 private:
-    QLabel* lblNote = nullptr;
-    QLineEdit* edtPwd = nullptr;
-    QLineEdit* edtPwd1 = nullptr;
-    QPushButton* btnYes = nullptr;
-    QPushButton* btnCancel = nullptr;
+    NewPassword* pwd_ = nullptr;
 };
