@@ -6,7 +6,6 @@
 #include "platform/widgets/GridExport.h"
 #include "platform/widgets/Messages.h"
 
-#include <QKeyEvent>
 #include <QTableView>
 #include <QToolButton>
 
@@ -90,21 +89,3 @@ void TCatalogueList::showStopCaption(int row)
 void TCatalogueList::btnImportClick() { rules_.openImport(); }
 
 void TCatalogueList::btnExportClick() { ExportGridToXls(grid); }
-
-void TCatalogueList::ShowDetailOnRequest(std::function<void()> show)
-{
-    showDetail_ = std::move(show);
-    disconnect(grid, &DBGrid::rowDoubleClicked, this, nullptr);
-    connect(grid, &DBGrid::rowDoubleClicked, this, [this] { showDetail_(); });
-    grid->view()->installEventFilter(this);
-}
-
-bool TCatalogueList::eventFilter(QObject* watched, QEvent* event)
-{
-    if (showDetail_ && watched == grid->view() && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
-        showDetail_();
-        return true;
-    }
-    return TListForm::eventFilter(watched, event);
-}

@@ -50,9 +50,6 @@ protected:
     void RunEditor(int row) override;
     bool MayDelete(int row) override;
     void DeleteRecord(int row) override;
-    // A double click or Space on a record runs show (its details) rather than "修改".
-    void ShowDetailOnRequest(std::function<void()> show);
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
     QString CodeAt(int row) const;
 
@@ -66,5 +63,4 @@ private:
     void showStopCaption(int row);
 
     CatalogueListRules rules_;
-    std::function<void()> showDetail_;
 };

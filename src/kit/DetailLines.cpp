@@ -37,7 +37,7 @@ void TDetailLines::Show()
     parts_.caption->setText(setup_.caption(row));
     enableEditing(true);
     // The count beside the row follows the lines just read.
-    if (parts_.rows->value(row, setup_.countField).toInt() != parts_.lines->rowCount())
+    if (!setup_.countField.isEmpty() && parts_.rows->value(row, setup_.countField).toInt() != parts_.lines->rowCount())
         Guard([&] { parts_.rows->setValue(row, setup_.countField, parts_.lines->rowCount()); });
 }
 
@@ -97,11 +97,15 @@ bool TDetailLines::eventFilter(QObject* watched, QEvent* event)
 TDetailLines* TListForm::UseDetailLines(const DetailLinesSetup& setup)
 {
     auto* lines = new TDetailLines({this, cds, grid, cdsDetail, gridDetail, lblDetail}, setup);
-    lines->SetEditButtons({AddDetailButton(QStringLiteral("btnAddGx"), QStringLiteral("添加"), setup.add),
-                           AddDetailButton(QStringLiteral("btnDelGx"), QStringLiteral("删除"), setup.remove),
-                           AddDetailButton(QStringLiteral("btnMdyGx"), QStringLiteral("修改"), setup.change),
-                           AddDetailButton(setup.extra.name, setup.extra.caption, setup.extra.handler)});
+    QList<QPushButton*> edit{
+        AddDetailButton(QStringLiteral("btnAdd") + setup.buttonSuffix, QStringLiteral("添加"), setup.add),
+        AddDetailButton(QStringLiteral("btnDel") + setup.buttonSuffix, QStringLiteral("删除"), setup.remove),
+        AddDetailButton(QStringLiteral("btnMdy") + setup.buttonSuffix, QStringLiteral("修改"), setup.change)};
+    if (setup.extra.handler)
+        edit << AddDetailButton(setup.extra.name, setup.extra.caption, setup.extra.handler);
+    lines->SetEditButtons(edit);
     AddDetailButton(QStringLiteral("btnRef2"), QStringLiteral("刷新"), [lines] { lines->Show(); });
+    reopenDetail_ = [lines] { lines->Show(); };
     lines->Close();
     return lines;
 }

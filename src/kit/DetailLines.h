@@ -4,8 +4,8 @@
 // order's lines) in the detail grid of TListForm::UseDetailGrid (not following the row):
 //
 // - A double click or Space on a row, or "刷新" (btnRef2) on the caption line, shows its lines.
-// - While lines are open the caption names their row, the edit buttons "添加" (btnAddGx), "删除"
-//   (btnDelGx), "修改" (btnMdyGx) and the form's own one work, a double click on a line changes
+// - While lines are open the caption names their row, the edit buttons "添加" (btnAdd + suffix),
+//   "删除" (btnDel + suffix), "修改" (btnMdy + suffix) and the form's own one work, a double click on a line changes
 //   it, and the row's count of lines follows the lines just read.
 // - Closed, the caption reads closedCaption and the edit buttons are off. A failed read closes
 //   the grid and leaves the rest as it was.
@@ -33,7 +33,7 @@ struct DetailLineButton {
 
 struct DetailLinesSetup {
     QString keyField = {};        // of the rows: Key() while the row's lines are open
-    QString countField = {};      // of the rows: the number of lines
+    QString countField = {};      // of the rows: the number of lines; none when empty
     QString lineKeyField = {};    // of the lines: finds a line again after Reload
     QString closedCaption = {};
     std::function<ResultSet(int row)> load = {};    // the lines of a row
@@ -42,6 +42,7 @@ struct DetailLinesSetup {
     std::function<void()> remove = {};
     std::function<void()> change = {};
     DetailLineButton extra = {};  // a further edit button, before "刷新"
+    QString buttonSuffix = QStringLiteral("Gx");   // of the edit buttons' object names
 };
 
 // The pieces of the list form it drives; TListForm::UseDetailLines hands them over.

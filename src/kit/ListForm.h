@@ -95,8 +95,9 @@ protected:
     virtual ResultSet LoadDetailRows(int row) { (void)row; return {}; }
     // After every move to another row (also to none, -1).
     virtual void CurrentRowChanged(int row) { (void)row; }
-    // Shows the detail grid again after ReloadKeepingPlace, when it was open before.
-    virtual void ReopenDetail() { ShowDetail(); }
+    // Shows the detail grid again after ReloadKeepingPlace, when it was open before: the lines
+    // of UseDetailLines when the form has them, else ShowDetail.
+    virtual void ReopenDetail() { reopenDetail_ ? reopenDetail_() : ShowDetail(); }
     // A node of the category tree was selected: refreshes unless overridden.
     virtual void CategorySelected() { btnRefreshClick(); }
 
@@ -172,4 +173,5 @@ private:
     std::function<ResultSet()> treeRows_;
     QString codeColumn_;
     QString nameColumn_;
+    std::function<void()> reopenDetail_;
 };

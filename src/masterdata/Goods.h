@@ -30,7 +30,6 @@ public:
 protected:
     ResultSet LoadRows() override;
     void CurrentRowChanged(int row) override;
-    void ReopenDetail() override { ShowRoute(); }
     void CategorySelected() override;
 
 private:

@@ -1,5 +1,6 @@
 #include "masterdata/Gx.h"
 
+#include "kit/DetailLines.h"
 #include "masterdata/GxMdy.h"
 #include "masterdata/InputXs.h"
 #include "masterdata/SelPerson.h"
@@ -13,8 +14,6 @@
 #include "services/Rights.h"
 #include "shell/PageHost.h"
 
-#include <QLabel>
-#include <QPushButton>
 
 namespace {
 
@@ -51,9 +50,6 @@ TfrmGx::TfrmGx(QWidget* owner)
         {.field = QStringLiteral("state_desc"), .title = QStringLiteral("状态"), .width = 50},
         {.field = QStringLiteral("mm"), .title = QStringLiteral("备注"), .width = 120},
     });
-    // A double click or Space shows the step's workers; "修改" opens the step.
-    ShowDetailOnRequest([this] { btnRef2Click(); });
-
     UseDetailGrid(kNoStepShown,
                   {
                       {.field = QStringLiteral("psno"), .title = QStringLiteral("员工编码")},
@@ -67,15 +63,22 @@ TfrmGx::TfrmGx(QWidget* owner)
                   false, QStringLiteral("多人分配"));
     cdsDetail->setObjectName(QStringLiteral("cdsGxPs"));
     gridDetail->setObjectName(QStringLiteral("gridGx"));
-    btnAddPs = AddDetailButton(QStringLiteral("btnAddPs"), QStringLiteral("添加"), [this] { btnAddPsClick(); });
-    btnDelPs = AddDetailButton(QStringLiteral("btnDelPs"), QStringLiteral("删除"), [this] { btnDelPsClick(); });
-    btnMdyPs = AddDetailButton(QStringLiteral("btnMdyPs"), QStringLiteral("修改"), [this] { btnMdyPsClick(); });
-    btnRef2 = AddDetailButton(QStringLiteral("btnRef2"), QStringLiteral("刷新"), [this] { btnRef2Click(); });
-    connect(gridDetail, &DBGrid::rowDoubleClicked, this, [this] { Guard([this] { btnMdyPsClick(); }); });
+    // A double click or Space on a step shows its workers; "修改" opens the step.
+    workers_ = UseDetailLines({.keyField = QStringLiteral("gxno"), .lineKeyField = QStringLiteral("psno"),
+                               .closedCaption = kNoStepShown,
+                               .load = [this](int row) { return GetGxPsList(cds->value(row, QStringLiteral("gxno")).toString()); },
+                               .caption = [this](int row) {
+                                   return QStringLiteral("当前工序：")
+                                          + CodeCaption(cds->value(row, QStringLiteral("gxno")).toString(),
+                                                        cds->value(row, QStringLiteral("gxname")).toString());
+                               },
+                               .add = [this] { btnAddPsClick(); },
+                               .remove = [this] { btnDelPsClick(); },
+                               .change = [this] { btnMdyPsClick(); },
+                               .buttonSuffix = QStringLiteral("Ps")});
 
     SetDeleteQuestion(QStringLiteral("确定要删除吗？"));
     WatchChanges({RecordKind::Gx, RecordKind::GxTypes, RecordKind::GxPs, RecordKind::Persons}, QStringLiteral("gxno"));
-    closeWorkers();
 }
 
 ResultSet TfrmGx::LoadRows() { return GetGxList(SelectedCategory(), -1); }
@@ -84,56 +87,25 @@ ResultSet TfrmGx::LoadRows() { return GetGxList(SelectedCategory(), -1); }
 
 void TfrmGx::CurrentRowChanged(int row)
 {
+    if (!workers_)   // still being built: the grid announces its first row before the worker list exists
+        return;
     // The workers follow the step the clerk is on.
-    if (row >= 0 && btnRef2)
-        btnRef2Click();
+    if (row >= 0)
+        workers_->Show();
     else
-        closeWorkers();
+        workers_->Close();
 }
 
 // ---- workers
 
-ResultSet TfrmGx::LoadDetailRows(int row) { return GetGxPsList(cds->value(row, QStringLiteral("gxno")).toString()); }
+void TfrmGx::btnRef2Click() { workers_->Show(); }
 
-void TfrmGx::closeWorkers()
-{
-    if (!btnRef2)
-        return;   // still being built: the grid announces its first row before the worker list exists
-    CloseDetail();
-    shownGxno_.clear();
-    lblDetail->setText(kNoStepShown);
-    for (QPushButton* b : {btnAddPs, btnDelPs, btnMdyPs})
-        b->setEnabled(false);
-}
-
-void TfrmGx::btnRef2Click()
-{
-    const int row = grid->currentRow();
-    if (row < 0)
-        return;
-    ShowDetail();
-    if (!cdsDetail->isOpen()) {
-        closeWorkers();
-        return;
-    }
-    shownGxno_ = cds->value(row, QStringLiteral("gxno")).toString();
-    lblDetail->setText(QStringLiteral("当前工序：")
-                       + CodeCaption(shownGxno_, cds->value(row, QStringLiteral("gxname")).toString()));
-    for (QPushButton* b : {btnAddPs, btnDelPs, btnMdyPs})
-        b->setEnabled(true);
-}
-
-void TfrmGx::reloadWorkers(const QString& psno)
-{
-    btnRef2Click();
-    const int row = psno.isEmpty() || !cdsDetail->isOpen() ? -1 : cdsDetail->locate(QStringLiteral("psno"), psno);
-    if (row >= 0)
-        gridDetail->setCurrentRow(row);
-}
+QString TfrmGx::ShownGxno() const { return workers_->Key().toString(); }
 
 void TfrmGx::btnAddPsClick()
 {
-    if (shownGxno_.isEmpty())
+    const QString gxno = ShownGxno();
+    if (gxno.isEmpty())
         return;
     TfrmSelPerson picker(this);
     if (!RunPicker(picker))
@@ -143,33 +115,29 @@ void TfrmGx::btnAddPsClick()
         ShowInfo(QStringLiteral("员工已存在"));
         return;
     }
-    Guard([&] { AddGxPs(shownGxno_, psno); });
-    reloadWorkers(psno);
+    Guard([&] { AddGxPs(gxno, psno); });
+    workers_->Reload(psno);
 }
 
 void TfrmGx::btnDelPsClick()
 {
-    const int row = gridDetail->currentRow();
-    if (shownGxno_.isEmpty() || row < 0)
-        return;
-    if (!Confirm(QStringLiteral("确认操作吗？")))
-        return;
-    const QString psno = cdsDetail->value(row, QStringLiteral("psno")).toString();
-    Guard([&] { DeleteGxPs(shownGxno_, psno); });
-    reloadWorkers();
+    workers_->EditCurrentLine([this](int line) {
+        if (!Confirm(QStringLiteral("确认操作吗？")))
+            return false;
+        Guard([&] { DeleteGxPs(ShownGxno(), cdsDetail->value(line, QStringLiteral("psno")).toString()); });
+        return true;
+    });
 }
 
 void TfrmGx::btnMdyPsClick()
 {
-    const int row = gridDetail->currentRow();
-    if (shownGxno_.isEmpty() || row < 0)
-        return;
-    const QString psno = cdsDetail->value(row, QStringLiteral("psno")).toString();
-    TfrmInputXs dialog(this);
-    dialog.SetValues(cdsDetail->value(row, QStringLiteral("xs")).toDouble(),
-                     cdsDetail->value(row, QStringLiteral("xje")).toDouble());
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    Guard([&] { UpdateGxPs(shownGxno_, psno, dialog.Xje(), dialog.Xs()); });
-    reloadWorkers(psno);
+    workers_->EditCurrentLine([this](int line) {
+        TfrmInputXs dialog(this);
+        dialog.SetValues(cdsDetail->value(line, QStringLiteral("xs")).toDouble(),
+                         cdsDetail->value(line, QStringLiteral("xje")).toDouble());
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        Guard([&] { UpdateGxPs(ShownGxno(), cdsDetail->value(line, QStringLiteral("psno")).toString(), dialog.Xje(), dialog.Xs()); });
+        return true;
+    });
 }

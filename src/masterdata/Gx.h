@@ -2,7 +2,7 @@
 
 #include "kit/CatalogueList.h"
 
-class QPushButton;
+class TDetailLines;
 
 // "工序信息": the piece-work steps by step category, with the workers who share each step's work
 // below the list ("多人分配"). The worker list belongs to one step: it is shown on request (double
@@ -21,22 +21,12 @@ public:
     void btnMdyPsClick();
 
     // The step whose workers are shown; empty while none are.
-    QString ShownGxno() const { return shownGxno_; }
+    QString ShownGxno() const;
 
 protected:
     ResultSet LoadRows() override;
-    ResultSet LoadDetailRows(int row) override;
     void CurrentRowChanged(int row) override;
 
 private:
-    void closeWorkers();
-    // Shows the workers again after a change and returns to the worker of psno.
-    void reloadWorkers(const QString& psno = QString());
-
-    QString shownGxno_;
-
-    QPushButton* btnAddPs = nullptr;
-    QPushButton* btnDelPs = nullptr;
-    QPushButton* btnMdyPs = nullptr;
-    QPushButton* btnRef2 = nullptr;
+    TDetailLines* workers_ = nullptr;
 };

@@ -18,8 +18,11 @@
 #include "platform/Database.h"
 #include "platform/Transaction.h"
 #include "platform/widgets/DBGrid.h"
+#include "production/DjData.h"
 #include "production/JjData.h"
 #include "services/Departs.h"
+#include "services/Djdata.h"
+#include "services/Jjdata.h"
 #include "services/GoodsGx.h"
 #include "services/Operators.h"
 #include "services/Persons.h"
@@ -143,6 +146,7 @@ private slots:
     void changeShowsInOpenListKeepingRowAndScroll();
     void ownDeleteReloadsOnlyTheOtherList();
     void openRouteStaysOpenOnItsLine();
+    void openOrderLinesStayOpenOnTheirLine();
     void burstIsOneRefresh();
     void hiddenListRefreshesWhenShown();
     void openDialogHoldsTheList();
@@ -254,6 +258,44 @@ void TestOpenViews::openRouteStaysOpenOnItsLine()
     QCOMPARE(lines->currentRow(), 1);
     QCOMPARE(lines->dataSet()->value(1, QStringLiteral("je")).toDouble(), 0.5);
     QCOMPARE(child<QLabel>(list, "lblDetail")->text(), QStringLiteral("当前产品：[SP02]裤子"));
+}
+
+// The same for an order's lines under the order list.
+void TestOpenViews::openOrderLinesStayOpenOnTheirLine()
+{
+    Db::Exec(QStringLiteral("insert into goodstype (typeno, typename, pno, xlevel) values ('01', '成衣', '', 1)"));
+    Db::Exec(QStringLiteral("insert into goods (spno, spname, hlpcode, typeno) values ('SP01', '衬衫', 'cs', '01')"));
+    Db::Exec(QStringLiteral("insert into jjgxtype (typeno, typename, pno, xlevel) values ('01', '缝制', '', 1)"));
+    Db::Exec(QStringLiteral("insert into jjgx (gxno, gxname, hlpcode, typeno, price) values ('G01', '上领', 'sl', '01', 0.5),"
+                            " ('G02', '锁边', 'sb', '01', 0.2), ('G03', '钉扣', 'dk', '01', 0.3)"));
+    Db::Exec(QStringLiteral("insert into goods_gx (spno, gxno, sl, price, je, pxh) values ('SP01', 'G01', 1, 0.5, 0.5, 1),"
+                            " ('SP01', 'G02', 1, 0.2, 0.2, 2), ('SP01', 'G03', 1, 0.3, 0.3, 3)"));
+    TDjdata order;
+    order.djdate = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    order.orderno = QStringLiteral("A1");
+    order.spno = QStringLiteral("SP01");
+    order.spsl = 100;
+    SaveDjdata(kSaveAdd, order);
+    GenerateDjdataGx(order.pid);
+    TfrmDjData list;
+    RunFormCreate(&list);
+    list.show();
+    QTRY_VERIFY(rowsOf(list).isOpen());
+    gridOf(list).setCurrentRow(rowsOf(list).locate(QStringLiteral("pid"), order.pid));
+    list.ShowLines();
+    auto* lines = child<DBGrid>(list, "gridGx");
+    QVERIFY(lines->dataSet()->isOpen());
+    lines->setCurrentRow(1);
+    const int xh = lines->dataSet()->value(1, QStringLiteral("xh")).toInt();
+    QSignalSpy reloads(&rowsOf(list), &QAbstractItemModel::modelReset);
+
+    UpdateDjdataGx(order.pid, xh, 2, 0.25, 60);
+
+    QTRY_COMPARE(reloads.count(), 1);
+    QVERIFY(lines->dataSet()->isOpen());
+    QCOMPARE(lines->currentRow(), 1);
+    QCOMPARE(lines->dataSet()->value(1, QStringLiteral("sl")).toDouble(), 60.0);
+    QVERIFY(child<QLabel>(list, "lblSp")->text().contains(QStringLiteral("A1")));
 }
 
 void TestOpenViews::burstIsOneRefresh()
