@@ -1,14 +1,13 @@
 #include "services/GzTax.h"
 
 #include "platform/Numbers.h"
+#include "store/DeliveredRows.h"
 
 #include <QStringList>
 
 const GzTaxTable& DefaultGzTaxTable()
 {
-    static const GzTaxTable table{{36000, 3, 0},         {144000, 10, 2520}, {300000, 20, 16920},
-                                  {420000, 25, 31920},   {660000, 30, 52920}, {960000, 35, 85920},
-                                  {0, 45, 181920}};
+    static const GzTaxTable table = ParseGzTaxTable(QString::fromLatin1(kDeliveredTaxTable), nullptr);
     return table;
 }
 
