@@ -176,11 +176,12 @@ void TfrmGzData::btnGzBarPdfClick()
     if (!cdsData_.isOpen() || cdsData_.rowCount() == 0)
         return;
     std::vector<int> rows;
-    for (const QModelIndex& index : grid_->view()->selectionModel()->selectedRows())
+    for (const QModelIndex& index : grid_->view()->selectionModel()->selectedIndexes())
         rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     if (rows.size() < 2)
         rows.clear();
-    std::sort(rows.begin(), rows.end());
     const int count = rows.empty() ? cdsData_.rowCount() : int(rows.size());
     // Either answer writes; cancelling the file dialog that follows writes nothing.
     const bool perEmployee = Confirm(QStringLiteral("输出 %1 张工资条。每位员工单独保存一个PDF文件（以编码和姓名命名）吗？\n"

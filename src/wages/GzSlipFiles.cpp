@@ -58,8 +58,9 @@ int WriteGzSlipPdfs(const DBGrid& grid, int year, int month, std::vector<int> ro
         const QString psname = ds->value(row, QStringLiteral("psname")).toString().remove(kGzLeaverMark);
         rep.setData(subset({row}));
         rep.writePdf(folder.filePath(GzSlipFileName(psno, psname)));
+        ++done;
         if (progress)
-            progress(++done, total);
+            progress(done, total);
     }
     return done;
 }
