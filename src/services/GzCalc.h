@@ -5,7 +5,7 @@
 
 #include "platform/ResultSet.h"
 #include "services/GzTax.h"
-#include "services/GzYearToDate.h"
+#include "services/GzYearData.h"
 
 #include <QString>
 #include <QStringList>

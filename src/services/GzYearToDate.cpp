@@ -6,7 +6,7 @@
 #include "platform/Numbers.h"
 #include "platform/Transaction.h"
 #include "services/GzColumns.h"
-#include "services/Gzdata.h"
+#include "services/GzMonth.h"
 #include "services/Rights.h"
 #include "store/ChangeNotifier.h"
 #include "store/MenuIds.h"
@@ -14,9 +14,21 @@
 
 namespace {
 
+// The month's item codes, each checked to be a sheet column; empty for a month without a sheet.
+QStringList monthItems(int year, int m)
+{
+    Query q(QStringLiteral("select xmcode from gzxm_m where xyear = :xyear and xmonth = :xmonth"));
+    q.bind(QStringLiteral(":xyear"), year).bind(QStringLiteral(":xmonth"), m).exec();
+    QStringList codes;
+    while (q.next())
+        codes << q.value(0).toString();
+    RequireGzdataColumns(codes);
+    return codes;
+}
+
 void addMonth(GzYearToDate& ytd, int year, int m)
 {
-    const QStringList stored = GetGzdataItemCodes(year, m);
+    const QStringList stored = monthItems(year, m);
     if (stored.isEmpty())
         return;   // no sheet that month
     std::vector<int> itemOf;   // per selected column: its index in ytd.items
