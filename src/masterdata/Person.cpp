@@ -52,6 +52,8 @@ TfrmPerson::TfrmPerson(QWidget* owner)
         {.field = QStringLiteral("birthday"), .title = QStringLiteral("出生日期"), .width = 90},
         {.field = QStringLiteral("degree"), .title = QStringLiteral("学历")},
         {.field = QStringLiteral("sfz"), .title = QStringLiteral("身份证号"), .width = 140},
+        {.field = QStringLiteral("bankname"), .title = QStringLiteral("开户银行"), .width = 110},
+        {.field = QStringLiteral("bankacct"), .title = QStringLiteral("银行账号"), .width = 150},
         {.field = QStringLiteral("phone"), .title = QStringLiteral("电话"), .width = 100},
         {.field = QStringLiteral("addr"), .title = QStringLiteral("地址"), .width = 140},
         {.field = QStringLiteral("state_desc"), .title = QStringLiteral("状态"), .width = 50},

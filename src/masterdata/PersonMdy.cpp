@@ -5,6 +5,7 @@
 #include "kit/LookupField.h"
 #include "masterdata/SelDepart.h"
 #include "masterdata/SelItem.h"
+#include "services/PersonPrivate.h"
 #include "services/Persons.h"
 #include "store/CatalogueRows.h"
 #include "store/DBFun.h"
@@ -20,7 +21,7 @@ namespace {
 CatalogueRules<TPerson> personRules()
 {
     return {.kind = CatalogueKind::Person, .code = &TPerson::psno, .oldCode = &TPerson::psno2,
-            .codeField = "psno", .problem = PersonProblem, .add = AddPerson, .update = UpdatePerson,
+            .codeField = "psno", .problem = PersonEntryProblem, .add = AddPerson, .update = UpdatePerson,
             .rows = PersonRows};
 }
 
@@ -50,6 +51,8 @@ TfrmPersonMdy::TfrmPersonMdy(QWidget* owner)
     auto* edtPhone = MakeEdit(QStringLiteral("edtPhone"), this, 30);
     auto* edtAddr = MakeEdit(QStringLiteral("edtAddr"), this, 100);
     auto* edtMm = MakeEdit(QStringLiteral("edtMm"), this, 100);
+    auto* edtBankName = MakeEdit(QStringLiteral("edtBankName"), this, 50);
+    auto* edtBankAcct = MakeEdit(QStringLiteral("edtBankAcct"), this, 30);
     auto* cboState = new QComboBox(this);
     cboState->setObjectName(QStringLiteral("cboState"));
     cboState->addItem(QStringLiteral("在职"), 0);
@@ -68,11 +71,13 @@ TfrmPersonMdy::TfrmPersonMdy(QWidget* owner)
                {QStringLiteral("学历"), {"degree", edtDegree, &TPerson::degree}},
                {QStringLiteral("身份证号"), {"sfz", edtSfz, &TPerson::sfz}},
                {QStringLiteral("电    话"), {"phone", edtPhone, &TPerson::phone}},
+               {QStringLiteral("开户银行"), {"bankname", edtBankName, &TPerson::bankname}},
+               {QStringLiteral("银行账号"), {"bankacct", edtBankAcct, &TPerson::bankacct}},
                {QStringLiteral("地    址"), {"addr", edtAddr, &TPerson::addr}, true},
                {QStringLiteral("备    注"), {"mm", edtMm, &TPerson::mm}, true},
                {QStringLiteral("状    态"), {"state", cboState, &TPerson::xstate}}},
               // Department and state usually repeat from one employee to the next.
-              {.columns = 2, .size = {520, 400}, .kept = {edtBm, cboState}});
+              {.columns = 2, .size = {520, 440}, .kept = {edtBm, cboState}});
 
     edtJob->installEventFilter(this);
     connect(pickJob, &QAction::triggered, this, &TfrmPersonMdy::edtJobPick);

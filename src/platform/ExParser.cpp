@@ -289,12 +289,15 @@ private:
         enter(take().pos);   // '('
         int count = 0;
         int depth = 0;
+        QStringList argNames;
         if (peek().kind == Tok::RParen) {
             take();
         } else {
             for (;;) {
+                const size_t start = at_;
                 depth = std::max(depth, expression());
                 ++count;
+                argNames << (at_ == start + 1 && tokens_[start].kind == Tok::Name ? tokens_[start].text : QString());
                 if (peek().kind == Tok::Comma) {
                     take();
                     continue;
@@ -305,7 +308,7 @@ private:
         }
         leave();
         const int index = int(p_.calls_.size());
-        p_.calls_.push_back({nameToken.text, count, nameToken.pos});
+        p_.calls_.push_back({nameToken.text, count, nameToken.pos, argNames});
         return append({Op::Call, Operand::Stack, index, count, 0}, 1 + depth, nameToken.pos, 1 - count);
     }
 

@@ -74,6 +74,7 @@ struct ExCall {
     QString name;         // as written
     int argCount = 0;
     int position = 0;     // of the name
+    QStringList argNames = {};   // per argument: the name when the argument is a name alone, else empty
 };
 
 // The evaluator's instructions, shared by ExParser and ExProgram and used nowhere else. A text is

@@ -11,6 +11,7 @@ struct SpreadsheetTable {
     QStringList titles;
     std::vector<QVariantList> rows;
     QString sheetName = QStringLiteral("Sheet1");
+    bool titleRow = true;   // false: the rows start on row 1 (a bank's import file without titles)
 };
 
 // What one value becomes in a cell; shared by the .xls and the .xlsx writer so both files agree.

@@ -373,12 +373,13 @@ QByteArray Worksheet(const SpreadsheetTable& table, const SheetSlice& slice, qui
     const size_t dataRows = slice.endRow - slice.firstRow;
     b.bytes.reserve(qsizetype(64 + (dataRows + 1) * columns * 14));
     Bof(b, 0x0010);
-    Dimensions(b, columns ? quint32(dataRows + 1) : 0, columns);
-    for (qsizetype c = 0; c < table.titles.size(); ++c)
+    const size_t first = table.titleRow ? 1 : 0;
+    Dimensions(b, columns ? quint32(dataRows + first) : 0, columns);
+    for (qsizetype c = 0; table.titleRow && c < table.titles.size(); ++c)
         Cell(b, 0, quint16(c), kTitleXf, ToSpreadsheetCell(table.titles.at(c)), sst);
     for (size_t r = slice.firstRow; r < slice.endRow; ++r) {
         const QVariantList& values = table.rows[r];
-        const quint16 row = quint16(r - slice.firstRow + 1);
+        const quint16 row = quint16(r - slice.firstRow + first);
         for (qsizetype c = 0; c < values.size(); ++c)
             Cell(b, row, quint16(c), kCellXf, ToSpreadsheetCell(values.at(c)), sst);
     }

@@ -50,13 +50,13 @@ bool Fill(lxw_workbook* workbook, const SpreadsheetTable& table)
         lxw_worksheet* sheet = workbook_add_worksheet(workbook, slice.name.toUtf8().constData());
         if (!sheet)
             return false;
-        for (qsizetype c = 0; c < table.titles.size(); ++c) {
+        for (qsizetype c = 0; table.titleRow && c < table.titles.size(); ++c) {
             if (WriteCell(sheet, 0, lxw_col_t(c), ToSpreadsheetCell(table.titles.at(c)), bold) != LXW_NO_ERROR)
                 return false;
         }
         for (size_t r = slice.firstRow; r < slice.endRow; ++r) {
             const QVariantList& values = table.rows[r];
-            const lxw_row_t row = lxw_row_t(r - slice.firstRow + 1);
+            const lxw_row_t row = lxw_row_t(r - slice.firstRow + (table.titleRow ? 1 : 0));
             for (qsizetype c = 0; c < values.size(); ++c) {
                 if (WriteCell(sheet, row, lxw_col_t(c), ToSpreadsheetCell(values.at(c)), nullptr) != LXW_NO_ERROR)
                     return false;

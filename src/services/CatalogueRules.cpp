@@ -53,8 +53,9 @@ void RequireNoProblem(const EntryProblem& problem)
 void TrimPerson(TPerson& p)
 {
     for (QString* text : {&p.psno, &p.psname, &p.hlpcode, &p.bmno, &p.job, &p.sex, &p.birthday, &p.degree,
-                          &p.sfz, &p.addr, &p.phone, &p.mm})
+                          &p.sfz, &p.addr, &p.phone, &p.mm, &p.bankname, &p.bankacct})
         *text = text->trimmed();
+    p.sfz = p.sfz.toUpper();   // the check character X is written either way
 }
 
 void TrimGoods(TGood& g)
@@ -92,6 +93,36 @@ EntryProblem PersonValueProblem(const TPerson& p)
         return problem("计时单价不能为负数", "tprice");
     if (p.age < 0)
         return problem("年龄不能为负数", "age");
+    if (const EntryProblem id = IdCardProblem(p.sfz))
+        return id;
+    for (const QChar c : p.bankacct.trimmed())
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return problem("银行账号只能由数字组成", "bankacct");
+    return {};
+}
+
+QChar IdCardCheckChar(const QString& first17)
+{
+    static const int weights[17] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
+    static const char checks[] = "10X98765432";
+    int sum = 0;
+    for (int i = 0; i < 17 && i < first17.size(); ++i)
+        sum += (first17[i].unicode() - u'0') * weights[i];
+    return QLatin1Char(checks[sum % 11]);
+}
+
+EntryProblem IdCardProblem(const QString& sfz)
+{
+    const QString id = sfz.trimmed().toUpper();
+    if (id.isEmpty())
+        return {};
+    if (id.size() != 18)
+        return problem("身份证号应为18位", "sfz");
+    for (int i = 0; i < 17; ++i)
+        if (id[i] < QLatin1Char('0') || id[i] > QLatin1Char('9'))
+            return problem("身份证号前17位应为数字", "sfz");
+    if (id[17] != IdCardCheckChar(id.left(17)))
+        return problem("身份证号校验位不正确", "sfz");
     return {};
 }
 

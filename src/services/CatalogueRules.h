@@ -31,7 +31,8 @@ void TrimGx(TGx& gx);
 void TrimItem(TItem& item);
 
 // Required fields in the order of the dialog's fields, then the numbers: "编码不能为空",
-// "姓名不能为空", "部门不能为空", "计时单价不能为负数", "年龄不能为负数".
+// "姓名不能为空", "部门不能为空", "计时单价不能为负数", "年龄不能为负数", then the ID card
+// (IdCardProblem) and "银行账号只能由数字组成".
 EntryProblem PersonProblem(const TPerson& person);
 // The numbers alone, as an import asks them of each row it reads: "计时单价不能为负数", "年龄不能为负数".
 EntryProblem PersonValueProblem(const TPerson& person);
@@ -65,3 +66,10 @@ EntryProblem CodeProblem(CatalogueKind kind, const QString& code, const QString&
 // Why the record may not be deleted ("员工正在使用，不能删除", "产品正在使用，不能删除",
 // "工序正在使用，不能删除"); empty when it may. Reads the database.
 QString DeleteRefusal(CatalogueKind kind, const QString& code);
+
+// An ID card number: empty, or 18 characters, the first 17 digits and the last the check character
+// of the national standard's weights (0–9 or X): "身份证号应为18位", "身份证号前17位应为数字",
+// "身份证号校验位不正确".
+EntryProblem IdCardProblem(const QString& sfz);
+// The check character of the first 17 digits.
+QChar IdCardCheckChar(const QString& first17);

@@ -9,6 +9,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <span>
 
@@ -18,6 +19,11 @@ const QString kJJe = QStringLiteral("JJe");
 const QString kSJe = QStringLiteral("SJe");
 const QString kMax = QStringLiteral("Max");
 const QString kMin = QStringLiteral("Min");
+const QString kYtd = QStringLiteral("Ytd");
+const QString kYtdMonths = QStringLiteral("YtdMonths");
+const QString kTax = QStringLiteral("Tax");
+
+bool isNamed(const QString& name, const QString& function) { return name.compare(function, Qt::CaseInsensitive) == 0; }
 
 bool isMax(const QString& name) { return name.compare(kMax, Qt::CaseInsensitive) == 0; }
 bool isMin(const QString& name) { return name.compare(kMin, Qt::CaseInsensitive) == 0; }
@@ -57,6 +63,9 @@ public:
 
     explicit RowValues(int columnCount) : slotOfColumn_(size_t(columnCount), -1), values_(2) {}
 
+    // The employee's earlier months of the year, for Ytd and YtdMonths; null without any.
+    const GzPersonYear* person = nullptr;
+
     int slotOf(int column)
     {
         int& slot = slotOfColumn_[size_t(column)];
@@ -91,9 +100,83 @@ private:
     std::vector<ExValue> values_;
 };
 
-// Max and Min, bound once to each call of a formula.
-ExFunction wageFunction(const ExCall& call, const GzMessageFn& showError)
+struct CalcContext {
+    RowValues& row;
+    const GzYearToDate& ytd;
+    const GzTaxTable& taxTable;
+    const GzMessageFn& showError;
+};
+
+ExFunction failing(const QString& message)
 {
+    return [message](std::span<const ExArgument>) { return ExValue::error(message); };
+}
+
+QString monthText(int year, int month) { return QStringLiteral("%1年%2月").arg(year).arg(month); }
+
+// Ytd(f05): the item's sum over the employee's earlier months of the year. A month in which he has
+// a row but whose sheet lacks the item, or holds text in it, fails the call: a sum without it
+// would be silently wrong.
+ExFunction ytdFunction(const ExCall& call, const CalcContext& cx)
+{
+    const QString item = call.argNames.value(0);
+    if (call.argCount != 1 || !IsGzItemCode(item))
+        return failing(QStringLiteral("Ytd函数的参数必须是一个工资项目，如 Ytd(f01)"));
+    const int index = int(cx.ytd.items.indexOf(item));
+    const unsigned lacking = cx.ytd.lacking.value(CodeKey(item));
+    const int year = cx.ytd.year;
+    const RowValues& row = cx.row;
+    return [&row, index, lacking, year, item](std::span<const ExArgument>) {
+        const GzPersonYear* p = row.person;
+        if (!p || index < 0)
+            return ExValue::number(0);
+        const unsigned missing = p->monthMask & lacking;
+        const unsigned bad = p->unusable[size_t(index)];
+        if (missing | bad) {
+            const unsigned first = (missing | bad) & ~((missing | bad) - 1);
+            const int month = std::countr_zero(first) + 1;
+            return ExValue::error(monthText(year, month)
+                                  + ((missing & first) ? QStringLiteral("的工资表中没有项目 ") + item
+                                                       : QStringLiteral("的项目 ") + item + QStringLiteral(" 不是数字")));
+        }
+        return ExValue::number(p->sums[size_t(index)]);
+    };
+}
+
+ExFunction yearFunction(const ExCall& call, const CalcContext& cx)
+{
+    if (isNamed(call.name, kYtd))
+        return ytdFunction(call, cx);
+    if (isNamed(call.name, kYtdMonths)) {
+        if (call.argCount != 0)
+            return failing(QStringLiteral("YtdMonths函数不带参数"));
+        const RowValues& row = cx.row;
+        // This month counts: the employee is on the sheet being calculated.
+        return [&row](std::span<const ExArgument>) { return ExValue::number((row.person ? row.person->months : 0) + 1); };
+    }
+    if (call.argCount < 1 || call.argCount > 2)
+        return failing(QStringLiteral("Tax函数参数定义有误"));
+    const GzTaxTable& table = cx.taxTable;
+    return [&table](std::span<const ExArgument> args) {
+        const double tax = GzCumulativeTax(args[0].number, table);
+        if (args.size() < 2)
+            return ExValue::number(tax);
+        // Tax(taxable, paid): what is still owed, never a refund through the wage sheet.
+        return ExValue::number(std::max(0.0, RoundDecimals(tax - args[1].number, 2)));
+    };
+}
+
+bool isYearFunction(const QString& name)
+{
+    return isNamed(name, kYtd) || isNamed(name, kYtdMonths) || isNamed(name, kTax);
+}
+
+// Max, Min and the year's functions, bound once to each call of a formula.
+ExFunction wageFunction(const ExCall& call, const CalcContext& cx)
+{
+    if (isYearFunction(call.name))
+        return yearFunction(call, cx);
+    const GzMessageFn& showError = cx.showError;
     const bool max = isMax(call.name);
     if (!max && !isMin(call.name))
         return {};
@@ -117,8 +200,9 @@ struct Expression {
     ExProgram program;
 };
 
-Expression compile(const QString& text, const QStringList& columns, RowValues& row, const GzMessageFn& showError)
+Expression compile(const QString& text, const QStringList& columns, const CalcContext& cx)
 {
+    RowValues& row = cx.row;
     Expression e;
     e.present = !text.trimmed().isEmpty();
     if (!e.present)
@@ -136,7 +220,7 @@ Expression compile(const QString& text, const QStringList& columns, RowValues& r
             return ExBinding::slot(RowValues::kSJeSlot);
         return ExBinding::unknown();
     };
-    e.program = ExProgram(ExParser(text), names, [&](const ExCall& call) { return wageFunction(call, showError); });
+    e.program = ExProgram(ExParser(text), names, [&](const ExCall& call) { return wageFunction(call, cx); });
     return e;
 }
 
@@ -190,7 +274,8 @@ QHash<QString, Amounts> amountsByPerson(const ResultSet& totals)
 } // namespace
 
 std::vector<GzFailedCell> CalculateGzdata(ResultSet& sheet, const ResultSet& formulas, const ResultSet& totals,
-                                          const GzMessageFn& showError)
+                                          const GzMessageFn& showError, const GzYearToDate& yearToDate,
+                                          const GzTaxTable& taxTable)
 {
     std::vector<GzFailedCell> failed;
     if (sheet.rowCount() == 0 || formulas.rowCount() == 0)
@@ -203,6 +288,7 @@ std::vector<GzFailedCell> CalculateGzdata(ResultSet& sheet, const ResultSet& for
 
     // Each formula is compiled once for the whole sheet and evaluated row by row.
     RowValues values(sheet.columnCount());
+    const CalcContext cx{values, yearToDate, taxTable, showError};
     std::vector<ItemRule> rules;
     for (int c = 0; c < sheet.columnCount(); ++c) {
         if (!IsGzItemCode(sheet.columns[c]))
@@ -212,8 +298,8 @@ std::vector<GzFailedCell> CalculateGzdata(ResultSet& sheet, const ResultSet& for
             continue;
         ItemRule rule;
         rule.column = c;
-        rule.condition = compile(formulas.value(*it, conColumn).toString(), sheet.columns, values, showError);
-        rule.formula = compile(formulas.value(*it, gsColumn).toString(), sheet.columns, values, showError);
+        rule.condition = compile(formulas.value(*it, conColumn).toString(), sheet.columns, cx);
+        rule.formula = compile(formulas.value(*it, gsColumn).toString(), sheet.columns, cx);
         rules.push_back(std::move(rule));
     }
     if (rules.empty())
@@ -224,6 +310,10 @@ std::vector<GzFailedCell> CalculateGzdata(ResultSet& sheet, const ResultSet& for
         QVariantList& row = sheet.rows[r];
         const auto found = amounts.constFind(CodeKey(row[psno].toString()));
         values.load(row, found == amounts.constEnd() ? Amounts{} : *found);
+        if (!yearToDate.byPerson.isEmpty()) {
+            const auto year = yearToDate.byPerson.constFind(CodeKey(row[psno].toString()));
+            values.person = year == yearToDate.byPerson.constEnd() ? nullptr : &*year;
+        }
         for (const ItemRule& rule : rules) {
             bool holds = true;
             if (rule.condition.present) {
@@ -287,6 +377,21 @@ QString GzExpressionProblem(const QString& text, const QStringList& itemCodes)
         }
     }
     for (const ExCall& call : p.calls()) {
+        if (isNamed(call.name, kYtd)) {
+            if (call.argCount != 1 || !IsGzItemCode(call.argNames.value(0)))
+                return QStringLiteral("Ytd函数的参数必须是一个工资项目，如 Ytd(f01)");
+            continue;
+        }
+        if (isNamed(call.name, kYtdMonths)) {
+            if (call.argCount != 0)
+                return QStringLiteral("YtdMonths函数不带参数");
+            continue;
+        }
+        if (isNamed(call.name, kTax)) {
+            if (call.argCount < 1 || call.argCount > 2)
+                return QStringLiteral("Tax函数参数定义有误");
+            continue;
+        }
         const bool max = isMax(call.name);
         if (!max && !isMin(call.name))
             return QStringLiteral("无法识别的函数 ") + call.name;

@@ -4,6 +4,8 @@
 // No database work: the sheet, the formulas and the month totals come in as loaded.
 
 #include "platform/ResultSet.h"
+#include "services/GzTax.h"
+#include "services/GzYearData.h"
 
 #include <QString>
 #include <QStringList>
@@ -29,7 +31,10 @@ using GzMessageFn = std::function<void(const QString& text)>;
 // totals (0 without a row), nothing else. Functions: Max and Min (any letter case) round their
 // first two arguments half to even and give the larger or smaller whole number; with fewer than
 // two arguments they report "Max函数参数定义有误" / "Min函数参数定义有误" through showError and give
-// an empty value, and the evaluation goes on. Any other function fails the evaluation.
+// an empty value, and the evaluation goes on. Ytd(f05) is the item's sum over the employee's
+// earlier months of the year (yearToDate; 0 without any), YtdMonths() the number of months of the
+// year with a row up to and including this one, Tax(x) the cumulative tax on x by taxTable and
+// Tax(x, paid) that tax less paid, never below 0. Any other function fails the evaluation.
 //
 // Returns the cells emptied by a failing formula, in sheet order, each with the evaluator's reason.
 struct GzFailedCell {
@@ -38,7 +43,8 @@ struct GzFailedCell {
     QString reason;   // "除数为零", "工资表中没有项目 f09", …
 };
 std::vector<GzFailedCell> CalculateGzdata(ResultSet& sheet, const ResultSet& formulas, const ResultSet& totals,
-                                          const GzMessageFn& showError);
+                                          const GzMessageFn& showError, const GzYearToDate& yearToDate = {},
+                                          const GzTaxTable& taxTable = DefaultGzTaxTable());
 
 // What the user reads after a save in which formulas failed: how many cells were left empty and
 // the first few of them as "张三(P01) 实发工资：除数为零", the employee named from the sheet's psname
@@ -46,5 +52,6 @@ std::vector<GzFailedCell> CalculateGzdata(ResultSet& sheet, const ResultSet& for
 QString GzFailedCellsText(const std::vector<GzFailedCell>& failed, const ResultSet& sheet, const ResultSet& items);
 
 // Why a formula or condition text cannot be stored, or empty when it can: it must parse, name
-// only the given item codes, "JJe" and "SJe", and call only Max and Min with two arguments.
+// only the given item codes, "JJe" and "SJe", and call only Max and Min with two arguments, Ytd
+// with one item code, YtdMonths with none and Tax with one or two arguments.
 QString GzExpressionProblem(const QString& text, const QStringList& itemCodes);

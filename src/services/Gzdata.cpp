@@ -7,6 +7,7 @@
 #include "services/GzColumns.h"
 #include "services/Gzjj.h"
 #include "services/Gzxm.h"
+#include "services/GzYearToDate.h"
 #include "services/Rights.h"
 #include "store/ChangeNotifier.h"
 #include "store/OperationLog.h"
@@ -474,7 +475,9 @@ std::vector<GzFailedCell> CalculateAndSaveGzdata(int year, int month, ResultSet&
     // Records entered since the sheet was loaded are paid: the totals are those of this moment,
     // and no record can come in between them and the save.
     const ResultSet totals = CalcGzjj(year, month);
-    std::vector<GzFailedCell> failed = CalculateGzdata(sheet, formulas, totals, showError);
+    const GzYearInputs earlier = LoadGzYearInputs(year, month, sheet, formulas);
+    std::vector<GzFailedCell> failed
+        = CalculateGzdata(sheet, formulas, totals, showError, earlier.yearToDate, earlier.taxTable);
     SaveGzdata(year, month, sheet);
     const int saved = GzdataMonthVersion(year, month);
     tx.commit();

@@ -44,9 +44,10 @@ const ImportDesc& descOf(ImportKind kind)
     static const ImportDesc persons{
         {{"psno", "员工编码", 1, R::Text}, {"psname", "员工姓名", 2, R::Text}, {"hlpcode", "拼音简码", 3, R::Mnemonic},
          {"bmno", "部门编码", 4, R::Text}, {"bmname", "部门名称", 5, R::LookedUp}, {"sex", "性别", 6, R::Text},
-         {"age", "年龄", 7, R::Int}, {"job", "职务", 8, R::Text}},
+         {"age", "年龄", 7, R::Int}, {"job", "职务", 8, R::Text}, {"sfz", "身份证号", 9, R::Text},
+         {"bankname", "开户银行", 10, R::Text}, {"bankacct", "银行账号", 11, R::Text}},
         "psno", "", "bmno", "bmname", "", "", "psname", "部门错误", "",
-        kMenuPersonImport, "person", {"psno", "psname", "hlpcode", "bmno", "sex", "age", "job"}, "员工"};
+        kMenuPersonImport, "person", {"psno", "psname", "hlpcode", "bmno", "sex", "age", "job", "sfz", "bankname", "bankacct"}, "员工"};
     static const ImportDesc gx{
         {{"gxno", "工序编码", 1, R::Text}, {"gxname", "工序名称", 2, R::Text}, {"hlpcode", "拼音简码", 3, R::Mnemonic},
          {"typeno", "类别编码", 4, R::Text}, {"typename", "类别名称", 5, R::LookedUp}, {"unit", "计量单位", 6, R::Text},
@@ -121,7 +122,8 @@ const RecordLinks<TPerson> kPersonLinks{
     {.field = "psno", .text = &TPerson::psno},       {.field = "psname", .text = &TPerson::psname},
     {.field = "hlpcode", .text = &TPerson::hlpcode}, {.field = "bmno", .text = &TPerson::bmno},
     {.field = "sex", .text = &TPerson::sex},         {.field = "age", .whole = &TPerson::age},
-    {.field = "job", .text = &TPerson::job},
+    {.field = "job", .text = &TPerson::job},         {.field = "sfz", .text = &TPerson::sfz},
+    {.field = "bankname", .text = &TPerson::bankname}, {.field = "bankacct", .text = &TPerson::bankacct},
 };
 
 const RecordLinks<TGx> kGxLinks{

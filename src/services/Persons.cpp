@@ -7,6 +7,7 @@
 #include "platform/Pinyin.h"
 #include "platform/Transaction.h"
 #include "services/CatalogueRules.h"
+#include "services/PersonPrivate.h"
 #include "services/Rights.h"
 #include "services/RowChecks.h"
 #include "services/TextSearch.h"
@@ -18,7 +19,8 @@ namespace {
 
 const QString kPersonColumns = QStringLiteral(
     "select p.psno, p.psname, p.hlpcode, p.bmno, coalesce(p.tprice, 0) as tprice, p.job, p.sex, p.age, p.birthday, "
-    "p.degree, p.sfz, p.addr, p.phone, p.mm, coalesce(p.state, 0) as state, dp.bmname from person p ");
+    "p.degree, p.sfz, p.addr, p.phone, p.mm, coalesce(p.state, 0) as state, dp.bmname, p.bankname, p.bankacct "
+    "from person p ");
 
 QVariant birthdayValue(const QString& text)
 {
@@ -46,7 +48,22 @@ void bindPerson(Query& q, const TPerson& p)
         .bind(QStringLiteral(":addr"), p.addr)
         .bind(QStringLiteral(":phone"), p.phone)
         .bind(QStringLiteral(":mm"), p.mm)
-        .bind(QStringLiteral(":state"), p.xstate);
+        .bind(QStringLiteral(":state"), p.xstate)
+        .bind(QStringLiteral(":bankname"), p.bankname)
+        .bind(QStringLiteral(":bankacct"), p.bankacct);
+}
+
+// The numbers as stored, for a record whose masked numbers stand for them.
+TPerson storedPrivate(const QString& psno)
+{
+    Query q(QStringLiteral("select sfz, bankacct from person where psno = :psno"));
+    q.bind(QStringLiteral(":psno"), psno).exec();
+    TPerson p;
+    if (q.next()) {
+        p.sfz = q.value(0).toString();
+        p.bankacct = q.value(1).toString();
+    }
+    return p;
 }
 
 bool personExists(const QString& psno)
@@ -83,7 +100,9 @@ ResultSet GetPersonList(const QString& bmno, int state)
     q.bind(QStringLiteral(":bmno"), LikePrefix(bmno));
     if (state >= 0)
         q.bind(QStringLiteral(":state"), state);
-    return FetchAll(q);
+    ResultSet rows = FetchAll(q);
+    MaskPersonPrivate(rows);
+    return rows;
 }
 
 ResultSet SearchPerson(const QString& text, int state)
@@ -97,7 +116,9 @@ ResultSet SearchPerson(const QString& text, int state)
     BindContainsAny(q, 3, text);
     if (state >= 0)
         q.bind(QStringLiteral(":state"), state);
-    return FetchAll(q);
+    ResultSet rows = FetchAll(q);
+    MaskPersonPrivate(rows);
+    return rows;
 }
 
 void AddPerson(const TPerson& entry)
@@ -106,11 +127,13 @@ void AddPerson(const TPerson& entry)
     TPerson person = entry;
     TrimPerson(person);
     Transaction tx;
+    RestoreMaskedPrivate(person, nullptr);
     RequireNoProblem(PersonProblem(person));
     RequireNoProblem(CodeProblem(CatalogueKind::Person, person.psno, QString(), true));
     Query q(QStringLiteral("insert into person (psno, psname, hlpcode, bmno, tprice, job, sex, age, birthday, degree, "
-                           "sfz, addr, phone, mm, state) values (:psno, :psname, :hlpcode, :bmno, :tprice, :job, :sex, "
-                           ":age, :birthday, :degree, :sfz, :addr, :phone, :mm, :state)"));
+                           "sfz, addr, phone, mm, state, bankname, bankacct) values (:psno, :psname, :hlpcode, :bmno, "
+                           ":tprice, :job, :sex, :age, :birthday, :degree, :sfz, :addr, :phone, :mm, :state, :bankname, "
+                           ":bankacct)"));
     bindPerson(q, person);
     q.exec();
     WriteLog(QStringLiteral("新增员工 ") + person.psno);
@@ -126,14 +149,16 @@ void UpdatePerson(const TPerson& entry)
     const QString oldCode = person.psno2.isEmpty() ? person.psno : person.psno2;
     const bool renamed = IsOtherCode(oldCode, person.psno);
     Transaction tx;
-    RequireNoProblem(PersonProblem(person));
     if (!personExists(oldCode))
         throw AppError(QStringLiteral("对象不存在"));
+    const TPerson stored = storedPrivate(oldCode);
+    RestoreMaskedPrivate(person, &stored);
+    RequireNoProblem(PersonProblem(person));
     RequireNoProblem(CodeProblem(CatalogueKind::Person, person.psno, oldCode, false));
     Query q(QStringLiteral("update person set psno = :psno, psname = :psname, hlpcode = :hlpcode, bmno = :bmno, "
                            "tprice = :tprice, job = :job, sex = :sex, age = :age, birthday = :birthday, "
-                           "degree = :degree, sfz = :sfz, addr = :addr, phone = :phone, mm = :mm, state = :state "
-                           "where psno = :old"));
+                           "degree = :degree, sfz = :sfz, addr = :addr, phone = :phone, mm = :mm, state = :state, "
+                           "bankname = :bankname, bankacct = :bankacct where psno = :old"));
     bindPerson(q, person);
     q.bind(QStringLiteral(":old"), oldCode).exec();
     if (renamed)
@@ -172,8 +197,8 @@ int ImportPersons(const std::vector<TPerson>& rows)
             continue;
         if (p.hlpcode.isEmpty())
             p.hlpcode = MakeHlpCode(p.psname);
-        Query q(QStringLiteral("insert into person (psno, psname, hlpcode, bmno, sex, age, job) "
-                               "values (:psno, :psname, :hlpcode, :bmno, :sex, :age, :job)"));
+        Query q(QStringLiteral("insert into person (psno, psname, hlpcode, bmno, sex, age, job, sfz, bankname, bankacct) "
+                               "values (:psno, :psname, :hlpcode, :bmno, :sex, :age, :job, :sfz, :bankname, :bankacct)"));
         q.bind(QStringLiteral(":psno"), p.psno)
             .bind(QStringLiteral(":psname"), p.psname)
             .bind(QStringLiteral(":hlpcode"), p.hlpcode)
@@ -181,6 +206,9 @@ int ImportPersons(const std::vector<TPerson>& rows)
             .bind(QStringLiteral(":sex"), p.sex)
             .bind(QStringLiteral(":age"), p.age)
             .bind(QStringLiteral(":job"), p.job)
+            .bind(QStringLiteral(":sfz"), p.sfz)
+            .bind(QStringLiteral(":bankname"), p.bankname)
+            .bind(QStringLiteral(":bankacct"), p.bankacct)
             .exec();
         ++added;
     }

@@ -109,6 +109,9 @@ void SetNavigationGroup(int index) { WriteConfigInt(kSystem, QStringLiteral("Gro
 QString BackupFolder() { return ReadConfigString(kSystem, QStringLiteral("BackupDir"), QString()).trimmed(); }
 void SetBackupFolder(const QString& folder) { WriteConfigString(kSystem, QStringLiteral("BackupDir"), folder); }
 
+QString BankFileLayout() { return ReadConfigString(QStringLiteral("BankFile"), QStringLiteral("Layout"), QString()); }
+void SetBankFileLayout(const QString& text) { WriteConfigString(QStringLiteral("BankFile"), QStringLiteral("Layout"), text); }
+
 int DataCheckDays() { return std::max(0, ReadConfigInt(kDataCheck, QStringLiteral("Days"), kDefaultCheckDays)); }
 QString CleanCheckFile() { return ReadConfigString(kDataCheck, QStringLiteral("File"), QString()); }
 QString CleanCheckTime() { return ReadConfigString(kDataCheck, QStringLiteral("Clean"), QString()); }

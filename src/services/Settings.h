@@ -61,6 +61,10 @@ QString CleanCheckFile();
 QString CleanCheckTime();
 void SetCleanCheck(const QString& file, const QString& time);
 
+// The bank payment file's layout as last written here (BankFileLayoutText; empty when none).
+QString BankFileLayout();
+void SetBankFileLayout(const QString& text);
+
 // Which database this workstation works on (the local file unless a server is set).
 TDbConnSettings DatabaseConnection();
 void SetDatabaseConnection(const TDbConnSettings& settings);

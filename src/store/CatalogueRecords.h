@@ -29,11 +29,13 @@ struct TPerson {
     int age = 0;
     QString birthday;       // date, empty for none (stored as NULL)
     QString degree;
-    QString sfz;
+    QString sfz;            // ID card number
     QString addr;
     QString phone;
     QString mm;
     int xstate = 0;         // column state: 0 employed, 1 left
+    QString bankname;       // the bank that pays the wages
+    QString bankacct;       // the account number there
     bool operator==(const TPerson&) const = default;
 };
 

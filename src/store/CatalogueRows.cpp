@@ -8,7 +8,7 @@ const RecordRows<TPerson>& PersonRows()
         {"job", &TPerson::job},         {"sex", &TPerson::sex},         {"age", &TPerson::age},
         {"birthday", &TPerson::birthday}, {"degree", &TPerson::degree}, {"sfz", &TPerson::sfz},
         {"addr", &TPerson::addr},       {"phone", &TPerson::phone},     {"mm", &TPerson::mm},
-        {"state", &TPerson::xstate},
+        {"state", &TPerson::xstate},   {"bankname", &TPerson::bankname}, {"bankacct", &TPerson::bankacct},
     };
     return rows;
 }

@@ -62,6 +62,7 @@ void insertParams()
         {"JJTYPE_TM", QStringLiteral("1")},
         {"OVERGO", QStringLiteral("0")},
         {"FLEN", QStringLiteral("8")},
+        {"TAXTABLE", QString::fromLatin1(kDeliveredTaxTable)},
     };
     for (const Param& p : params) {
         Query q(QStringLiteral("insert into params (pcode, pvalue) values (:pcode, :pvalue)"));
@@ -195,6 +196,7 @@ const std::vector<DeliveredFunction>& DeliveredFunctions()
         {kMenuDjdata, kFuncCheck, QStringLiteral("审核")},
         {kMenuJjdata, kFuncCheck, QStringLiteral("审核")},
         {kMenuJjdata2, kFuncCheck, QStringLiteral("审核")},
+        {kMenuPerson, kFuncPersonPrivate, QStringLiteral("查看身份证和银行账号")},
     };
     return functions;
 }

@@ -30,6 +30,12 @@ const std::vector<DeliveredModule>& DeliveredModules();
 const std::vector<DeliveredMenu>& DeliveredMenus();
 const std::vector<DeliveredFunction>& DeliveredFunctions();
 
+// The individual income tax table delivered in the parameter "TAXTABLE" (upper bound:rate %:quick
+// deduction per step, the last step open).
+inline constexpr const char* kDeliveredTaxTable =
+    "36000.00:3:0.00;144000.00:10:2520.00;300000.00:20:16920.00;420000.00:25:31920.00;"
+    "660000.00:30:52920.00;960000.00:35:85920.00;:45:181920.00";
+
 // Inserts all delivered rows on the session connection (inside the caller's transaction).
 void InsertDeliveredRows();
 // The delivered modules, menu entries and functions an older database lacks; the upgrade runs it,

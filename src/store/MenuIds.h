@@ -40,3 +40,6 @@ inline constexpr int kMenuRoConn = 5040;
 
 // Function 2 of the order and piece-work entries: review and withdraw review.
 inline constexpr int kFuncCheck = 2;
+// Function 3 of the employee entry: ID card and bank account numbers shown in full (lists, slips,
+// the employee dialog) and the bank payment file; everyone else sees them masked.
+inline constexpr int kFuncPersonPrivate = 3;

@@ -55,7 +55,7 @@ std::vector<Table> buildTables()
     t.push_back({"person",
                  {code("psno"), text("psname"), text("hlpcode"), code("bmno"), dbl("tprice"), text("job"),
                   text("sex"), lng("age"), date("birthday"), text("degree"), text("sfz"), text("addr"),
-                  text("phone"), text("mm"), lng("state")},
+                  text("phone"), text("mm"), lng("state"), text("bankname"), text("bankacct")},
                  {"psno"},
                  {},
                  {{"bmno"}}});
@@ -269,6 +269,17 @@ const std::vector<UpgradeStep>& upgradeSteps()
          }},
         // ---- version 5: wrong passwords per operator, kept where every desk and every start sees them.
         {5, [] { return addMissingColumns(QStringLiteral("operator"), {QStringLiteral("failcount"), QStringLiteral("failtime")}); }},
+        // ---- version 6: paying the month: the employee's bank, and the tax table the formulas use.
+        {6,
+         [] { return addMissingColumns(QStringLiteral("person"), {QStringLiteral("bankname"), QStringLiteral("bankacct")}); },
+         [] {
+             Query q(QStringLiteral("insert into params (pcode, pvalue) select :pcode, :pvalue "
+                                    "where not exists (select 1 from params where pcode = :pcode2)"));
+             q.bind(QStringLiteral(":pcode"), QStringLiteral("TAXTABLE"))
+                 .bind(QStringLiteral(":pvalue"), QString::fromLatin1(kDeliveredTaxTable))
+                 .bind(QStringLiteral(":pcode2"), QStringLiteral("TAXTABLE"))
+                 .exec();
+         }},
     };
     return steps;
 }

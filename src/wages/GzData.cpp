@@ -3,6 +3,7 @@
 #include "kit/FormKit.h"
 #include "kit/Guard.h"
 #include "platform/widgets/DBGrid.h"
+#include "platform/widgets/FileDialogs.h"
 #include "platform/widgets/GridExport.h"
 #include "platform/widgets/GridPrinter.h"
 #include "platform/widgets/Messages.h"
@@ -10,12 +11,15 @@
 #include "services/GzCalc.h"
 #include "services/GzColumns.h"
 #include "services/Gzdata.h"
+#include "wages/GzBankFile.h"
 #include "wages/GzSheet.h"
+#include "wages/GzSlipFiles.h"
 
 #include <QAbstractItemDelegate>
 #include <QDate>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -46,9 +50,11 @@ TfrmGzData::TfrmGzData(QWidget* owner) : TfrmInBase(owner)
     btnGzRep_ = MakeButton(QStringLiteral("btnGzRep"), QStringLiteral("工资表"), panel);
     btnGzBar_ = MakeButton(QStringLiteral("btnGzBar"), QStringLiteral("工资条"), panel);
     btnExport_ = MakeButton(QStringLiteral("btnExport"), QStringLiteral("导出"), panel);
+    btnGzBarPdf_ = MakeButton(QStringLiteral("btnGzBarPdf"), QStringLiteral("工资条PDF"), panel);
+    btnBankFile_ = MakeButton(QStringLiteral("btnBankFile"), QStringLiteral("银行代发"), panel);
 
     QHBoxLayout* row = top.row;
-    for (QPushButton* b : {btnQuery_, btnCalc_, btnReCreate_, btnGzRep_, btnGzBar_, btnExport_})
+    for (QPushButton* b : {btnQuery_, btnCalc_, btnReCreate_, btnGzRep_, btnGzBar_, btnExport_, btnGzBarPdf_, btnBankFile_})
         row->addWidget(b);
     row->addStretch(1);
 
@@ -66,6 +72,8 @@ TfrmGzData::TfrmGzData(QWidget* owner) : TfrmInBase(owner)
     connect(btnGzRep_, &QPushButton::clicked, this, &TfrmGzData::btnGzRepClick);
     connect(btnGzBar_, &QPushButton::clicked, this, &TfrmGzData::btnGzBarClick);
     connect(btnExport_, &QPushButton::clicked, this, &TfrmGzData::btnExportClick);
+    connect(btnGzBarPdf_, &QPushButton::clicked, this, &TfrmGzData::btnGzBarPdfClick);
+    connect(btnBankFile_, &QPushButton::clicked, this, &TfrmGzData::btnBankFileClick);
 }
 
 TfrmGzData::~TfrmGzData()
@@ -160,6 +168,48 @@ void TfrmGzData::btnGzBarClick()
 void TfrmGzData::btnExportClick()
 {
     Guard([this] { ExportGridToXls(grid_, ExportNameOfMonth(QStringLiteral("工资表"), year_, month_)); });
+}
+
+// Slips of the selected rows when several are selected, of every row otherwise.
+void TfrmGzData::btnGzBarPdfClick()
+{
+    if (!cdsData_.isOpen() || cdsData_.rowCount() == 0)
+        return;
+    std::vector<int> rows;
+    for (const QModelIndex& index : grid_->view()->selectionModel()->selectedIndexes())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    if (rows.size() < 2)
+        rows.clear();
+    const int count = rows.empty() ? cdsData_.rowCount() : int(rows.size());
+    // Either answer writes; cancelling the file dialog that follows writes nothing.
+    const bool perEmployee = Confirm(QStringLiteral("输出 %1 张工资条。每位员工单独保存一个PDF文件（以编码和姓名命名）吗？\n"
+                                                    "选“否”则全部保存在一个PDF文件中，每人一页。")
+                                         .arg(count));
+    const QString target = perEmployee
+        ? AskFolderName(QStringLiteral("选择保存工资条的文件夹"), QString())
+        : AskSaveFileName(QStringLiteral("保存工资条"), QString(), QStringLiteral("PDF 文件(*.pdf)"), nullptr,
+                          ExportNameOfMonth(QStringLiteral("工资条"), year_, month_) + QStringLiteral(".pdf"));
+    if (target.isEmpty())
+        return;
+    int written = 0;
+    if (Guard([&] {
+            WaitCursor wait;
+            written = WriteGzSlipPdfs(*grid_, year_, month_, rows, perEmployee ? GzSlipFiles::PerEmployee : GzSlipFiles::OneFile,
+                                      target);
+        }))
+        ShowInfo(QStringLiteral("已输出 %1 张工资条").arg(written));
+}
+
+void TfrmGzData::btnBankFileClick()
+{
+    if (!cdsData_.isOpen() || year_ == 0)
+        return;
+    if (cdsData_.hasChanges() && !Confirm(QStringLiteral("工资表有未保存的修改，代发文件按已保存的数据生成。继续吗？")))
+        return;
+    TfrmGzBankFile dialog(year_, month_, gzxm_, this);
+    dialog.exec();
 }
 
 // ---- helpers

@@ -30,6 +30,8 @@ private:
     void btnGzRepClick();
     void btnGzBarClick();
     void btnExportClick();
+    void btnBankFileClick();
+    void btnGzBarPdfClick();
 
     void loadMonth(int year, int month);
     void showMonth(int year, int month, GzMonthSheet sheet);
@@ -45,6 +47,8 @@ private:
     QPushButton* btnGzRep_;
     QPushButton* btnGzBar_;
     QPushButton* btnExport_;
+    QPushButton* btnBankFile_;
+    QPushButton* btnGzBarPdf_;
     DBGrid* grid_;
 
     ClientDataSet cdsData_;

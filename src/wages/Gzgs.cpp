@@ -4,6 +4,7 @@
 #include "platform/widgets/DBGrid.h"
 #include "services/Gzxm.h"
 #include "store/WageRows.h"
+#include "wages/GzTaxTable.h"
 #include "wages/GzgsMdy.h"
 
 TfrmGzgs::TfrmGzgs(QWidget* owner)
@@ -23,6 +24,10 @@ TfrmGzgs::TfrmGzgs(QWidget* owner)
     // The dialog puts its formula into the list itself; the list is read again only by "刷新".
     SetReloadAfterEditor(false);
     WatchChanges({RecordKind::Gzgs, RecordKind::Gzxm}, QStringLiteral("xh"));
+    AddToolButton(QStringLiteral("btnTaxTable"), QStringLiteral("个税税率表"), QStyle::SP_FileDialogDetailedView, [this] {
+        TfrmGzTaxTable dialog(this);
+        dialog.exec();
+    });
 }
 
 ResultSet TfrmGzgs::LoadRows() { return GetGzgsList(); }

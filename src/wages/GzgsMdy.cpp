@@ -28,7 +28,9 @@ const std::array<const char*, 12> kOperators = {"+", "-", "*", "/", "(", ")", ">
 const QStringList& fixedEntries()
 {
     static const QStringList entries{QStringLiteral("[JJe]计件金额"), QStringLiteral("[SJe]计时金额"),
-                                     QStringLiteral("[Max(,)]最大值"), QStringLiteral("[Min(,)]最小值")};
+                                     QStringLiteral("[Max(,)]最大值"), QStringLiteral("[Min(,)]最小值"),
+                                     QStringLiteral("[Ytd()]本年此前累计"), QStringLiteral("[YtdMonths()]本年累计月数"),
+                                     QStringLiteral("[Tax(,)]累计预扣个税")};
     return entries;
 }
 

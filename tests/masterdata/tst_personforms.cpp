@@ -201,7 +201,7 @@ void TestPersonForms::listShowsTheDepartmentSubtreeWithLeftEmployeesInRed()
     for (int c = 0; c < grid->columnCount(); ++c)
         titles << grid->columnTitle(c);
     QCOMPARE(titles, (QStringList{"员工编码", "员工姓名", "拼音简码", "所属部门", "计时单价", "职务", "性别", "年龄",
-                                  "出生日期", "学历", "身份证号", "电话", "地址", "状态", "备注"}));
+                                  "出生日期", "学历", "身份证号", "开户银行", "银行账号", "电话", "地址", "状态", "备注"}));
     const int state = titles.indexOf(QStringLiteral("状态"));
     QCOMPARE(grid->displayText(rowOf(form, "P01"), state), QStringLiteral("在职"));
     QCOMPARE(grid->displayText(rowOf(form, "P02"), state), QStringLiteral("离职"));

@@ -561,7 +561,7 @@ void TestCatalogue::personAddAndUpdate()
     p.sex = QStringLiteral("男");
     p.age = 30;
     p.degree = QStringLiteral("大专");
-    p.sfz = QStringLiteral("110");
+    p.sfz = QStringLiteral("11010519491231002x");
     p.addr = QStringLiteral("路'1号");
     p.phone = QStringLiteral("139");
     p.mm = QStringLiteral("备注");

@@ -50,6 +50,7 @@ private slots:
     void upgradeAddsTheLoginCountKeepingOperators_data();
     void upgradeAddsTheLoginCountKeepingOperators();
     void upgradeAddsMissingNavigationKeepingTheOffices();
+    void upgradeAddsTheBankColumnsAndTheTaxTable();
     void deliveredCodesParamsAndNumbering();
     void administratorHasHashOfEmptyPassword();
     void navigationCatalogue();
@@ -72,7 +73,7 @@ void TestSchema::tablesAndColumns_data()
     QTest::newRow("item") << "item" << "itemtype itemno itemname";
     QTest::newRow("depart") << "depart" << "bmno bmname pno xlevel tstate";
     QTest::newRow("person") << "person"
-                            << "psno psname hlpcode bmno tprice job sex age birthday degree sfz addr phone mm state";
+                            << "psno psname hlpcode bmno tprice job sex age birthday degree sfz addr phone mm state bankname bankacct";
     QTest::newRow("goodstype") << "goodstype" << "typeno typename pno xlevel tstate";
     QTest::newRow("goods") << "goods" << "spno spname spmodal hlpcode typeno mm state";
     QTest::newRow("goods_gx") << "goods_gx" << "spno gxno sl price je pxh";
@@ -171,6 +172,28 @@ void TestSchema::versionIsStamped()
     QCOMPARE(count(QStringLiteral("select max(xh) from gzgs")), 3);
 }
 
+// An office's employees keep everything; the tax table an office already set stays its own.
+void TestSchema::upgradeAddsTheBankColumnsAndTheTaxTable()
+{
+    for (const bool officeTable : {false, true}) {
+        TestDb db;
+        Db::Exec(QStringLiteral("insert into person (psno, psname, bmno, sfz, state) values ('P1', '张三', '01', '123', 0)"));
+        Db::Exec(QStringLiteral("alter table person drop column bankname"));
+        Db::Exec(QStringLiteral("alter table person drop column bankacct"));
+        Db::Exec(officeTable ? QStringLiteral("update params set pvalue = ':20:0' where pcode = 'TAXTABLE'")
+                             : QStringLiteral("delete from params where pcode = 'TAXTABLE'"));
+        Db::SetUserVersion(5);
+        Schema::CheckVersion();
+        Schema::Upgrade();
+        QCOMPARE(Db::UserVersion(), Schema::kVersion);
+        QVERIFY(columnsOf(QStringLiteral("person")).join(QLatin1Char(' ')).endsWith(QStringLiteral("state bankname bankacct")));
+        QCOMPARE(RowText(QStringLiteral("select psno, psname, sfz, bankname, bankacct from person"), QStringLiteral("|")),
+                 QStringLiteral("P1|张三|123||"));
+        QCOMPARE(RowText(QStringLiteral("select pvalue from params where pcode = 'TAXTABLE'"), QStringLiteral("|")),
+                 officeTable ? QStringLiteral(":20:0") : QString::fromLatin1(kDeliveredTaxTable));
+    }
+}
+
 void TestSchema::upgradeAddsTheLoginCountKeepingOperators_data()
 {
     QTest::addColumn<bool>("columnsThere");
@@ -243,7 +266,7 @@ void TestSchema::deliveredCodesParamsAndNumbering()
             QVERIFY(params.text(QStringLiteral("pvalue")).toInt() > 0);
     }
     QCOMPARE(names, (QSet<QString>{"DW", "OTHER", "PRICE", "MDYPS", "JJTYPE_DD", "JJTYPE_SP", "JJTYPE_GX", "JJTYPE_TM",
-                                   "OVERGO", "FLEN"}));
+                                   "OVERGO", "FLEN", "TAXTABLE"}));
 
     Query rules(QStringLiteral("select djtype, prefix, xlen from djparams order by djtype"));
     rules.exec();

@@ -62,8 +62,13 @@ private slots:
         QCOMPARE(count("select count(*) from jjdata_ps"), summary_.shares);
         QCOMPARE(count("select count(*) from jjdata where pstype = '302'"), summary_.sharedRecords);
         QCOMPARE(count("select count(*) from jjdata where jjtype = '204'"), summary_.timeRecords);
-        QCOMPARE(count("select count(*) from gzxm"), 7);
-        QCOMPARE(count("select count(*) from gzgs"), 5);
+        // The usual seven items and five formulas, and the four items and three formulas of the tax.
+        QCOMPARE(count("select count(*) from gzxm"), 11);
+        QCOMPARE(count("select count(*) from gzgs"), 8);
+        QCOMPARE(summary_.items, 11);
+        QCOMPARE(summary_.formulas, 8);
+        // Every employee can be paid through the bank.
+        QCOMPARE(count("select count(*) from person where length(sfz) = 18 and bankacct <> ''"), 20);
         // Each kind of record is there, and departments sit in three levels under their parents.
         QVERIFY(summary_.sharedRecords > 0 && summary_.timeRecords > 0);
         QVERIFY(count("select count(*) from jjdata where jjtype = '202'") > 0);
@@ -167,7 +172,7 @@ private slots:
     {
         GzMonthSheet sheet = LoadGzdataMonth(kYear, kMonth);
         QCOMPARE(sheet.data.rowCount(), 20);
-        QCOMPARE(sheet.formulas.rowCount(), 5);
+        QCOMPARE(sheet.formulas.rowCount(), 8);
         QStringList messages;
         CalculateGzdata(sheet.data, sheet.formulas, CalcGzjj(kYear, kMonth), [&](const QString& m) { messages << m; });
         QCOMPARE(messages, QStringList());
@@ -179,7 +184,11 @@ private slots:
             paid += cell("f01") + cell("f02");
             QVERIFY(sameCents(cell("f03"), cell("f01") > 3000 ? 200 : 0));
             QVERIFY(sameCents(cell("f05"), cell("f01") + cell("f02") + cell("f03") + cell("f04")));
-            QVERIFY(sameCents(cell("f07"), cell("f05") - cell("f06")));
+            // Withheld: social insurance f08 and the income tax f11, here without earlier months.
+            QVERIFY(sameCents(cell("f08"), RoundDecimals(cell("f05") * 0.105, 2)));
+            QVERIFY(sameCents(cell("f10"), cell("f05") - 5000 - cell("f08") - cell("f09")));
+            QVERIFY(sameCents(cell("f11"), std::max(0.0, GzCumulativeTax(cell("f10"), DefaultGzTaxTable()))));
+            QVERIFY(sameCents(cell("f07"), cell("f05") - cell("f06") - cell("f08") - cell("f11")));
         }
         QVERIFY(sameCents(paid, summary_.amount));
         QCOMPARE(SaveGzdata(kYear, kMonth, sheet.data), 20);

@@ -9,6 +9,7 @@
 #include "platform/AppPaths.h"
 #include "platform/ClientDataSet.h"
 #include "platform/widgets/DBGrid.h"
+#include "platform/widgets/FileDialogs.h"
 #include "platform/Database.h"
 #include "platform/widgets/GridPrinter.h"
 #include "platform/widgets/ReportEngine.h"
@@ -19,6 +20,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -135,6 +137,7 @@ private slots:
     void saveTakesTodaysTotalsAndReportsFailedCells();
     void sheetPrint();
     void wageSlips();
+    void slipsAsPdfFiles();
     void wideSlipsWrapAndTemplatesAreChecked();
 };
 
@@ -386,6 +389,52 @@ void TestGzDataForm::wageSlips()
     m.click("btnGzBar");
     QCOMPARE(messages.count(), 3);
     QVERIFY2(messages.last().text.contains(QStringLiteral("rep/gzbar.json")), qPrintable(messages.last().text));
+}
+
+// One file per employee named by code and name, or one file with a page each, in the layout of
+// the printed slip; a selection of several rows writes only those.
+void TestGzDataForm::slipsAsPdfFiles()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext is not installed");
+    Month m;
+    MessageRecorder messages;
+    m.click("btnQuery");
+    m.type(0, "f01", 1000);
+    m.type(1, "f01", 2500.5);
+    m.click("btnCalc");
+    Db::Exec(QStringLiteral("update person set psname = '王/五' where psno = 'P03'"));
+    m.click("btnQuery");
+
+    const QString folder = m.db.dir() + QStringLiteral("/slips");
+    QDir().mkpath(folder);
+    QString answer = folder;
+    const auto previous = FileDialogs::SetHandler([&](const FileDialogRequest&) { return FileDialogAnswer{answer, {}}; });
+    messages.clear();
+    m.click("btnGzBarPdf");   // Yes: a file each
+    QCOMPARE(messages.last().text, QStringLiteral("已输出 3 张工资条"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{"P01_张三.pdf", "P02_李四.pdf", "P03_王_五.pdf"}));
+    const QString one = Squeezed(PdfText(folder + QStringLiteral("/P01_张三.pdf")));
+    QVERIFY2(one.contains(QStringLiteral("部门名称 员工姓名 基本工资 应发工资")), qPrintable(one));
+    QVERIFY(one.contains(QStringLiteral("生产部 张三 1000.00 1334.57")));
+    QVERIFY(one.contains(QStringLiteral("工资月份：2019年5月")));
+    QVERIFY(!one.contains(QStringLiteral("李四")));
+
+    // Two rows selected, one file: a page each.
+    m.grid()->view()->selectRow(0);
+    m.grid()->view()->selectionModel()->select(m.grid()->view()->model()->index(2, 1),
+                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    answer = m.db.dir() + QStringLiteral("/all.pdf");
+    messages.queueAnswer(MsgAnswer::No);
+    m.click("btnGzBarPdf");
+    QCOMPARE(messages.last().text, QStringLiteral("已输出 2 张工资条"));
+    const QString all = PdfText(answer);
+    const QStringList pages = all.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    QCOMPARE(pages.size(), 2);
+    QVERIFY(Squeezed(pages[0]).contains(QStringLiteral("生产部 张三 1000.00 1334.57")));
+    QVERIFY(Squeezed(pages[1]).contains(QStringLiteral("后勤部 王/五 0.00 33.33")));
+    QVERIFY(!all.contains(QStringLiteral("李四")));
+    FileDialogs::SetHandler(previous);
 }
 
 void TestGzDataForm::wideSlipsWrapAndTemplatesAreChecked()

@@ -191,7 +191,8 @@ void TestGzgsForms::dialogOffersItemsAndFixedEntries()
     QCOMPARE(items->currentIndex(), -1);
     auto* list = child<QListWidget>(&d, "lstSrc");
     QCOMPARE(listEntries(list), (QStringList{"[f02]奖金", "[f01]基本工资", "[JJe]计件金额", "[SJe]计时金额",
-                                             "[Max(,)]最大值", "[Min(,)]最小值"}));
+                                             "[Max(,)]最大值", "[Min(,)]最小值",
+                                             "[Ytd()]本年此前累计", "[YtdMonths()]本年累计月数", "[Tax(,)]累计预扣个税"}));
     QVERIFY(list->selectedItems().isEmpty());
 
     QCOMPARE(child<QGroupBox>(&d, "rgOption")->title(), QStringLiteral("编辑选项"));

@@ -13,6 +13,7 @@
 #include "services/Gx.h"
 #include "services/GxPs.h"
 #include "services/GxTypes.h"
+#include "services/CatalogueRules.h"
 #include "services/Gzxm.h"
 #include "services/Items.h"
 #include "services/JjShares.h"
@@ -347,6 +348,12 @@ void addEmployees(const SampleOptions& o, Dice& dice, Workshop& w, SampleSummary
         p.degree = degrees[dice.below(int(degrees.size()))];
         p.tprice = 14 + dice.below(21) * 0.5;   // per hour, 14.00 to 24.00
         p.phone = QStringLiteral("13%1%2").arg(dice.between(0, 9)).arg(dice.between(10000000, 99999999));
+        // Derived from the number, not drawn: the rest of the workshop stays as the seed made it.
+        const QString first17 = QStringLiteral("440304") + p.birthday.left(10).remove(QLatin1Char('-'))
+            + ZeroPadInt((i % 999) + 1, 3);
+        p.sfz = first17 + IdCardCheckChar(first17);
+        p.bankname = QStringLiteral("中国农业银行");
+        p.bankacct = QStringLiteral("62284800") + ZeroPadInt(i + 1, 8);
         AddPerson(p);
         w.employees.push_back({p.psno, p.bmno, p.tprice});
         w.byCraft[depart->craft].push_back(i);
@@ -833,6 +840,46 @@ std::vector<FormulaDef> formulaDefs(const QStringList& c)
     return defs;
 }
 
+// The cumulative withholding of individual income tax, the example of the formula help: the
+// items sit between the deductions and the net pay, which is computed last.
+void addTaxItems(QStringList& codes, QStringList& names, SampleSummary& s)
+{
+    const QString gross = codes[4];
+    const QString net = codes[6];
+    auto addItem = [&](const QString& name, int xh) {
+        TGzxm item;
+        item.xmname = name;
+        item.xh = xh;
+        codes << AddGzxm(item);
+        names << name;
+        ++s.items;
+        return codes.back();
+    };
+    const QString social = addItem(QStringLiteral("代扣社保"), 101);
+    const QString special = addItem(QStringLiteral("专项附加扣除"), 102);
+    const QString taxable = addItem(QStringLiteral("累计应纳税所得额"), 103);
+    const QString tax = addItem(QStringLiteral("个人所得税"), 104);
+    TGzxm netItem;
+    netItem.xmcode = net;
+    netItem.xmname = names[6];
+    netItem.xh = 110;
+    UpdateGzxm(netItem);
+
+    auto addFormula = [&](const QString& item, const QString& gs) {
+        TGzgs f;
+        f.xmcode = item;
+        f.gs = gs;
+        f.gsdesc = describe(gs, codes, names);
+        AddGzgs(f);
+        ++s.formulas;
+    };
+    addFormula(social, gross + QStringLiteral("*0.105"));
+    addFormula(taxable, QStringLiteral("Ytd(%1)+%1-5000*YtdMonths()-Ytd(%2)-%2-Ytd(%3)-%3").arg(gross, social, special));
+    addFormula(tax, QStringLiteral("Tax(%1,Ytd(%2))").arg(taxable, tax));
+    // The net pay of the usual sheet, less what is withheld.
+    addFormula(net, QStringLiteral("%1-%2-%3-%4").arg(gross, codes[5], social, tax));
+}
+
 void addWageItems(const SampleOptions& o, SampleSummary& s)
 {
     QStringList codes;
@@ -850,8 +897,11 @@ void addWageItems(const SampleOptions& o, SampleSummary& s)
         ++s.items;
     }
     const std::vector<FormulaDef> defs = formulaDefs(codes);
+    const bool tax = o.tax && o.items >= 7 && o.formulas >= 5;
     for (int i = 0; i < o.formulas; ++i) {
         const FormulaDef& d = defs[size_t(i)];
+        if (tax && d.item == 6)
+            continue;   // the net pay comes with the tax
         TGzgs f;
         f.xmcode = codes[d.item];
         f.gs = d.gs;
@@ -861,6 +911,8 @@ void addWageItems(const SampleOptions& o, SampleSummary& s)
         AddGzgs(f);
         ++s.formulas;
     }
+    if (tax)
+        addTaxItems(codes, names, s);
 }
 
 } // namespace

@@ -13,6 +13,10 @@ struct SampleOptions {
     int records = 0;        // records in the month; 0 gives 20 per employee
     int items = 7;          // wage items; the first seven are the usual sheet columns
     int formulas = 5;       // formulas; the first five compute the usual columns
+    // With the usual sheet (7 items, 5 formulas): social insurance withheld, special additional
+    // deductions, the cumulative taxable amount and the income tax before the net pay, which
+    // then deducts them (4 more items, 3 more formulas).
+    bool tax = true;
     int year = 0;           // the month of the records; 0 takes this month
     int month = 0;
     quint32 seed = 1;

@@ -261,7 +261,7 @@ int ReportEngine::print(QPrinter* printer) const
     const double titleHeight = title.isEmpty() ? 0 : mm(t.titleHeight);
     const double headHeight = mm(t.headHeight), cellHeight = mm(t.cellHeight), gap = mm(t.gap);
     const double slipHeight = titleHeight + double(bands.size()) * (headHeight + cellHeight);
-    const int perPage = std::max(1, int((area.height() + gap) / std::max(1.0, slipHeight + gap)));
+    const int perPage = onePerPage_ ? 1 : std::max(1, int((area.height() + gap) / std::max(1.0, slipHeight + gap)));
     const int records = data_.cell ? data_.records : 0;
     const int pages = std::max(1, (records + perPage - 1) / perPage);
 

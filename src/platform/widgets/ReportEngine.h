@@ -89,6 +89,8 @@ public:
     QString titleText() const;
 
     void setData(ReportData data) { data_ = std::move(data); }
+    // One record to a page instead of as many as fit (a slip per page of a PDF file).
+    void setOnePerPage(bool on) { onePerPage_ = on; }
 
     // The print preview, modal; printing goes from there.
     void preview(QWidget* parent = nullptr);
@@ -103,4 +105,5 @@ private:
     SlipTemplate template_;
     QMap<QString, QString> variables_;
     ReportData data_;
+    bool onePerPage_ = false;
 };
