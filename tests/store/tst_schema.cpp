@@ -50,6 +50,7 @@ private slots:
     void upgradeAddsTheLoginCountKeepingOperators_data();
     void upgradeAddsTheLoginCountKeepingOperators();
     void upgradeAddsMissingNavigationKeepingTheOffices();
+    void upgradeAddsTheTicketTable();
     void deliveredCodesParamsAndNumbering();
     void administratorHasHashOfEmptyPassword();
     void navigationCatalogue();
@@ -96,6 +97,9 @@ void TestSchema::tablesAndColumns_data()
     QTest::newRow("gzdata") << "gzdata" << "xyear xmonth psno";
     QTest::newRow("gzjj") << "gzjj" << "xyear xmonth psno jje sje";
     QTest::newRow("xlogs") << "xlogs" << "dt operno opername mm";
+    QTest::newRow("jjticket") << "jjticket"
+                              << "code tid djpid djno bundle bsl xno gxno sl state jjpid psno use_operno usetime operno "
+                                 "maketime void_operno voidtime";
     QTest::newRow("gzdata_ver") << "gzdata_ver" << "xyear xmonth xver";
 }
 
@@ -106,7 +110,7 @@ void TestSchema::tablesAndColumns()
     TestDb db;
     QCOMPARE(columnsOf(table).join(QLatin1Char(' ')), columns);
     // Nothing beyond what is listed here.
-    QCOMPARE(tableCount(), 31);
+    QCOMPARE(tableCount(), 32);
 }
 
 void TestSchema::keysRefuseDuplicates_data()
@@ -219,6 +223,20 @@ void TestSchema::upgradeAddsMissingNavigationKeepingTheOffices()
     QCOMPARE(count(QStringLiteral("select count(*) from menus2")), int(DeliveredFunctions().size()));
 }
 
+void TestSchema::upgradeAddsTheTicketTable()
+{
+    TestDb db;
+    Db::Exec(QStringLiteral("drop table jjticket"));
+    Db::Exec(QStringLiteral("delete from menus where menuid in (2010, 2015)"));
+    Db::SetUserVersion(5);
+    Schema::Upgrade();
+    QCOMPARE(columnsOf(QStringLiteral("jjticket")).size(), 18);
+    QCOMPARE(count(QStringLiteral("select count(*) from menus where menuid in (2010, 2015)")), 2);
+    // The stub code is the key: a code is never printed twice.
+    Db::Exec(QStringLiteral("insert into jjticket (code, tid) values ('T000000001', 1)"));
+    QVERIFY_THROWS_EXCEPTION(AppError, Db::Exec(QStringLiteral("insert into jjticket (code, tid) values ('t000000001', 2)")));
+}
+
 void TestSchema::deliveredCodesParamsAndNumbering()
 {
     TestDb db;
@@ -297,7 +315,7 @@ void TestSchema::navigationCatalogue()
                                "TfrmGzData", "TfrmGzgs", "TfrmGzxm", "TfrmJjData", "TfrmJjData2", "TfrmLog",
                                "TfrmPerson", "TfrmPersonImport", "TfrmQryDjData", "TfrmQryGzData",
                                "TfrmQryGzSumDepart", "TfrmQryJjData", "TfrmQryJjData2", "TfrmQryJjDataSum",
-                               "TfrmRoleList"};
+                               "TfrmRoleList", "TfrmTicket", "TfrmScanJj"};
     const QStringList dialogs = {"TfrmBackup", "TfrmInit", "TfrmItem", "TfrmJzNext", "TfrmOperator",
                                  "TfrmOperatorPwd", "TfrmParams", "TfrmRoConn"};
     for (const QString& cls : pages + dialogs) {
