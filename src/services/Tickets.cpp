@@ -183,6 +183,13 @@ ResultSet GetTicketBundles(int djpid)
     return FetchAll(q);
 }
 
+int TicketOrderPid(const QString& code)
+{
+    Query q(QStringLiteral("select djpid from jjticket where code = :code"));
+    q.bind(QStringLiteral(":code"), code).exec();
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
 void VoidBundle(int djpid, int bundle)
 {
     RequireRight(kMenuTickets, kFuncTicketVoid);

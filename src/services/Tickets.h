@@ -52,6 +52,9 @@ std::vector<TicketStub> GetTicketStubs(int djpid, const QList<int>& bundles = {}
 // The order's bundles: bundle, bsl, stubs, opencount, usedcount, voidcount.
 ResultSet GetTicketBundles(int djpid);
 
+// The order a stub was cut from; 0 for an unknown code.
+int TicketOrderPid(const QString& code);
+
 // Voids the bundle's open stubs; used ones stay as they are. Refused when the bundle has none open.
 void VoidBundle(int djpid, int bundle);
 

@@ -34,7 +34,8 @@ QString failure(const std::function<void()>& action)
 // The stub's state, the record it made and that record's figures.
 QString stubAndRecord(const QString& code)
 {
-    return dump(QStringLiteral("select t.state, j.psno, j.jjtype, j.gxno, j.sl, j.price, j.je, j.dj_xno = t.xno, j.djdate"
+    return dump(QStringLiteral("select t.state, j.psno, j.jjtype, j.gxno, j.sl, j.price, j.je,"
+                               " case when j.dj_xno = t.xno then 1 else 0 end, j.djdate"
                                " from jjticket t left join jjdata j on j.pid = t.jjpid where t.code = '%1'").arg(code))
         .value(0);
 }
