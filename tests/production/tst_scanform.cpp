@@ -3,7 +3,11 @@
 #include "MessageRecorder.h"
 #include "TestDb.h"
 
+#include "masterdata/PersonBadges.h"
+#include "platform/ClientDataSet.h"
 #include "platform/widgets/Barcode.h"
+#include "platform/widgets/PrintOutput.h"
+#include "services/Persons.h"
 #include "platform/widgets/BarcodeCards.h"
 #include "platform/widgets/DBGrid.h"
 #include "production/ScanJj.h"
@@ -48,6 +52,7 @@ class TestScanForm : public QObject {
 private slots:
     void wedgeScansBadgeThenStubs();
     void symbolsReadBackAsTheirCodes();
+    void stubsAndBadgesPrintToPdf();
 };
 
 void TestScanForm::wedgeScansBadgeThenStubs()
@@ -121,6 +126,40 @@ void TestScanForm::symbolsReadBackAsTheirCodes()
         painter.end();
         QCOMPARE(decode(image, dir.filePath(card.code + QStringLiteral("-card.png"))), card.code);
     }
+}
+
+void TestScanForm::stubsAndBadgesPrintToPdf()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    TestDb db;
+    seedWorkshop();
+    const int order = addOrder(250);
+    CutBundles(order, 10);   // 25 bundles, 50 stubs: three A4 sheets of 24
+    QTemporaryDir dir;
+    const std::vector<BarcodeCard> stubs = TicketCards(GetTicketStubs(order));
+    int pages = 0;
+    WritePrintPdf(dir.filePath(QStringLiteral("a4.pdf")), CardPageLayout(CardPaper::A4Sheet),
+                  [&](QPrinter* p) { pages = PrintCards(p, stubs, CardPaper::A4Sheet); });
+    QCOMPARE(pages, 3);
+    WritePrintPdf(dir.filePath(QStringLiteral("label.pdf")), CardPageLayout(CardPaper::Label80),
+                  [&](QPrinter* p) { pages = PrintCards(p, stubs, CardPaper::Label80); });
+    QCOMPARE(pages, 50);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {dir.filePath(QStringLiteral("label.pdf")), QStringLiteral("-")});
+    text.waitForFinished(30000);
+    const QString all = QString::fromUtf8(text.readAllStandardOutput());
+    QVERIFY(all.contains(stubs.back().code));
+    QVERIFY(all.contains(QStringLiteral("第25扎")));
+    QVERIFY2(all.contains(QStringLiteral("上领 数量 10")), qPrintable(all.left(200)));
+
+    // Badges: employed staff only.
+    ClientDataSet persons;
+    persons.load(GetPersonList(QString(), -1));
+    const std::vector<BarcodeCard> badges = BadgeCards(persons);
+    QCOMPARE(int(badges.size()), 2);
+    QCOMPARE(badges[0].code, QStringLiteral("P001"));
+    QCOMPARE(badges[0].title, QStringLiteral("张三"));
 }
 
 QTEST_MAIN(TestScanForm)
