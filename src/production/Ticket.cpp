@@ -27,7 +27,9 @@ TfrmTicket::TfrmTicket(QWidget* owner) : TListForm(owner, QStringLiteral("frmTic
     AddToolButton(QStringLiteral("btnExport"), QStringLiteral("导出"), QStyle::SP_DialogSaveButton,
                   [this] { btnExportClick(); });
 
+    SetListGroup(QStringLiteral("菲票列表"));
     days_ = new DayRangeFilter(this, 110);
+    days_->SetMonthToDate();
     edtOrderNo = MakeEdit(QStringLiteral("edtOrderNo"), this, 50);
     edtOrderNo->setMaximumWidth(160);
     cboState = new QComboBox(this);
@@ -46,7 +48,6 @@ TfrmTicket::TfrmTicket(QWidget* owner) : TListForm(owner, QStringLiteral("frmTic
     filter->addWidget(cboState);
     filter->addStretch(1);
     AddAboveList(filter);
-    SetListGroup(QStringLiteral("菲票列表"));
 
     grid->setColumns({
         {.field = QStringLiteral("code"), .title = QStringLiteral("菲票编码"), .width = 100,
