@@ -26,6 +26,9 @@ struct OrderLine {
     double ticketed = 0;   // in stubs that are not void
 };
 
+// A size typed one digit short would print a mountain of paper.
+constexpr int kMaxBundlesPerCut = 5000;
+
 // Quantities carry four decimals.
 double qty(double x) { return RoundDecimals(x, 4); }
 
@@ -105,9 +108,9 @@ bool LooksLikeTicketCode(const QString& text)
 QList<int> CutBundles(int djpid, double bundleSize)
 {
     RequireRight(kMenuTickets, kFuncTicketPrint);
+    bundleSize = qty(bundleSize);
     if (!(bundleSize > 0))
         throw Refusal(QStringLiteral("每扎数量必须大于0"));
-    bundleSize = qty(bundleSize);
     Transaction tx;
     Query order(QStringLiteral("select djno, coalesce(spsl, 0) as spsl from djdata where pid = :pid"));
     order.bind(QStringLiteral(":pid"), djpid).exec();
@@ -118,7 +121,10 @@ QList<int> CutBundles(int djpid, double bundleSize)
     std::vector<OrderLine> lines = linesOf(djpid);
     if (lines.empty())
         throw Refusal(QStringLiteral("订单没有工序，请先分解工序"));
-    const std::vector<double> sizes = bundleSizes(spsl - livePieces(djpid), bundleSize);
+    const double uncut = qty(spsl - livePieces(djpid));
+    if (uncut / bundleSize > kMaxBundlesPerCut)
+        throw Refusal(QStringLiteral("一次最多分%1扎，请加大每扎数量").arg(kMaxBundlesPerCut));
+    const std::vector<double> sizes = bundleSizes(uncut, bundleSize);
     if (sizes.empty() || spsl <= 0)
         throw Refusal(QStringLiteral("订单数量已全部分扎"));
 

@@ -26,7 +26,7 @@ bool LooksLikeTicketCode(const QString& text);
 // new bundle gets a stub for every line: the line's share of the bundle (line quantity / order
 // quantity per piece), the last new bundle whatever the line has left. Returns the new bundle
 // numbers, which continue after the order's largest. Refused: no order, no lines, a size not
-// above 0, nothing left to cut.
+// above 0 (to four decimals), more than 5,000 bundles at once, nothing left to cut.
 QList<int> CutBundles(int djpid, double bundleSize);
 
 // One stub as the printout shows it.

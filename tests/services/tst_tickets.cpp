@@ -94,6 +94,8 @@ void TestTickets::refusals_data()
     QTest::addColumn<QString>("what");
     QTest::addColumn<QString>("message");
     QTest::newRow("size 0") << "size0" << "每扎数量必须大于0";
+    QTest::newRow("size below the quantities' precision") << "sizetiny" << "每扎数量必须大于0";
+    QTest::newRow("too many bundles at once") << "sizesmall" << "一次最多分5000扎，请加大每扎数量";
     QTest::newRow("no such order") << "noorder" << "订单不存在";
     QTest::newRow("order without lines") << "nolines" << "订单没有工序，请先分解工序";
     QTest::newRow("all cut already") << "twice" << "订单数量已全部分扎";
@@ -128,7 +130,8 @@ void TestTickets::refusals()
         QCOMPARE(failure([&] { VoidBundle(order, 7); }), message);
         return;
     }
-    QCOMPARE(failure([&] { CutBundles(order, what == "size0" ? 0 : 10); }), message);
+    const double size = what == "size0" ? 0 : what == "sizetiny" ? 0.00004 : what == "sizesmall" ? 0.0001 : 10;
+    QCOMPARE(failure([&] { CutBundles(order, size); }), message);
     QCOMPARE(count(QStringLiteral("select count(*) from jjticket")), before);
 }
 
