@@ -152,6 +152,7 @@ void TfrmTicketPrint::btnVoidClick()
     Guard([&] {
         VoidBundle(djpid_, bundle);
         reload();
+        grid->setCurrentRow(row);   // the same bundle, now void
     });
 }
 

@@ -156,6 +156,8 @@ QList<int> CutBundles(int djpid, double bundleSize)
 
 std::vector<TicketStub> GetTicketStubs(int djpid, const QList<int>& bundles)
 {
+    // Every printout of the stubs, a reprint too, is printing.
+    RequireRight(kMenuTickets, kFuncTicketPrint);
     Query q(QStringLiteral("select t.code, t.djno, d.orderno, d.spno, g.spname, t.bundle, t.bsl, t.xno, t.gxno,"
                            " x.gxname, t.sl, t.state from jjticket t"
                            " left join djdata d on d.pid = t.djpid"

@@ -12,7 +12,8 @@
 // open until a scan turns it into a piece-work record (used), or until its bundle is voided (void).
 // The stubs of a line, void ones aside, never hold more than the line's quantity.
 //
-// Cutting needs function 3 of the ticket entry (2010), voiding function 4. Reading needs nothing.
+// Cutting and reading the stubs for printing need function 3 of the ticket entry (2010), voiding
+// function 4. The lists need nothing.
 
 inline constexpr int kTicketOpen = 0;
 inline constexpr int kTicketUsed = 1;
@@ -46,7 +47,8 @@ struct TicketStub {
 };
 
 // The order's stubs that are not void, by bundle and then in the order of the lines; `bundles`
-// limits them to those bundles (empty: all). Reprinting therefore prints the same codes.
+// limits them to those bundles (empty: all). Reprinting therefore prints the same codes. They are
+// read for printing only, so the printing right is asked here too.
 std::vector<TicketStub> GetTicketStubs(int djpid, const QList<int>& bundles = {});
 
 // The order's bundles: bundle, bsl, stubs, opencount, usedcount, voidcount.

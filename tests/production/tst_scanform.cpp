@@ -6,6 +6,7 @@
 #include "masterdata/PersonBadges.h"
 #include "platform/ClientDataSet.h"
 #include "platform/widgets/Barcode.h"
+#include "platform/widgets/FileDialogs.h"
 #include "platform/widgets/PrintOutput.h"
 #include "services/Persons.h"
 #include "platform/widgets/BarcodeCards.h"
@@ -14,6 +15,8 @@
 #include "production/TicketPrint.h"
 #include "services/Tickets.h"
 
+#include <QComboBox>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,6 +56,7 @@ private slots:
     void wedgeScansBadgeThenStubs();
     void symbolsReadBackAsTheirCodes();
     void stubsAndBadgesPrintToPdf();
+    void printDialogCutsVoidsAndWritesThePdf();
 };
 
 void TestScanForm::wedgeScansBadgeThenStubs()
@@ -160,6 +164,38 @@ void TestScanForm::stubsAndBadgesPrintToPdf()
     QCOMPARE(int(badges.size()), 2);
     QCOMPARE(badges[0].code, QStringLiteral("P001"));
     QCOMPARE(badges[0].title, QStringLiteral("张三"));
+}
+
+void TestScanForm::printDialogCutsVoidsAndWritesThePdf()
+{
+    TestDb db;
+    seedWorkshop();
+    const int order = addOrder(25);
+    MessageRecorder boxes;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("stubs.pdf"));
+    auto previous = FileDialogs::SetHandler([&](const FileDialogRequest&) { return FileDialogAnswer{pdf, {}}; });
+    TfrmTicketPrint dialog(order, QStringLiteral("A1/衬衫"));
+    auto* grid = dialog.findChild<DBGrid*>(QStringLiteral("grid"));
+    dialog.findChild<QLineEdit*>(QStringLiteral("edtBundle"))->setText(QStringLiteral("10"));
+    dialog.findChild<QPushButton*>(QStringLiteral("btnCut"))->click();
+    QCOMPARE(boxes.last().text, QStringLiteral("已分3扎"));
+    QCOMPARE(grid->dataSet()->rowCount(), 3);
+    dialog.findChild<QPushButton*>(QStringLiteral("btnCut"))->click();
+    QCOMPARE(boxes.last().text, QStringLiteral("订单数量已全部分扎"));
+
+    grid->setCurrentRow(2);
+    dialog.findChild<QPushButton*>(QStringLiteral("btnVoid"))->click();   // the recorder answers Yes
+    QCOMPARE(grid->dataSet()->value(2, QStringLiteral("voidcount")).toInt(), 2);
+    // The current bundle alone: bundle 3 is void, nothing to print.
+    dialog.findChild<QComboBox*>(QStringLiteral("cboWhich"))->setCurrentIndex(1);
+    dialog.findChild<QPushButton*>(QStringLiteral("btnPdf"))->click();
+    QCOMPARE(boxes.last().text, QStringLiteral("没有可打印的菲票"));
+    dialog.findChild<QComboBox*>(QStringLiteral("cboWhich"))->setCurrentIndex(0);
+    dialog.findChild<QPushButton*>(QStringLiteral("btnPdf"))->click();
+    QCOMPARE(boxes.last().text, QStringLiteral("导出完成"));
+    QVERIFY(QFileInfo(pdf).size() > 0);
+    FileDialogs::SetHandler(std::move(previous));
 }
 
 QTEST_MAIN(TestScanForm)

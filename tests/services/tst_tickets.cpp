@@ -132,6 +132,8 @@ void TestTickets::refusals()
     }
     const double size = what == "size0" ? 0 : what == "sizetiny" ? 0.00004 : what == "sizesmall" ? 0.0001 : 10;
     QCOMPARE(failure([&] { CutBundles(order, size); }), message);
+    if (what == "noright")   // nor a reprint of what was cut
+        QCOMPARE(failure([&] { GetTicketStubs(order); }), message);
     QCOMPARE(count(QStringLiteral("select count(*) from jjticket")), before);
 }
 
