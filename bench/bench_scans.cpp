@@ -71,7 +71,7 @@ int orderWithStubs(const QString& spno, int lines, int stubs)
     d.djdate = DateText(QDate(kYear, 1, 10));
     d.orderno = QStringLiteral("BENCH");
     d.spno = spno;
-    d.spsl = 10.0 * ((stubs + lines * 10 - 1) / (lines * 10) + 1);
+    d.spsl = 10.0 * ((stubs + lines - 1) / lines + 1);   // one stub per line in each bundle of ten
     const int pid = SaveDjdata(kSaveAdd, d);
     GenerateDjdataGx(pid);
     CutBundles(pid, 10);
@@ -117,6 +117,10 @@ int main(int argc, char** argv)
     const int formOrder = orderWithStubs(spno, lines, scans);
     std::printf("cut an order of %d lines into stubs in %.1f ms\n", lines, double(cutting.nsecsElapsed()) / 1e6);
     const QStringList formStubs = codes(QStringLiteral("select code from jjticket where djpid = %1 order by tid").arg(formOrder));
+    if (formStubs.size() < scans) {
+        std::printf("only %lld stubs\n", static_cast<long long>(formStubs.size()));
+        return 1;
+    }
     TfrmScanJj form;
     form.show();
     std::vector<double> shown;
