@@ -1,6 +1,7 @@
 #include "masterdata/Person.h"
 
 #include "kit/FormKit.h"
+#include "masterdata/PersonBadges.h"
 #include "masterdata/PersonMdy.h"
 #include "platform/ClientDataSet.h"
 #include "platform/widgets/DBGrid.h"
@@ -60,6 +61,10 @@ TfrmPerson::TfrmPerson(QWidget* owner)
         {.field = QStringLiteral("mm"), .title = QStringLiteral("备注"), .width = 120},
     });
     grid->setRedRows(isLeft);
+    AddToolButton(QStringLiteral("btnBadge"), QStringLiteral("打印工牌"), QStyle::SP_FileDialogContentsView, [this] {
+        TfrmBadgePrint dialog(BadgeCards(*cds), this);
+        dialog.exec();
+    });
     SetDeleteQuestion(QStringLiteral("确定要删除吗？"));
     WatchChanges({RecordKind::Persons, RecordKind::Departs}, QStringLiteral("psno"));
 }

@@ -1,4 +1,5 @@
 #include "production/DjData.h"
+#include "production/TicketPrint.h"
 
 #include "kit/DayRangeFilter.h"
 #include "kit/DetailLines.h"
@@ -51,6 +52,9 @@ TfrmDjData::TfrmDjData(QWidget* owner, Access access)
                                [this] { btnUnCheckClick(); });
     btnExport = AddToolButton(QStringLiteral("btnExport"), QStringLiteral("导出"), QStyle::SP_DialogSaveButton,
                               [this] { btnExportClick(); });
+    if (access_ == Access::Entry)
+        AddToolButton(QStringLiteral("btnPrintTicket"), QStringLiteral("打印菲票"), QStyle::SP_FileDialogDetailedView,
+                      [this] { btnPrintTicketClick(); });
     disconnect(btnRefresh, nullptr, this, nullptr);
     connect(btnRefresh, &QToolButton::clicked, this, &TfrmDjData::reload);
 
@@ -124,6 +128,9 @@ TfrmDjData::TfrmDjData(QWidget* owner, Access access)
                       {.field = QStringLiteral("oksl"), .title = QStringLiteral("完成数量"), .footer = FooterKind::Sum},
                       {.field = QStringLiteral("notsl"), .title = QStringLiteral("剩余数量"), .footer = FooterKind::Sum},
                       {.field = QStringLiteral("pxh"), .title = QStringLiteral("排序号"), .width = 60},
+                      {.field = QStringLiteral("tkprinted"), .title = QStringLiteral("菲票已打"), .width = 60, .footer = FooterKind::Sum},
+                      {.field = QStringLiteral("tkused"), .title = QStringLiteral("菲票已用"), .width = 60, .footer = FooterKind::Sum},
+                      {.field = QStringLiteral("tkopen"), .title = QStringLiteral("菲票未用"), .width = 60, .footer = FooterKind::Sum},
                   },
                   false, QStringLiteral("工序列表"));
     // The caption carries the order: "当前订单：" then "--" or order number/product code/name.
@@ -194,6 +201,20 @@ void TfrmDjData::CurrentRowChanged(int row)
         lines_->Show();
     else
         lines_->Close();
+}
+
+void TfrmDjData::btnPrintTicketClick()
+{
+    const int row = grid->currentRow();
+    if (row < 0) {
+        ShowInfo(QStringLiteral("请选择订单"));
+        return;
+    }
+    TfrmTicketPrint dialog(currentPid(), cds->value(row, QStringLiteral("orderno")).toString() + QLatin1Char('/')
+                                             + cds->value(row, QStringLiteral("spname")).toString(), this);
+    dialog.exec();
+    if (LinesShown())
+        ShowLines();
 }
 
 int TfrmDjData::currentPid() const

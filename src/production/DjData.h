@@ -27,6 +27,7 @@ public:
     void btnDelGxClick();
     void btnMdyGxClick();
     void btnAutoGxClick();
+    void btnPrintTicketClick();
 
     bool LinesShown() const;
 

@@ -4,6 +4,8 @@
 #include "production/JjData.h"
 #include "production/QryDjData.h"
 #include "production/QryJjDataSum.h"
+#include "production/ScanJj.h"
+#include "production/Ticket.h"
 #include "kit/FormRegistry.h"
 
 void RegisterProductionForms()
@@ -15,4 +17,6 @@ void RegisterProductionForms()
     RegisterForm<TfrmJjData2>("TfrmJjData2");
     RegisterForm<TfrmQryJjData>("TfrmQryJjData");
     RegisterForm<TfrmQryJjData2>("TfrmQryJjData2");
+    RegisterForm<TfrmTicket>("TfrmTicket");
+    RegisterForm<TfrmScanJj>("TfrmScanJj");
 }

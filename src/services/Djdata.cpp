@@ -368,7 +368,10 @@ ResultSet GetDjdataGxList(int pid)
     Query q(QStringLiteral("select aa.*, coalesce(aa.sl, 0) - coalesce(aa.oksl, 0) as notsl from (select ")
             + QualifiedColumns(QStringLiteral("djdata_gx"), QStringLiteral("d"))
             + QStringLiteral(", j.gxname, j.unit, j.typeno, t.typename,"
-                             " (select sum(jd.sl) from jjdata jd where jd.dj_xno = d.xno) as oksl"
+                             " (select sum(jd.sl) from jjdata jd where jd.dj_xno = d.xno) as oksl,"
+                             " (select count(*) from jjticket t where t.xno = d.xno and t.state <> 2) as tkprinted,"
+                             " (select count(*) from jjticket t where t.xno = d.xno and t.state = 1) as tkused,"
+                             " (select count(*) from jjticket t where t.xno = d.xno and t.state = 0) as tkopen"
                              " from djdata_gx d"
                              " inner join jjgx j on d.gxno = j.gxno"
                              " inner join jjgxtype t on j.typeno = t.typeno"

@@ -30,6 +30,7 @@ enum class RecordKind {
     Rights,
     Log,
     Params,
+    Tickets,      // bundle tickets and their stubs
 };
 
 using RecordKinds = std::initializer_list<RecordKind>;

@@ -168,6 +168,8 @@ const std::vector<DeliveredMenu>& DeliveredMenus()
         {kMenuDjdata, QStringLiteral("订单录入"), 2, QStringLiteral("TfrmDjData"), in, 9},
         {kMenuJjdata, QStringLiteral("单人计件录入"), 2, QStringLiteral("TfrmJjData"), in, 10},
         {kMenuJjdata2, QStringLiteral("多人计件录入"), 2, QStringLiteral("TfrmJjData2"), in, 11},
+        {kMenuTickets, QStringLiteral("菲票管理"), 2, QStringLiteral("TfrmTicket"), in, 9},
+        {kMenuScan, QStringLiteral("扫描计件"), 2, QStringLiteral("TfrmScanJj"), in, 10},
         {kMenuQryDjdata, QStringLiteral("订单查询"), 3, QStringLiteral("TfrmQryDjData"), in, 12},
         {kMenuQryJjdata, QStringLiteral("单人计件查询"), 3, QStringLiteral("TfrmQryJjData"), in, 12},
         {kMenuQryJjdata2, QStringLiteral("多人计件查询"), 3, QStringLiteral("TfrmQryJjData2"), in, 12},
@@ -197,6 +199,8 @@ const std::vector<DeliveredFunction>& DeliveredFunctions()
         {kMenuJjdata, kFuncCheck, QStringLiteral("审核")},
         {kMenuJjdata2, kFuncCheck, QStringLiteral("审核")},
         {kMenuPerson, kFuncPersonPrivate, QStringLiteral("查看身份证和银行账号")},
+        {kMenuTickets, kFuncTicketPrint, QStringLiteral("打印菲票")},
+        {kMenuTickets, kFuncTicketVoid, QStringLiteral("作废菲票")},
     };
     return functions;
 }

@@ -19,6 +19,8 @@ inline constexpr int kMenuGoodsGxExport = 1060;
 inline constexpr int kMenuDjdata = 2003;
 inline constexpr int kMenuJjdata = 2005;    // single-worker records
 inline constexpr int kMenuJjdata2 = 2006;   // multi-worker records
+inline constexpr int kMenuTickets = 2010;   // bundle tickets: list, printing (function 3), voiding (function 4)
+inline constexpr int kMenuScan = 2015;      // piece-work by scanning ticket stubs
 inline constexpr int kMenuQryDjdata = 3010;
 inline constexpr int kMenuQryJjdata = 3015;
 inline constexpr int kMenuQryJjdata2 = 3020;
@@ -43,3 +45,7 @@ inline constexpr int kFuncCheck = 2;
 // Function 3 of the employee entry: ID card and bank account numbers shown in full (lists, slips,
 // the employee dialog) and the bank payment file; everyone else sees them masked.
 inline constexpr int kFuncPersonPrivate = 3;
+
+// Functions of the ticket entry: cutting and printing bundle tickets, voiding a bundle.
+inline constexpr int kFuncTicketPrint = 3;
+inline constexpr int kFuncTicketVoid = 4;

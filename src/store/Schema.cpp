@@ -136,6 +136,15 @@ std::vector<Table> buildTables()
     t.push_back({"xlogs", {date("dt"), code("operno"), text("opername"), text("mm")}, {}, {}, {{"dt"}}});
     // A wage month's change counter: a save from a sheet loaded before another desk's save is refused.
     t.push_back({"gzdata_ver", {lng("xyear"), lng("xmonth"), lng("xver")}, {"xyear", "xmonth"}});
+    // Bundle tickets: one stub per bundle and order line, each with a code of its own that the
+    // scanner reads. state 0 open, 1 used (jjpid is the record it made), 2 void.
+    t.push_back({"jjticket",
+                 {code("code"), lng("tid"), lng("djpid"), code("djno"), lng("bundle"), dbl("bsl"), code("xno"),
+                  code("gxno"), dbl("sl"), lng("state"), lng("jjpid"), code("psno"), code("use_operno"),
+                  date("usetime"), code("operno"), date("maketime"), code("void_operno"), date("voidtime")},
+                 {"code"},
+                 {{"tid"}},
+                 {{"djpid", "bundle"}, {"xno"}, {"jjpid"}, {"maketime"}}});
     return t;
 }
 
@@ -239,6 +248,21 @@ QStringList addMissingColumns(const QString& tableName, const QStringList& names
     return statements;
 }
 
+bool tableExists(const QString& name)
+{
+    Query q(Db::IsServer() ? QStringLiteral("select count(*) from information_schema.tables"
+                                            " where table_schema = current_schema() and table_name = :name")
+                           : QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = :name"));
+    q.bind(QStringLiteral(":name"), name).exec();
+    return q.next() && q.value(0).toInt() > 0;
+}
+
+// A table added by a later version; a file stamped older that has it already keeps it.
+QStringList createMissingTable(const QString& name)
+{
+    return tableExists(name) ? QStringList() : createTableStatements(*FindTable(name));
+}
+
 // What turns a file of the version before into one of this version: the version each step
 // reaches, its statements, and what it then fills in. A step writes only what the declaration
 // above holds.
@@ -280,6 +304,8 @@ const std::vector<UpgradeStep>& upgradeSteps()
                  .bind(QStringLiteral(":pcode2"), QStringLiteral("TAXTABLE"))
                  .exec();
          }},
+        // ---- version 7: bundle tickets and the stubs the scanner reads.
+        {7, [] { return createMissingTable(QStringLiteral("jjticket")); }},
     };
     return steps;
 }

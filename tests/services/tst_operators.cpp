@@ -6,6 +6,7 @@
 #include "platform/Database.h"
 #include "services/LoginAttempts.h"
 #include "services/Operators.h"
+#include "store/DeliveredRows.h"
 #include "services/Rights.h"
 #include "services/Settings.h"
 #include "platform/DateText.h"
@@ -236,7 +237,7 @@ void TestOperators::savingRights()
     QVERIFY(HasMenuRight(QStringLiteral("002"), 4005));
 
     std::vector<TMenu2> functions = GetMenu2Ary();
-    QCOMPARE(functions.size(), std::size_t(3));
+    QCOMPARE(functions.size(), DeliveredFunctions().size());
     for (TMenu2& f : functions)
         f.checknew = f.menuid == 2006;
     SaveRoleList2(QStringLiteral("002"), functions);

@@ -51,6 +51,7 @@ private slots:
     void upgradeAddsTheLoginCountKeepingOperators();
     void upgradeAddsMissingNavigationKeepingTheOffices();
     void upgradeAddsTheBankColumnsAndTheTaxTable();
+    void upgradeAddsTheTicketTable();
     void deliveredCodesParamsAndNumbering();
     void administratorHasHashOfEmptyPassword();
     void navigationCatalogue();
@@ -97,6 +98,9 @@ void TestSchema::tablesAndColumns_data()
     QTest::newRow("gzdata") << "gzdata" << "xyear xmonth psno";
     QTest::newRow("gzjj") << "gzjj" << "xyear xmonth psno jje sje";
     QTest::newRow("xlogs") << "xlogs" << "dt operno opername mm";
+    QTest::newRow("jjticket") << "jjticket"
+                              << "code tid djpid djno bundle bsl xno gxno sl state jjpid psno use_operno usetime operno "
+                                 "maketime void_operno voidtime";
     QTest::newRow("gzdata_ver") << "gzdata_ver" << "xyear xmonth xver";
 }
 
@@ -107,7 +111,7 @@ void TestSchema::tablesAndColumns()
     TestDb db;
     QCOMPARE(columnsOf(table).join(QLatin1Char(' ')), columns);
     // Nothing beyond what is listed here.
-    QCOMPARE(tableCount(), 31);
+    QCOMPARE(tableCount(), 32);
 }
 
 void TestSchema::keysRefuseDuplicates_data()
@@ -242,6 +246,20 @@ void TestSchema::upgradeAddsMissingNavigationKeepingTheOffices()
     QCOMPARE(count(QStringLiteral("select count(*) from menus2")), int(DeliveredFunctions().size()));
 }
 
+void TestSchema::upgradeAddsTheTicketTable()
+{
+    TestDb db;
+    Db::Exec(QStringLiteral("drop table jjticket"));
+    Db::Exec(QStringLiteral("delete from menus where menuid in (2010, 2015)"));
+    Db::SetUserVersion(5);
+    Schema::Upgrade();
+    QCOMPARE(columnsOf(QStringLiteral("jjticket")).size(), 18);
+    QCOMPARE(count(QStringLiteral("select count(*) from menus where menuid in (2010, 2015)")), 2);
+    // The stub code is the key: a code is never printed twice.
+    Db::Exec(QStringLiteral("insert into jjticket (code, tid) values ('T000000001', 1)"));
+    QVERIFY_THROWS_EXCEPTION(AppError, Db::Exec(QStringLiteral("insert into jjticket (code, tid) values ('t000000001', 2)")));
+}
+
 void TestSchema::deliveredCodesParamsAndNumbering()
 {
     TestDb db;
@@ -320,7 +338,7 @@ void TestSchema::navigationCatalogue()
                                "TfrmGzData", "TfrmGzgs", "TfrmGzxm", "TfrmJjData", "TfrmJjData2", "TfrmLog",
                                "TfrmPerson", "TfrmPersonImport", "TfrmQryDjData", "TfrmQryGzData",
                                "TfrmQryGzSumDepart", "TfrmQryJjData", "TfrmQryJjData2", "TfrmQryJjDataSum",
-                               "TfrmRoleList"};
+                               "TfrmRoleList", "TfrmTicket", "TfrmScanJj"};
     const QStringList dialogs = {"TfrmBackup", "TfrmInit", "TfrmItem", "TfrmJzNext", "TfrmOperator",
                                  "TfrmOperatorPwd", "TfrmParams", "TfrmRoConn"};
     for (const QString& cls : pages + dialogs) {

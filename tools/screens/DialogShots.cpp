@@ -21,9 +21,11 @@
 #include "platform/ClientDataSet.h"
 #include "platform/Database.h"
 #include "platform/widgets/DBGrid.h"
+#include "services/Tickets.h"
 #include "production/DjData.h"
 #include "production/JjDataList.h"
 #include "production/JjWorkers.h"
+#include "production/ScanJj.h"
 #include "production/SelDj.h"
 #include "production/SelGxOfWork.h"
 #include "shell/Desc.h"
@@ -221,7 +223,30 @@ void orderForms(Shots& shots, TPageHost* host, const SampleSummary& sample)
     shots.SavePage(QStringLiteral("TfrmDjData-lines"));
     shots.Modal(QStringLiteral("订单工序 修改"), [&] { form->btnMdyGxClick(); }, QStringLiteral("-orderline"));
     shots.Modal(QStringLiteral("订单工序 添加"), [&] { form->btnAddGxClick(); });
+    // The order cut into bundles: its tickets, the line counts, a scan of two stubs.
+    const int pid = listRows(form)->value(row, QStringLiteral("pid")).toInt();
+    QString firstStub;
+    try {
+        CutBundles(pid, 10);
+        const std::vector<TicketStub> stubs = GetTicketStubs(pid);
+        if (!stubs.empty())
+            firstStub = stubs.front().code;
+    } catch (const std::exception& e) {
+        shots.Fail(QStringLiteral("菲票分扎：") + QString::fromUtf8(e.what()));
+    }
+    shots.Modal(QStringLiteral("打印菲票"), [&] { form->btnPrintTicketClick(); });
     host->ClosePage(host->count() - 1);
+    if (auto* scan = qobject_cast<TfrmScanJj*>(shots.OpenPage(host, QStringLiteral("TfrmScanJj")))) {
+        Query worker(QStringLiteral("select psno from person where coalesce(state, 0) = 0 order by psno"));
+        worker.exec();
+        if (worker.next())
+            scan->Scan(worker.value(0).toString());
+        scan->Scan(firstStub);
+        scan->Scan(firstStub);   // the second time refused
+        Settle();
+        shots.SavePage(QStringLiteral("TfrmScanJj-scans"));
+        host->ClosePage(host->count() - 1);
+    }
 }
 
 void goodsForms(Shots& shots, TPageHost* host)
@@ -278,6 +303,8 @@ void employeeForms(Shots& shots, TPageHost* host)
         if (auto* person = qobject_cast<TfrmPersonMdy*>(dialog))
             shots.Modal(QStringLiteral("职务"), [&] { person->edtJobPick(); });
     });
+    if (auto* badge = child<QAbstractButton>(form, "btnBadge"))
+        shots.Modal(QStringLiteral("打印工牌"), [&] { badge->click(); }, QStringLiteral("-badges"));
     host->ClosePage(host->count() - 1);
 }
 

@@ -1,0 +1,205 @@
+// Scanning at shop-floor speed: stubs scanned into the scan form (badge, then stubs, each one
+// stored as a by-order record and shown) over a month already holding 300,000 records, beside
+// ScanTicket and SaveJjdata alone; and 5,000 stubs printed to a PDF, with its time and size.
+//   bench_scans [records in the month] [scans]
+#include "platform/Database.h"
+#include "platform/DateText.h"
+#include "platform/Numbers.h"
+#include "platform/widgets/BarcodeCards.h"
+#include "platform/widgets/PrintOutput.h"
+#include "production/ScanJj.h"
+#include "production/TicketPrint.h"
+#include "services/Djdata.h"
+#include "services/Jjdata.h"
+#include "services/Scans.h"
+#include "services/Tickets.h"
+#include "store/DBFun.h"
+#include "store/Session.h"
+#include "SampleWorkshop.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kYear = 2023;
+
+struct Stats {
+    double median = 0;
+    double p99 = 0;
+    double total = 0;
+};
+
+Stats stats(std::vector<double> us)
+{
+    Stats s;
+    for (const double v : us)
+        s.total += v / 1000;
+    std::sort(us.begin(), us.end());
+    s.median = us[us.size() / 2] / 1000;
+    s.p99 = us[us.size() * 99 / 100] / 1000;
+    return s;
+}
+
+void report(const char* label, const Stats& s)
+{
+    std::printf("%-44s median %7.2f ms, 99th %7.2f ms, total %8.1f ms\n", label, s.median, s.p99, s.total);
+}
+
+QStringList codes(const QString& sql)
+{
+    Query q(sql);
+    q.exec();
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+// A new order of the product with the longest route, cut into bundles of ten, with at least
+// `stubs` stubs; its pid.
+int orderWithStubs(const QString& spno, int lines, int stubs)
+{
+    TDjdata d;
+    d.djdate = DateText(QDate(kYear, 1, 10));
+    d.orderno = QStringLiteral("BENCH");
+    d.spno = spno;
+    d.spsl = 10.0 * ((stubs + lines - 1) / lines + 1);   // one stub per line in each bundle of ten
+    const int pid = SaveDjdata(kSaveAdd, d);
+    GenerateDjdataGx(pid);
+    CutBundles(pid, 10);
+    return pid;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int records = argc > 1 ? std::atoi(argv[1]) : 300000;
+    const int scans = argc > 2 ? std::atoi(argv[2]) : 10000;
+
+    QTemporaryDir dir;
+    SampleOptions options;
+    options.records = records;
+    options.employees = 600;
+    options.year = kYear;
+    options.month = 1;
+    QElapsedTimer seeding;
+    seeding.start();
+    const SampleSummary made = CreateSampleWorkshop(dir.filePath(QStringLiteral("tqsl.db")), options);
+    std::printf("generated %d records in %.1f s\n", made.records, double(seeding.elapsed()) / 1000);
+    CurrentOperNo = kSuperOperNo;
+    CurrentOperName = QStringLiteral("系统管理员");
+    // The sample's orders may already be worked past their lines; the bench's own are not.
+    SetParam(QStringLiteral("OVERGO"), QStringLiteral("0"));
+
+    Query route(QStringLiteral("select spno, count(*) as n from goods_gx group by spno order by count(*) desc, spno"));
+    route.exec();
+    route.next();
+    const QString spno = route.value(0).toString();
+    const int lines = route.value(1).toInt();
+    const QStringList persons = codes(QStringLiteral("select psno from person where coalesce(state, 0) = 0 order by psno"));
+    const QString day = DateText(QDate::currentDate());
+
+    // ---- the form: a badge every 50 stubs, each stub scanned, stored and shown
+    QElapsedTimer cutting;
+    cutting.start();
+    const int formOrder = orderWithStubs(spno, lines, scans);
+    std::printf("cut an order of %d lines into stubs in %.1f ms\n", lines, double(cutting.nsecsElapsed()) / 1e6);
+    const QStringList formStubs = codes(QStringLiteral("select code from jjticket where djpid = %1 order by tid").arg(formOrder));
+    if (formStubs.size() < scans) {
+        std::printf("only %lld stubs\n", static_cast<long long>(formStubs.size()));
+        return 1;
+    }
+    TfrmScanJj form;
+    form.show();
+    std::vector<double> shown;
+    int refused = 0;
+    for (int i = 0; i < scans; ++i) {
+        if (i % 50 == 0)
+            form.Scan(persons[(i / 50) % persons.size()]);
+        QElapsedTimer one;
+        one.start();
+        if (!form.Scan(formStubs[i]))
+            ++refused;
+        QApplication::processEvents();
+        shown.push_back(double(one.nsecsElapsed()) / 1e3);
+    }
+    if (refused) {
+        std::printf("form: %d scans refused\n", refused);
+        return 1;
+    }
+    report("form: stub scanned, stored and shown", stats(shown));
+
+    // ---- the scan service alone, on a second order
+    const int serviceOrder = orderWithStubs(spno, lines, scans);
+    const QStringList serviceStubs = codes(QStringLiteral("select code from jjticket where djpid = %1 order by tid").arg(serviceOrder));
+    std::vector<double> service;
+    for (int i = 0; i < scans; ++i) {
+        QElapsedTimer one;
+        one.start();
+        ScanTicket(persons[(i / 50) % persons.size()], serviceStubs[i], day);
+        service.push_back(double(one.nsecsElapsed()) / 1e3);
+    }
+    report("ScanTicket alone", stats(service));
+
+    // ---- SaveJjdata alone, the same by-order records keyed without stubs
+    Query line(QStringLiteral("select l.xno, l.gxno, coalesce(l.price, 0), d.djno, d.orderno from djdata_gx l"
+                              " inner join djdata d on d.pid = l.pid where l.pid = :pid order by l.xh"));
+    line.bind(QStringLiteral(":pid"), orderWithStubs(spno, lines, scans)).exec();
+    std::vector<TJjdata> kinds;
+    while (line.next()) {
+        TJjdata r;
+        r.jjtype = kJjtypeOrder;
+        r.pstype = kPstypeSingle;
+        r.djdate = day;
+        r.spno = spno;
+        r.dj_xno = line.value(0).toString();
+        r.gxno = line.value(1).toString();
+        r.price = line.value(2).toDouble();
+        r.dj_djno = line.value(3).toString();
+        r.orderno = line.value(4).toString();
+        r.sl = 10;
+        r.je = RoundDecimals(r.price * 10, 2);
+        kinds.push_back(r);
+    }
+    Query bm(QStringLiteral("select bmno from person where psno = :psno"));
+    std::vector<double> saving;
+    for (int i = 0; i < scans; ++i) {
+        TJjdata r = kinds[size_t(i) % kinds.size()];
+        r.psno = persons[(i / 50) % persons.size()];
+        bm.bind(QStringLiteral(":psno"), r.psno).exec();
+        r.bmno = bm.next() ? bm.value(0).toString() : QString();
+        QElapsedTimer one;
+        one.start();
+        SaveJjdata(kSaveAdd, r);
+        saving.push_back(double(one.nsecsElapsed()) / 1e3);
+    }
+    report("SaveJjdata alone (same records)", stats(saving));
+
+    // ---- 5,000 stubs to a PDF
+    const std::vector<TicketStub> all = GetTicketStubs(formOrder);
+    const std::vector<TicketStub> five(all.begin(), all.begin() + std::min<size_t>(5000, all.size()));
+    const std::vector<BarcodeCard> cards = TicketCards(five);
+    for (const CardPaper paper : {CardPaper::A4Sheet, CardPaper::Label80}) {
+        const QString pdf = dir.filePath(QStringLiteral("stubs.pdf"));
+        QElapsedTimer printing;
+        printing.start();
+        int pages = 0;
+        WritePrintPdf(pdf, CardPageLayout(paper), [&](QPrinter* p) { pages = PrintCards(p, cards, paper); });
+        std::printf("%zu stubs to PDF (%s): %.1f s, %d pages, %.1f MB\n", cards.size(),
+                    paper == CardPaper::A4Sheet ? "A4 sheets" : "80 mm labels", double(printing.elapsed()) / 1000,
+                    pages, double(QFileInfo(pdf).size()) / 1e6);
+    }
+    return 0;
+}
