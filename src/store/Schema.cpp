@@ -136,6 +136,14 @@ std::vector<Table> buildTables()
     t.push_back({"xlogs", {date("dt"), code("operno"), text("opername"), text("mm")}, {}, {}, {{"dt"}}});
     // A wage month's change counter: a save from a sheet loaded before another desk's save is refused.
     t.push_back({"gzdata_ver", {lng("xyear"), lng("xmonth"), lng("xver")}, {"xyear", "xmonth"}});
+    // The change history: old and new value of each changed field, found by record or by time.
+    t.push_back({"xhistory",
+                 {{QStringLiteral("hid"), K::AutoNumber}, date("dt"), code("operno"), text("opername"), text("sitename"),
+                  code("kind"), code("xkey"), text("label"), text("action"), text("field"), text("oldval"),
+                  text("newval")},
+                 {"hid"},
+                 {},
+                 {{"kind", "xkey"}, {"dt"}}});
     return t;
 }
 
@@ -269,6 +277,8 @@ const std::vector<UpgradeStep>& upgradeSteps()
          }},
         // ---- version 5: wrong passwords per operator, kept where every desk and every start sees them.
         {5, [] { return addMissingColumns(QStringLiteral("operator"), {QStringLiteral("failcount"), QStringLiteral("failtime")}); }},
+        // ---- version 6: the change history.
+        {6, [] { return createTableStatements(*FindTable(QStringLiteral("xhistory"))); }},
     };
     return steps;
 }
