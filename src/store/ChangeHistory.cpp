@@ -216,7 +216,7 @@ int RowWatch::record(const QString& key, const QString& label, const QVariantMap
 {
     const std::vector<QVariantMap> after = read(newWhere.isEmpty() ? where_ : newWhere);
     Writer out;
-    const Line what{kind_, key, label, {}, {}, {}, {}};
+    const Line what{kind_, key, label, action_, {}, {}, {}};
     auto rowId = [&](const QVariantMap& row) {
         QStringList parts;
         for (const QString& c : rowKey_)

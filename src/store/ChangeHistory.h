@@ -112,6 +112,8 @@ public:
     int record(const QString& key, const QString& label, const QVariantMap& newWhere = {});
     // The first row as it was read (empty when none).
     QVariantMap before() const;
+    // The action of a change line when it is not a plain change (parameters, say).
+    void setAction(const QString& action) { action_ = action; }
 
 private:
     std::vector<QVariantMap> read(const QVariantMap& where) const;
@@ -120,6 +122,7 @@ private:
     QString table_;
     QVariantMap where_;
     QStringList rowKey_;
+    QString action_;
     std::vector<QVariantMap> before_;
 };
 
