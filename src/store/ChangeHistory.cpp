@@ -34,9 +34,26 @@ const QString& site()
     return name;
 }
 
+// Empty text, never NULL: the viewer's text search and the exports see "" the same everywhere.
+QString text(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
+
 QVariantList values(const Line& l, const QString& now)
 {
-    return {now, CurrentOperNo, CurrentOperName, site(), l.kind, l.key, l.label, l.action, l.field, l.oldValue, l.newValue};
+    return {now,           text(CurrentOperNo), text(CurrentOperName), text(site()), text(l.kind), text(l.key),
+            text(l.label), text(l.action),      text(l.field),         text(l.oldValue), text(l.newValue)};
+}
+
+bool isNumber(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float: return !v.isNull();
+    default: return false;
+    }
 }
 
 QString nowText() { return DateTimeMsText(QDateTime::currentDateTime()); }
@@ -164,9 +181,22 @@ void CompareRows(Writer& out, const Line& what, const QVariantMap& before, const
     for (auto it = shape.begin(); it != shape.end(); ++it) {
         if (ignored(it.key()))
             continue;
-        const QString oldText = ValueText(before.value(it.key()));
-        const QString newText = ValueText(after.value(it.key()));
+        const QVariant oldValue = before.value(it.key());
+        const QVariant newValue = after.value(it.key());
+        QString oldText = ValueText(oldValue);
+        QString newText = ValueText(newValue);
+        // NULL reads as 0 in every number: a stop flag of NULL stored again as 0 changed nothing.
+        if (!before.isEmpty() && !after.isEmpty() && (isNumber(oldValue) || isNumber(newValue))) {
+            if (oldText.isEmpty())
+                oldText = QStringLiteral("0");
+            if (newText.isEmpty())
+                newText = QStringLiteral("0");
+        }
         if (oldText == newText)
+            continue;
+        // A record that comes or goes: its empty fields and zero defaults say nothing.
+        const QString& shown = after.isEmpty() ? oldText : newText;
+        if ((before.isEmpty() || after.isEmpty()) && (shown.isEmpty() || shown == QLatin1String("0")))
             continue;
         line.field = fieldPrefix + FieldTitle(it.key());
         line.oldValue = oldText;
