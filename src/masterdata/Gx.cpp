@@ -12,6 +12,7 @@
 #include "services/GxTypes.h"
 #include "services/Rights.h"
 #include "shell/PageHost.h"
+#include "store/ChangeHistory.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -75,6 +76,7 @@ TfrmGx::TfrmGx(QWidget* owner)
 
     SetDeleteQuestion(QStringLiteral("确定要删除吗？"));
     WatchChanges({RecordKind::Gx, RecordKind::GxTypes, RecordKind::GxPs, RecordKind::Persons}, QStringLiteral("gxno"));
+    UseRecordHistory(History::Kind::Gx, QStringLiteral("gxno"), QStringLiteral("gxname"));
     closeWorkers();
 }
 

@@ -5,6 +5,7 @@
 #include "services/Gzxm.h"
 #include "store/WageRows.h"
 #include "wages/GzgsMdy.h"
+#include "store/ChangeHistory.h"
 
 TfrmGzgs::TfrmGzgs(QWidget* owner)
     : TListForm(owner, QStringLiteral("frmGzgs"), QStringLiteral("计算公式定义"), QStringLiteral("请选择项目"))
@@ -23,6 +24,7 @@ TfrmGzgs::TfrmGzgs(QWidget* owner)
     // The dialog puts its formula into the list itself; the list is read again only by "刷新".
     SetReloadAfterEditor(false);
     WatchChanges({RecordKind::Gzgs, RecordKind::Gzxm}, QStringLiteral("xh"));
+    UseRecordHistory(History::Kind::Gzgs, QStringLiteral("xh"), QStringLiteral("xmname"));
 }
 
 ResultSet TfrmGzgs::LoadRows() { return GetGzgsList(); }
