@@ -153,6 +153,8 @@ class StoredSheet {
 public:
     StoredSheet(int year, int month, const std::vector<SaveColumn>& columns) : year_(year), month_(month), columns_(columns)
     {
+        if (!History::Recording())
+            return;
         Query names(QStringLiteral("select xmcode, xmname from gzxm_m where xyear = :xyear and xmonth = :xmonth"));
         bindMonth(names, year, month).exec();
         while (names.next())
@@ -176,6 +178,8 @@ public:
     // The cell of this employee and column is about to hold value.
     void compare(const QString& psno, size_t column, const QVariant& value)
     {
+        if (!History::Recording())
+            return;
         const auto stored = rows_.constFind(psno.toUpper());
         const QVariant old = stored == rows_.constEnd() ? QVariant() : stored->at(qsizetype(column) + 1);
         const SaveColumn& c = columns_[column];

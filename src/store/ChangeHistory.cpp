@@ -58,7 +58,13 @@ bool isNumber(const QVariant& v)
 
 QString nowText() { return DateTimeMsText(QDateTime::currentDateTime()); }
 
+int suspended = 0;
+
 } // namespace
+
+MeasureWithout::MeasureWithout() { ++suspended; }
+MeasureWithout::~MeasureWithout() { --suspended; }
+bool Recording() { return suspended == 0; }
 
 const std::vector<KindEntry>& Kinds()
 {
@@ -143,6 +149,8 @@ QString ValueText(const QVariant& value)
 
 void Write(const Line& line)
 {
+    if (suspended > 0)
+        return;
     Query q(QStringLiteral("insert into xhistory (dt, operno, opername, sitename, kind, xkey, label, action, field, "
                            "oldval, newval) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     const QVariantList v = values(line, nowText());
@@ -161,6 +169,8 @@ Writer::Writer() : batch_(QStringLiteral("xhistory"), kColumns, 100) {}
 
 void Writer::add(const Line& line)
 {
+    if (suspended > 0)
+        return;
     if (count_ == 0)
         now_ = nowText();
     batch_.add(values(line, now_));
@@ -216,7 +226,8 @@ void CompareRows(Writer& out, const Line& what, const QVariantMap& before, const
 RowWatch::RowWatch(QString kind, QString table, QVariantMap where, QStringList rowKey)
     : kind_(std::move(kind)), table_(std::move(table)), where_(std::move(where)), rowKey_(std::move(rowKey))
 {
-    before_ = read(where_);
+    if (suspended == 0)
+        before_ = read(where_);
 }
 
 QVariantMap RowWatch::before() const { return before_.empty() ? QVariantMap() : before_.front(); }
@@ -244,6 +255,8 @@ std::vector<QVariantMap> RowWatch::read(const QVariantMap& where) const
 
 int RowWatch::record(const QString& key, const QString& label, const QVariantMap& newWhere)
 {
+    if (suspended > 0)
+        return 0;
     const std::vector<QVariantMap> after = read(newWhere.isEmpty() ? where_ : newWhere);
     Writer out;
     const Line what{kind_, key, label, action_, {}, {}, {}};

@@ -62,6 +62,19 @@ QString FieldTitle(const QString& column);
 // The text a stored value is kept as: empty for NULL, numbers without trailing zeros.
 QString ValueText(const QVariant& value);
 
+// While one lives, no line is read or written: only for benchmarks that measure what the history
+// costs a save. Nothing in the program makes one.
+class MeasureWithout {
+public:
+    MeasureWithout();
+    ~MeasureWithout();
+    MeasureWithout(const MeasureWithout&) = delete;
+    MeasureWithout& operator=(const MeasureWithout&) = delete;
+};
+
+// False only under MeasureWithout.
+bool Recording();
+
 // One line as it is written.
 struct Line {
     QString kind;

@@ -247,6 +247,14 @@ QStringList addMissingColumns(const QString& tableName, const QStringList& names
     return statements;
 }
 
+// The table's statements, none when the database holds it already (stamped older than it is).
+QStringList createMissingTable(const QString& name)
+{
+    if (!Db::Connection().record(name).isEmpty())
+        return {};
+    return createTableStatements(*FindTable(name));
+}
+
 // What turns a file of the version before into one of this version: the version each step
 // reaches, its statements, and what it then fills in. A step writes only what the declaration
 // above holds.
@@ -278,7 +286,7 @@ const std::vector<UpgradeStep>& upgradeSteps()
         // ---- version 5: wrong passwords per operator, kept where every desk and every start sees them.
         {5, [] { return addMissingColumns(QStringLiteral("operator"), {QStringLiteral("failcount"), QStringLiteral("failtime")}); }},
         // ---- version 6: the change history.
-        {6, [] { return createTableStatements(*FindTable(QStringLiteral("xhistory"))); }},
+        {6, [] { return createMissingTable(QStringLiteral("xhistory")); }},
     };
     return steps;
 }

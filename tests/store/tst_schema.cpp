@@ -47,6 +47,7 @@ private slots:
     void keysRefuseDuplicates_data();
     void keysRefuseDuplicates();
     void versionIsStamped();
+    void upgradeAddsTheChangeHistory();
     void upgradeAddsTheLoginCountKeepingOperators_data();
     void upgradeAddsTheLoginCountKeepingOperators();
     void upgradeAddsMissingNavigationKeepingTheOffices();
@@ -97,6 +98,7 @@ void TestSchema::tablesAndColumns_data()
     QTest::newRow("gzjj") << "gzjj" << "xyear xmonth psno jje sje";
     QTest::newRow("xlogs") << "xlogs" << "dt operno opername mm";
     QTest::newRow("gzdata_ver") << "gzdata_ver" << "xyear xmonth xver";
+    QTest::newRow("xhistory") << "xhistory" << "hid dt operno opername sitename kind xkey label action field oldval newval";
 }
 
 void TestSchema::tablesAndColumns()
@@ -106,7 +108,7 @@ void TestSchema::tablesAndColumns()
     TestDb db;
     QCOMPARE(columnsOf(table).join(QLatin1Char(' ')), columns);
     // Nothing beyond what is listed here.
-    QCOMPARE(tableCount(), 31);
+    QCOMPARE(tableCount(), 32);
 }
 
 void TestSchema::keysRefuseDuplicates_data()
@@ -219,6 +221,18 @@ void TestSchema::upgradeAddsMissingNavigationKeepingTheOffices()
     QCOMPARE(count(QStringLiteral("select count(*) from menus2")), int(DeliveredFunctions().size()));
 }
 
+void TestSchema::upgradeAddsTheChangeHistory()
+{
+    TestDb db;
+    Db::Exec(QStringLiteral("drop table xhistory"));
+    Db::SetUserVersion(5);
+    Schema::Upgrade();
+    QCOMPARE(columnsOf(QStringLiteral("xhistory")).join(QLatin1Char(' ')),
+             QStringLiteral("hid dt operno opername sitename kind xkey label action field oldval newval"));
+    Db::Exec(QStringLiteral("insert into xhistory (dt, kind, xkey) values ('2026-01-01 00:00:00.000', 'person', 'P1')"));
+    QCOMPARE(count(QStringLiteral("select hid from xhistory where xkey = 'P1'")), 1);
+}
+
 void TestSchema::deliveredCodesParamsAndNumbering()
 {
     TestDb db;
@@ -294,7 +308,7 @@ void TestSchema::navigationCatalogue()
     // Every work form is reachable from exactly one entry; dialogs open modally.
     const QStringList pages = {"TfrmDepart", "TfrmDjData", "TfrmGoods", "TfrmGoodsGxExport", "TfrmGoodsGxImport",
                                "TfrmGoodsImport", "TfrmGoodsType", "TfrmGx", "TfrmGxImport", "TfrmGxType",
-                               "TfrmGzData", "TfrmGzgs", "TfrmGzxm", "TfrmJjData", "TfrmJjData2", "TfrmLog",
+                               "TfrmGzData", "TfrmGzgs", "TfrmGzxm", "TfrmHistory", "TfrmJjData", "TfrmJjData2", "TfrmLog",
                                "TfrmPerson", "TfrmPersonImport", "TfrmQryDjData", "TfrmQryGzData",
                                "TfrmQryGzSumDepart", "TfrmQryJjData", "TfrmQryJjData2", "TfrmQryJjDataSum",
                                "TfrmRoleList"};
