@@ -12,6 +12,7 @@
 #include "services/HistoryList.h"
 #include "services/Jjdata.h"
 #include "store/ChangeHistory.h"
+#include "store/Session.h"
 
 #include <QCoreApplication>
 
@@ -29,7 +30,7 @@ constexpr qint64 kYearOfLines = 3600000;   // 300,000 records a month, one line 
 std::vector<TJjdata> someRecords(int n)
 {
     std::vector<TJjdata> out;
-    Query q(QStringLiteral("select pid from jjdata where pstype = '301' order by pid limit :n"));
+    Query q(QStringLiteral("select pid from jjdata where pstype = '301' and coalesce(check_state, 0) = 0 order by pid limit :n"));
     q.bind(QStringLiteral(":n"), n).exec();
     std::vector<int> pids;
     while (q.next())
@@ -106,8 +107,12 @@ int main(int argc, char** argv)
     options.year = kYear;
     options.month = kMonth;
     BenchDatabase db(argc, argv, options);
+    CurrentOperNo = QStringLiteral("001");
+    CurrentOperName = QStringLiteral("系统管理员");
+    AllowEditOthers = true;
 
     std::vector<TJjdata> records = someRecords(kSaves);
+    std::printf("%d unreviewed records saved again in each run\n", int(records.size()));
     int round = 0;
     const double jjWith = MedianMs("piece-work: 200 saves, with history", kRuns, [&] { saveEach(records, ++round); });
     double jjWithout = 0;

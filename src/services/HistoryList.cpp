@@ -4,6 +4,23 @@
 #include "platform/LikePattern.h"
 #include "store/ChangeHistory.h"
 
+namespace {
+
+// Amounts (the money of a record and every wage sheet cell) read as the lists show them, "0.00".
+bool isAmount(const QString& kind, const QString& key, const QString& field)
+{
+    return field.endsWith(QStringLiteral("金额")) || (kind == History::Kind::Gzdata && key.contains(QLatin1Char('/')));
+}
+
+QVariant amountText(const QVariant& value)
+{
+    bool ok = false;
+    const double d = value.toString().toDouble(&ok);
+    return ok ? QVariant(QString::number(d, 'f', 2)) : value;
+}
+
+} // namespace
+
 ResultSet GetHistoryList(const THistoryFilter& f)
 {
     QString sql = QStringLiteral("select hid, dt, operno, opername, sitename, kind, xkey, label, action, field, oldval, newval "
@@ -40,7 +57,16 @@ ResultSet GetHistoryList(const THistoryFilter& f)
     const int kindAt = rs.columnIndex(QStringLiteral("kind"));
     rs.columns.insert(kindAt + 1, QStringLiteral("kindname"));
     rs.types.insert(kindAt + 1, QMetaType::fromType<QString>());
-    for (QVariantList& row : rs.rows)
+    const int keyAt = rs.columnIndex(QStringLiteral("xkey"));
+    const int fieldAt = rs.columnIndex(QStringLiteral("field"));
+    const int oldAt = rs.columnIndex(QStringLiteral("oldval"));
+    const int newAt = rs.columnIndex(QStringLiteral("newval"));
+    for (QVariantList& row : rs.rows) {
+        if (isAmount(row.at(kindAt).toString(), row.at(keyAt).toString(), row.at(fieldAt).toString())) {
+            row[oldAt] = amountText(row.at(oldAt));
+            row[newAt] = amountText(row.at(newAt));
+        }
         row.insert(kindAt + 1, History::KindTitle(row.at(kindAt).toString()));
+    }
     return rs;
 }

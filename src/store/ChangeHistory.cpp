@@ -180,19 +180,20 @@ void Writer::add(const Line& line)
 void Writer::finish() { batch_.finish(); }
 
 void CompareRows(Writer& out, const Line& what, const QVariantMap& before, const QVariantMap& after,
-                 const QString& fieldPrefix)
+                 const QString& fieldPrefix, const QStringList& order)
 {
     if (before.isEmpty() && after.isEmpty())
         return;
     Line line = what;
     line.action = before.isEmpty() ? kAdd : after.isEmpty() ? kDelete : what.action.isEmpty() ? kChange : what.action;
     const QVariantMap& shape = after.isEmpty() ? before : after;
+    const QStringList columns = order.isEmpty() ? shape.keys() : order;
     bool wrote = false;
-    for (auto it = shape.begin(); it != shape.end(); ++it) {
-        if (ignored(it.key()))
+    for (const QString& column : columns) {
+        if (ignored(column) || !shape.contains(column))
             continue;
-        const QVariant oldValue = before.value(it.key());
-        const QVariant newValue = after.value(it.key());
+        const QVariant oldValue = before.value(column);
+        const QVariant newValue = after.value(column);
         QString oldText = ValueText(oldValue);
         QString newText = ValueText(newValue);
         // NULL reads as 0 in every number: a stop flag of NULL stored again as 0 changed nothing.
@@ -208,7 +209,7 @@ void CompareRows(Writer& out, const Line& what, const QVariantMap& before, const
         const QString& shown = after.isEmpty() ? oldText : newText;
         if ((before.isEmpty() || after.isEmpty()) && (shown.isEmpty() || shown == QLatin1String("0")))
             continue;
-        line.field = fieldPrefix + FieldTitle(it.key());
+        line.field = fieldPrefix + FieldTitle(column);
         line.oldValue = oldText;
         line.newValue = newText;
         out.add(line);
@@ -243,6 +244,11 @@ std::vector<QVariantMap> RowWatch::read(const QVariantMap& where) const
         q.bind(QLatin1Char(':') + it.key(), it.value());
     q.exec();
     std::vector<QVariantMap> rows;
+    if (columns_.isEmpty()) {
+        const QSqlRecord shape = q.raw().record();
+        for (int i = 0; i < shape.count(); ++i)
+            columns_ << shape.fieldName(i).toLower();
+    }
     while (q.next()) {
         const QSqlRecord r = q.raw().record();
         QVariantMap row;
@@ -268,7 +274,7 @@ int RowWatch::record(const QString& key, const QString& label, const QVariantMap
     };
     auto prefix = [&](const QString& id) { return rowKey_.isEmpty() ? QString() : QLatin1Char('[') + id + QStringLiteral("] "); };
     if (rowKey_.isEmpty()) {
-        CompareRows(out, what, before(), after.empty() ? QVariantMap() : after.front());
+        CompareRows(out, what, before(), after.empty() ? QVariantMap() : after.front(), QString(), columns_);
     } else {
         QHash<QString, const QVariantMap*> afterById;
         for (const QVariantMap& row : after)
@@ -276,12 +282,12 @@ int RowWatch::record(const QString& key, const QString& label, const QVariantMap
         for (const QVariantMap& row : before_) {
             const QString id = rowId(row);
             const QVariantMap* now = afterById.value(id);
-            CompareRows(out, what, row, now ? *now : QVariantMap(), prefix(id));
+            CompareRows(out, what, row, now ? *now : QVariantMap(), prefix(id), columns_);
             afterById.remove(id);
         }
         for (const QVariantMap& row : after)
             if (afterById.contains(rowId(row)))
-                CompareRows(out, what, QVariantMap(), row, prefix(rowId(row)));
+                CompareRows(out, what, QVariantMap(), row, prefix(rowId(row)), columns_);
     }
     out.finish();
     return out.count();

@@ -110,8 +110,9 @@ private:
 // The lines comparing two rows of one table (column → value): a row only after is an add (its
 // non-empty values), only before a delete (its old values), both a change (the differing fields).
 // fieldPrefix goes before each field's title (the worker of a share line).
+// order: the columns in the order their lines are written (the table's); empty for any order.
 void CompareRows(Writer& out, const Line& what, const QVariantMap& before, const QVariantMap& after,
-                 const QString& fieldPrefix = {});
+                 const QString& fieldPrefix = {}, const QStringList& order = {});
 
 // The rows of a table the where-columns select, read when it is made and compared with the rows
 // there when record() is called, lines written for what differs. rowKey names the columns that
@@ -136,6 +137,7 @@ private:
     QVariantMap where_;
     QStringList rowKey_;
     QString action_;
+    mutable QStringList columns_;   // the table's columns in their order, as the first read found them
     std::vector<QVariantMap> before_;
 };
 

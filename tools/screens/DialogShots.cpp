@@ -318,6 +318,11 @@ void recordHistory(Shots& shots, TPageHost* host)
     p.psno = psno;
     p.psname = rows.value(0, QStringLiteral("psname")).toString();
     p.bmno = rows.value(0, QStringLiteral("bmno")).toString();
+    p.job = rows.value(0, QStringLiteral("job")).toString();
+    p.sex = rows.value(0, QStringLiteral("sex")).toString();
+    p.age = rows.value(0, QStringLiteral("age")).toInt();
+    p.birthday = rows.value(0, QStringLiteral("birthday")).toString();
+    p.degree = rows.value(0, QStringLiteral("degree")).toString();
     p.tprice = rows.value(0, QStringLiteral("tprice")).toDouble() + 1.5;
     p.phone = QStringLiteral("13800138000");
     p.addr = QStringLiteral("江苏省无锡市惠山区澄溪工业园区创业路十八号三号楼二单元五〇二室");
