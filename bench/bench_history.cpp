@@ -6,6 +6,7 @@
 #include "BenchTimer.h"
 
 #include "platform/Database.h"
+#include "platform/Numbers.h"
 #include "platform/Transaction.h"
 #include "services/GzColumns.h"
 #include "services/Gzdata.h"
@@ -65,7 +66,7 @@ void saveEach(std::vector<TJjdata>& records, int round)
 {
     for (TJjdata& r : records) {
         r.sl = r.sl + (round % 2 == 0 ? 1 : -1);
-        r.je = double(qRound64(r.sl * r.price * 100)) / 100;
+        r.je = RoundDecimals(r.sl * r.price, 2);
         SaveJjdata(kSaveModify, r);   // r takes the new change counter
     }
 }
