@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kYear = 2026;
 constexpr int kMonth = 3;
-constexpr int kRuns = 7;
+constexpr int kRuns = 5;
 constexpr int kSaves = 200;            // piece-work saves per timed run
 constexpr qint64 kYearOfLines = 3600000;   // 300,000 records a month, one line each, twelve months
 

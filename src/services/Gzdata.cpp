@@ -180,17 +180,22 @@ public:
     {
         if (!History::Recording())
             return;
-        const auto stored = rows_.constFind(psno.toUpper());
-        const QVariant old = stored == rows_.constEnd() ? QVariant() : stored->at(qsizetype(column) + 1);
+        // The cells of a row come one after another: its stored row is looked up once.
+        if (psno != rowPsno_) {
+            rowPsno_ = psno;
+            const auto found = rows_.constFind(psno.toUpper());
+            row_ = found == rows_.constEnd() ? nullptr : &*found;
+        }
+        static const QVariant none;
+        const QVariant& old = row_ ? row_->at(qsizetype(column) + 1) : none;
         const SaveColumn& c = columns_[column];
         const bool same = c.target.numeric ? VarToFloatOrZero(old) == VarToFloatOrZero(value)
                                            : History::ValueText(old) == History::ValueText(value);
         if (same)
             return;
-        const QString name = stored == rows_.constEnd() ? QString() : stored->at(0).toString();
-        out_.add({History::Kind::Gzdata, monthKey(year_, month_) + QLatin1Char('/') + psno,
-                  GzMonthText(year_, month_) + QLatin1Char(' ') + psno + QLatin1Char(' ') + name,
-                  stored == rows_.constEnd() ? History::kAdd : History::kChange,
+        const QString name = row_ ? row_->at(0).toString() : QString();
+        out_.add({History::Kind::Gzdata, monthKey_ + psno, monthTitle_ + psno + QLatin1Char(' ') + name,
+                  row_ ? History::kChange : History::kAdd,
                   itemNames_.value(c.target.name, c.target.name), History::ValueText(old), History::ValueText(value)});
     }
     void finish() { out_.finish(); }
@@ -201,6 +206,10 @@ private:
     const std::vector<SaveColumn>& columns_;
     QHash<QString, QString> itemNames_;
     QHash<QString, QVariantList> rows_;
+    QString rowPsno_;
+    const QVariantList* row_ = nullptr;
+    QString monthKey_ = monthKey(year_, month_) + QLatin1Char('/');
+    QString monthTitle_ = GzMonthText(year_, month_) + QLatin1Char(' ');
     History::Writer out_;
 };
 
