@@ -1,6 +1,7 @@
 #include "admin/AdminForms.h"
 
 #include "admin/Backup.h"
+#include "admin/History.h"
 #include "admin/Init.h"
 #include "admin/Log.h"
 #include "admin/Operator.h"
@@ -8,6 +9,9 @@
 #include "admin/Params.h"
 #include "admin/RoleList.h"
 #include "kit/FormRegistry.h"
+#include "kit/RecordHistory.h"
+#include "shell/PageHost.h"
+#include "store/MenuIds.h"
 
 void RegisterAdminForms()
 {
@@ -15,6 +19,12 @@ void RegisterAdminForms()
     RegisterForm<TfrmOperatorPwd>("TfrmOperatorPwd");
     RegisterForm<TfrmRoleList>("TfrmRoleList");
     RegisterForm<TfrmLog>("TfrmLog");
+    RegisterForm<TfrmHistory>("TfrmHistory");
+    // A list's "变更记录" opens a page of the viewer, under the viewer's own right.
+    SetRecordHistoryOpener([](const QString& kind, const QString& key, const QString& label) {
+        if (auto* form = qobject_cast<TfrmHistory*>(OpenFormInPage(QStringLiteral("TfrmHistory"), QStringLiteral("变更记录"), kMenuHistory)))
+            form->ShowRecord(kind, key, label);
+    });
     RegisterForm<TfrmParams>("TfrmParams");
     RegisterForm<TfrmBackup>("TfrmBackup");
     RegisterForm<TfrmInit>("TfrmInit");

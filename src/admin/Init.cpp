@@ -49,6 +49,8 @@ TfrmInit::TfrmInit(QWidget* owner) : TfrmModalBase(owner)
     chkDjdata = makeBox(QStringLiteral("chkDjdata"), QStringLiteral("订单数据"), group);
     chkJjdata = makeBox(QStringLiteral("chkJjdata"), QStringLiteral("计件数据"), group);
     chkGzdata = makeBox(QStringLiteral("chkGzdata"), QStringLiteral("工资数据"), group);
+    // Kept unless ticked: the history is what an auditor asks for after a fresh start.
+    chkHistory = makeBox(QStringLiteral("chkHistory"), QStringLiteral("变更记录"), group);
     for (QCheckBox* always : {chkDjdata, chkJjdata, chkGzdata}) {
         always->setChecked(true);
         always->setEnabled(false);
@@ -59,7 +61,7 @@ TfrmInit::TfrmInit(QWidget* owner) : TfrmModalBase(owner)
     grid->setHorizontalSpacing(48);
     grid->setVerticalSpacing(10);
     const QList<QCheckBox*> left{chkBm, chkPerson, chkGoodsType, chkGoods, chkGxType, chkGx, chkGzxm};
-    const QList<QCheckBox*> right{chkOper, chkItem, chkLog, chkDjdata, chkJjdata, chkGzdata};
+    const QList<QCheckBox*> right{chkOper, chkItem, chkLog, chkDjdata, chkJjdata, chkGzdata, chkHistory};
     for (int row = 0; row < left.size(); ++row)
         grid->addWidget(left[row], row, 0);
     for (int row = 0; row < right.size(); ++row)
@@ -131,6 +133,8 @@ void TfrmInit::btnDelClick()
     selection.gzdata = chkGzdata->isChecked();
     selection.item = chkItem->isChecked();
     selection.log = chkLog->isChecked();
+    // Asked on its own: an answer other than yes keeps the history.
+    selection.history = chkHistory->isChecked() && Confirm(QStringLiteral("变更记录也将清空，确定清空变更记录吗？"));
     if (Guard([&] {
             WaitCursor wait;
             InitData(selection);

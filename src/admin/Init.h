@@ -34,6 +34,7 @@ private:
     QCheckBox* chkDjdata = nullptr;
     QCheckBox* chkJjdata = nullptr;
     QCheckBox* chkGzdata = nullptr;
+    QCheckBox* chkHistory = nullptr;
     QPushButton* btnDel = nullptr;
     QPushButton* btnClose = nullptr;
 };

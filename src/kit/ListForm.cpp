@@ -1,5 +1,7 @@
 #include "kit/ListForm.h"
 
+#include "kit/RecordHistory.h"
+
 #include "kit/CodeTree.h"
 #include "kit/FormKit.h"
 #include "platform/ClientDataSet.h"
@@ -7,6 +9,8 @@
 #include "platform/widgets/Messages.h"
 #include "services/CodeScheme.h"
 
+#include <QAction>
+#include <QTableView>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -150,6 +154,35 @@ void TListForm::SetReloadAfterEditor(bool reload, const QString& keyField)
 {
     reloadAfterEditor_ = reload;
     keyField_ = keyField;
+}
+
+void TListForm::UseRecordHistory(const QString& kind, const QString& keyField, const QString& labelField)
+{
+    historyKind_ = kind;
+    historyKeyField_ = keyField;
+    historyLabelField_ = labelField;
+    btnHistory = MakeToolButton(ToolBar1, QStringLiteral("btnHistory"), QStringLiteral("变更记录"),
+                                QStyle::SP_FileDialogDetailedView, nullptr);
+    connect(btnHistory, &QToolButton::clicked, this, &TListForm::btnHistoryClick);
+    auto* action = new QAction(QStringLiteral("变更记录"), grid);
+    action->setObjectName(QStringLiteral("actHistory"));
+    connect(action, &QAction::triggered, this, &TListForm::btnHistoryClick);
+    grid->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
+    grid->view()->addAction(action);
+}
+
+void TListForm::btnHistoryClick()
+{
+    const int row = grid->currentRow();
+    if (row < 0 || !cds->isOpen()) {
+        ShowInfo(QStringLiteral("请选择记录"));
+        return;
+    }
+    const QString key = cds->value(row, historyKeyField_).toString();
+    QString label = key;
+    if (!historyLabelField_.isEmpty())
+        label += QLatin1Char(' ') + cds->value(row, historyLabelField_).toString();
+    OpenRecordHistory(historyKind_, key, label);
 }
 
 QToolButton* TListForm::AddToolButton(const QString& name, const QString& caption, QStyle::StandardPixmap icon,

@@ -116,6 +116,12 @@ protected:
     // (the key of SetReloadAfterEditor when empty).
     void WatchChanges(RecordKinds kinds, const QString& keyField = QString());
 
+    // "变更记录" as a tool button and in the grid's right-click menu: the change history of the
+    // current row's record, whose kind (as the history stores it) and key field are given.
+    void UseRecordHistory(const QString& kind, const QString& keyField, const QString& labelField = QString());
+    // The history of the current row; "请选择记录" without one.
+    void btnHistoryClick();
+
     // A further tool button at the end of the bar, or in front of `before`.
     QToolButton* AddToolButton(const QString& name, const QString& caption, QStyle::StandardPixmap icon,
                                const std::function<void()>& handler, QToolButton* before = nullptr);
@@ -147,6 +153,7 @@ protected:
     ClientDataSet* cdsDetail = nullptr;      // with a detail grid
     DBGrid* gridDetail = nullptr;
     QLabel* lblDetail = nullptr;
+    QToolButton* btnHistory = nullptr;       // with UseRecordHistory
 
 private:
     void rowChanged(int row);
@@ -167,6 +174,10 @@ private:
 
     ChangeWatch* watch_ = nullptr;
     QString watchKey_;
+
+    QString historyKind_;
+    QString historyKeyField_;
+    QString historyLabelField_;
 
     QString codeno_;
     QString rootCaption_;

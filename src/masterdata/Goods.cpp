@@ -16,6 +16,7 @@
 #include "services/GoodsTypes.h"
 #include "services/Rights.h"
 #include "shell/PageHost.h"
+#include "store/ChangeHistory.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -81,6 +82,7 @@ TfrmGoods::TfrmGoods(QWidget* owner)
     });
     SetDeleteQuestion(QStringLiteral("产品包含工序将一并删除，确认吗？"));
     WatchChanges({RecordKind::Goods, RecordKind::GoodsTypes, RecordKind::GoodsGx, RecordKind::Gx}, QStringLiteral("spno"));
+    UseRecordHistory(History::Kind::Goods, QStringLiteral("spno"), QStringLiteral("spname"));
 
     UseDetailGrid(kNoProduct,
                   {

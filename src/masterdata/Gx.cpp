@@ -13,6 +13,7 @@
 #include "services/GxTypes.h"
 #include "services/Rights.h"
 #include "shell/PageHost.h"
+#include "store/ChangeHistory.h"
 
 
 namespace {
@@ -79,6 +80,7 @@ TfrmGx::TfrmGx(QWidget* owner)
 
     SetDeleteQuestion(QStringLiteral("确定要删除吗？"));
     WatchChanges({RecordKind::Gx, RecordKind::GxTypes, RecordKind::GxPs, RecordKind::Persons}, QStringLiteral("gxno"));
+    UseRecordHistory(History::Kind::Gx, QStringLiteral("gxno"), QStringLiteral("gxname"));
 }
 
 ResultSet TfrmGx::LoadRows() { return GetGxList(SelectedCategory(), -1); }

@@ -9,6 +9,7 @@
 #include "services/Persons.h"
 #include "services/Rights.h"
 #include "shell/PageHost.h"
+#include "store/ChangeHistory.h"
 
 #include <QVBoxLayout>
 
@@ -67,6 +68,7 @@ TfrmPerson::TfrmPerson(QWidget* owner)
     });
     SetDeleteQuestion(QStringLiteral("确定要删除吗？"));
     WatchChanges({RecordKind::Persons, RecordKind::Departs}, QStringLiteral("psno"));
+    UseRecordHistory(History::Kind::Person, QStringLiteral("psno"), QStringLiteral("psname"));
 }
 
 ResultSet TfrmPerson::LoadRows() { return GetPersonList(SelectedCategory(), -1); }

@@ -16,6 +16,7 @@
 #include "production/DjdataMdy.h"
 #include "services/Djdata.h"
 #include "store/Session.h"
+#include "store/ChangeHistory.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -113,6 +114,7 @@ TfrmDjData::TfrmDjData(QWidget* owner, Access access)
     SetDeleteQuestion(QStringLiteral("订单包含的工序也将删除，继续吗？"));
     SetReloadAfterEditor(false);
     WatchChanges({RecordKind::Djdata, RecordKind::Jjdata, RecordKind::Goods, RecordKind::Gx}, QStringLiteral("pid"));
+    UseRecordHistory(History::Kind::Djdata, QStringLiteral("pid"), QStringLiteral("djno"));
 
     UseDetailGrid(kLinesCaption + QStringLiteral("--"),
                   {

@@ -21,6 +21,7 @@
 #include "services/RowChecks.h"
 #include "services/Settings.h"
 #include "store/Session.h"
+#include "store/ChangeHistory.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -131,6 +132,7 @@ TJjDataList::TJjDataList(QWidget* owner, JjListKind kind, bool readOnly, const Q
     // The editors put every save into the list themselves: no reload of a long month after each.
     SetReloadAfterEditor(false);
     WatchChanges({RecordKind::Jjdata, RecordKind::Persons, RecordKind::Goods, RecordKind::Gx}, QStringLiteral("pid"));
+    UseRecordHistory(History::Kind::Jjdata, QStringLiteral("pid"), QStringLiteral("djno"));
     SetDeleteQuestion(QStringLiteral("确定要删除吗？"));
     updateButtons();
 }

@@ -8,6 +8,7 @@
 #include "services/CatalogueRules.h"
 #include "services/Rights.h"
 #include "services/RowChecks.h"
+#include "store/ChangeHistory.h"
 #include "store/OperationLog.h"
 
 namespace {
@@ -109,6 +110,7 @@ void AddCategory(const CategoryKind& kind, const CategoryRow& entry)
     if (categoryExists(kind, row.code))
         throw Refusal(QStringLiteral("编码已存在，不能重复"));
     const CategoryRow placed = placedInTree(kind, row);
+    History::RowWatch history(kind.table, kind.table, {{kind.codeColumn, placed.code}});
     Query q(QStringLiteral("insert into %1 (%2, %3, pno, xlevel, tstate) values (:code, :name, :pno, :xlevel, :tstate)")
                 .arg(name(kind.table), name(kind.codeColumn), name(kind.nameColumn)));
     q.bind(QStringLiteral(":code"), placed.code)
@@ -117,6 +119,7 @@ void AddCategory(const CategoryKind& kind, const CategoryRow& entry)
         .bind(QStringLiteral(":xlevel"), placed.xlevel)
         .bind(QStringLiteral(":tstate"), placed.tstate)
         .exec();
+    history.record(placed.code, placed.code + QLatin1Char(' ') + placed.name);
     WriteLog(QStringLiteral("新增") + kind.title + QLatin1Char(' ') + placed.code);
     tx.commit();
     AnnounceChange(kind.recordKind, placed.code);
@@ -129,6 +132,7 @@ void UpdateCategory(const CategoryKind& kind, const CategoryRow& entry)
     const CategoryRow row = filled(entry);
     RequireStateFlag(row.tstate);
     placedInTree(kind, row);
+    History::RowWatch history(kind.table, kind.table, {{kind.codeColumn, row.code}});
     Query q(QStringLiteral("update %1 set %2 = :name, tstate = :tstate where %3 = :code")
                 .arg(name(kind.table), name(kind.nameColumn), name(kind.codeColumn)));
     q.bind(QStringLiteral(":name"), row.name)
@@ -136,6 +140,7 @@ void UpdateCategory(const CategoryKind& kind, const CategoryRow& entry)
         .bind(QStringLiteral(":code"), row.code)
         .exec();
     RequireRowTouched(q);
+    history.record(row.code, row.code + QLatin1Char(' ') + row.name);
     WriteLog(QStringLiteral("修改") + kind.title + QLatin1Char(' ') + row.code);
     tx.commit();
     AnnounceChange(kind.recordKind, row.code);
@@ -158,8 +163,10 @@ void DeleteCategory(const CategoryKind& kind, const QString& code)
         throw Refusal(QStringLiteral("对象不存在"));
     if (const QString refusal = CategoryDeleteRefusal(kind, code); !refusal.isEmpty())
         throw Refusal(refusal);
+    History::RowWatch history(kind.table, kind.table, {{kind.codeColumn, code}});
     Query q(QStringLiteral("delete from %1 where %2 = :code").arg(name(kind.table), name(kind.codeColumn)));
     q.bind(QStringLiteral(":code"), code).exec();
+    history.record(code, code + QLatin1Char(' ') + history.before().value(kind.nameColumn).toString());
     WriteLog(QStringLiteral("删除") + kind.title + QLatin1Char(' ') + code);
     tx.commit();
     AnnounceChange(kind.recordKind, code);

@@ -119,6 +119,18 @@ bool emptyTarget()
     return q.next() && q.value(0).toInt() == 0;
 }
 
+// table and column are our own declared names.
+void restartCounter(const SourceFile& source, const QString& table, const QString& column)
+{
+    qint64 next = 1;
+    QSqlQuery seq = source.run(QStringLiteral("select coalesce((select seq from sqlite_sequence where name = '%1'), 0), "
+                                              "coalesce((select max(%2) from \"%1\"), 0)").arg(table, column));
+    if (seq.next())
+        next = std::max(seq.value(0).toLongLong(), seq.value(1).toLongLong()) + 1;
+    Query restart(QStringLiteral("select setval(pg_get_serial_sequence(:table, :column), :next, false)"));
+    restart.bind(QStringLiteral(":table"), table).bind(QStringLiteral(":column"), column).bind(QStringLiteral(":next"), next).exec();
+}
+
 } // namespace
 
 std::vector<TTableCount> CopyDatabaseToServer(const QString& file, const Db::ServerSettings& target,
@@ -160,14 +172,12 @@ std::vector<TTableCount> CopyDatabaseToServer(const QString& file, const Db::Ser
             copyRows(source, table.name, columns);
             counts.push_back({table.name, source.count(table.name), targetCount(table.name)});
         }
-        // Formula numbers are never reused: the server's counter goes on from the file's.
-        qint64 next = 1;
-        QSqlQuery seq = source.run(QStringLiteral("select coalesce((select seq from sqlite_sequence where name = 'gzgs'), 0), "
-                                                  "coalesce((select max(xh) from gzgs), 0)"));
-        if (seq.next())
-            next = std::max(seq.value(0).toLongLong(), seq.value(1).toLongLong()) + 1;
-        Query restart(QStringLiteral("select setval(pg_get_serial_sequence('gzgs', 'xh'), :next, false)"));
-        restart.bind(QStringLiteral(":next"), next).exec();
+        // Numbers drawn by the database (formulas, history lines) are never reused: the server's
+        // counters go on from the file's.
+        for (const Schema::Table& table : Schema::Tables())
+            for (const Schema::Column& c : table.columns)
+                if (c.kind == Schema::ColumnKind::AutoNumber)
+                    restartCounter(source, table.name, c.name);
         for (const TTableCount& c : counts)
             if (c.source != c.target)
                 throw AppError(QStringLiteral("复制后 %1 的行数不同(本机 %2，服务器 %3)").arg(c.table).arg(c.source).arg(c.target));

@@ -10,6 +10,7 @@
 #include "services/QueryHelpers.h"
 #include "services/Rights.h"
 #include "services/RowChecks.h"
+#include "store/ChangeHistory.h"
 #include "store/ChangeNotifier.h"
 #include "store/DBFun.h"
 #include "store/OperationLog.h"
@@ -280,6 +281,7 @@ int SaveDjdata(int mode, TDjdata& rec)
 
     RequireRight(kMenuDjdata);
     Transaction tx;
+    History::RowWatch history(History::Kind::Djdata, QStringLiteral("djdata"), {{QStringLiteral("pid"), mode == kSaveModify ? saved.pid : -1}});
     requireOrderEntry(saved);
     if (mode == kSaveAdd) {
         saved.pid = NewDjdataPid();
@@ -299,6 +301,7 @@ int SaveDjdata(int mode, TDjdata& rec)
         saved.operno = first.operno;
         updateOrder(saved);
     }
+    history.record(QString::number(saved.pid), saved.djno, {{QStringLiteral("pid"), saved.pid}});
     WriteLog((mode == kSaveAdd ? QStringLiteral("新增订单 ") : QStringLiteral("修改订单 ")) + saved.djno);
     tx.commit();
     AnnounceChange(RecordKind::Djdata, saved.pid);
@@ -318,10 +321,14 @@ void DeleteDjdata(int pid, int xver)
     const QString djno = stored.djno;
     if (DjdataInUse(djno))
         throw Refusal(QStringLiteral("订单已引用，不允许删除"));
+    History::RowWatch history(History::Kind::Djdata, QStringLiteral("djdata"), {{QStringLiteral("pid"), pid}});
+    History::RowWatch lineHistory(History::Kind::Djdata, QStringLiteral("djdata_gx"), {{QStringLiteral("pid"), pid}}, {QStringLiteral("gxno")});
     for (const char* table : {"djdata_gx", "djdata"}) {
         Query q(QStringLiteral("delete from %1 where pid = :pid").arg(QLatin1String(table)));
         q.bind(QStringLiteral(":pid"), pid).exec();
     }
+    lineHistory.record(QString::number(pid), djno);
+    history.record(QString::number(pid), djno);
     WriteLog(QStringLiteral("删除订单 ") + djno);
     tx.commit();
     AnnounceChange(RecordKind::Djdata, pid);
@@ -341,6 +348,7 @@ void CheckDjdata(int pid, int state, const QString& operno)
               state == 1 ? QVariant(DateTimeText(QDateTime::currentDateTime())) : QVariant())
         .bind(QStringLiteral(":pid"), pid)
         .exec();
+    History::Write(History::Kind::Djdata, QString::number(pid), djno, state == 1 ? History::kReview : History::kUnreview);
     WriteLog((state == 1 ? QStringLiteral("审核订单 ") : QStringLiteral("弃审订单 ")) + djno);
     tx.commit();
     AnnounceChange(RecordKind::Djdata, pid);
@@ -404,8 +412,10 @@ void AddDjdataGx(int pid, const QString& gxno)
     last.bind(QStringLiteral(":pid"), pid).exec();
     const int xh = (last.next() ? last.value(0).toInt() : 0) + 1;
 
+    History::RowWatch lineHistory(History::Kind::Djdata, QStringLiteral("djdata_gx"), {{QStringLiteral("pid"), pid}}, {QStringLiteral("gxno")});
     // A single step starts as one piece at the step's price.
     insertLine(pid, xh, xid, xno, code, 1, price, 0);
+    lineHistory.record(QString::number(pid), djno);
     WriteLog(QStringLiteral("添加订单工序 ") + djno + QLatin1Char(' ') + xno);
     tx.commit();
     AnnounceChange(RecordKind::Djdata, pid);
@@ -426,6 +436,7 @@ void GenerateDjdataGx(int pid)
     // Taken before the old lines go, so the new lines never reuse their ids.
     const int firstXid = NewDjdataGxXid();
 
+    History::RowWatch lineHistory(History::Kind::Djdata, QStringLiteral("djdata_gx"), {{QStringLiteral("pid"), pid}}, {QStringLiteral("gxno")});
     Query clear(QStringLiteral("delete from djdata_gx where pid = :pid"));
     clear.bind(QStringLiteral(":pid"), pid).exec();
 
@@ -435,6 +446,8 @@ void GenerateDjdataGx(int pid)
         ++n;
         insertLine(pid, n, xid, ZeroPadInt(xid, width), step.gxno, step.sl * order.spsl, step.price, step.pxh);
     }
+    History::Write(History::Kind::Djdata, QString::number(pid), order.djno, History::kRegenerate, QStringLiteral("订单工序"));
+    lineHistory.record(QString::number(pid), order.djno);
     WriteLog(QStringLiteral("生成订单工序 ") + order.djno);
     tx.commit();
     AnnounceChange(RecordKind::Djdata, pid);
@@ -448,6 +461,7 @@ void UpdateDjdataGx(int pid, int xh, int pxh, double price, double sl)
     const StoredLine line = storedLine(pid, xh);
     if (const auto fault = FindOrderLineFault(sl, price))
         throw Refusal(*fault);
+    History::RowWatch lineHistory(History::Kind::Djdata, QStringLiteral("djdata_gx"), {{QStringLiteral("pid"), pid}}, {QStringLiteral("gxno")});
     Query q(QStringLiteral("update djdata_gx set sl = :sl, price = :price, je = :je, pxh = :pxh"
                            " where pid = :pid and xh = :xh"));
     q.bind(QStringLiteral(":sl"), sl)
@@ -457,6 +471,7 @@ void UpdateDjdataGx(int pid, int xh, int pxh, double price, double sl)
         .bind(QStringLiteral(":pid"), pid)
         .bind(QStringLiteral(":xh"), xh)
         .exec();
+    lineHistory.record(QString::number(pid), line.djno);
     WriteLog(QStringLiteral("修改订单工序 ") + line.djno + QLatin1Char(' ') + line.xno);
     tx.commit();
     AnnounceChange(RecordKind::Djdata, pid);
@@ -470,8 +485,10 @@ void DeleteDjdataGx(int pid, int xh)
     const StoredLine line = storedLine(pid, xh);
     if (lineInUse(line.xno))
         throw Refusal(QStringLiteral("工序已引用，不能操作"));
+    History::RowWatch lineHistory(History::Kind::Djdata, QStringLiteral("djdata_gx"), {{QStringLiteral("pid"), pid}}, {QStringLiteral("gxno")});
     Query q(QStringLiteral("delete from djdata_gx where pid = :pid and xh = :xh"));
     q.bind(QStringLiteral(":pid"), pid).bind(QStringLiteral(":xh"), xh).exec();
+    lineHistory.record(QString::number(pid), line.djno);
     WriteLog(QStringLiteral("删除订单工序 ") + line.djno + QLatin1Char(' ') + line.xno);
     tx.commit();
     AnnounceChange(RecordKind::Djdata, pid);

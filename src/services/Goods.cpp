@@ -9,6 +9,7 @@
 #include "services/Rights.h"
 #include "services/RowChecks.h"
 #include "services/TextSearch.h"
+#include "store/ChangeHistory.h"
 #include "store/ChangeNotifier.h"
 #include "store/DBFun.h"
 #include "store/OperationLog.h"
@@ -92,7 +93,9 @@ void AddGoods(const TGood& entry)
     Transaction tx;
     RequireNoProblem(GoodsProblem(goods));
     RequireNoProblem(CodeProblem(CatalogueKind::Goods, goods.spno, QString(), true));
+    History::RowWatch history(History::Kind::Goods, QStringLiteral("goods"), {{QStringLiteral("spno"), goods.spno}});
     insertGoods(goods);
+    history.record(goods.spno, goods.spno + QLatin1Char(' ') + goods.spname);
     WriteLog(QStringLiteral("新增产品 ") + goods.spno);
     tx.commit();
     AnnounceChange(RecordKind::Goods, goods.spno);
@@ -110,12 +113,14 @@ void UpdateGoods(const TGood& entry)
     if (!goodsExists(oldCode))
         throw AppError(QStringLiteral("对象不存在"));
     RequireNoProblem(CodeProblem(CatalogueKind::Goods, goods.spno, oldCode, false));
+    History::RowWatch history(History::Kind::Goods, QStringLiteral("goods"), {{QStringLiteral("spno"), oldCode}});
     Query q(QStringLiteral("update goods set spno = :spno, spname = :spname, spmodal = :spmodal, hlpcode = :hlpcode, "
                            "typeno = :typeno, mm = :mm where spno = :old"));
     bindGoods(q, goods);
     q.bind(QStringLiteral(":old"), oldCode).exec();
     if (renamed)
         moveRoute(oldCode, goods.spno);
+    history.record(goods.spno, goods.spno + QLatin1Char(' ') + goods.spname, {{QStringLiteral("spno"), goods.spno}});
     WriteLog(QStringLiteral("修改产品 ") + CodeChangeText(oldCode, goods.spno));
     tx.commit();
     AnnounceChange(RecordKind::Goods, QVariantList{oldCode, goods.spno});
@@ -129,10 +134,15 @@ void DeleteGoods(const QString& spno)
         throw AppError(QStringLiteral("对象不存在"));
     if (const QString refusal = DeleteRefusal(CatalogueKind::Goods, spno); !refusal.isEmpty())
         throw Refusal(refusal);
+    History::RowWatch history(History::Kind::Goods, QStringLiteral("goods"), {{QStringLiteral("spno"), spno}});
+    History::RowWatch routeHistory(History::Kind::Goods, QStringLiteral("goods_gx"), {{QStringLiteral("spno"), spno}}, {QStringLiteral("gxno")});
     Query route(QStringLiteral("delete from goods_gx where spno = :spno"));
     route.bind(QStringLiteral(":spno"), spno).exec();
     Query q(QStringLiteral("delete from goods where spno = :spno"));
     q.bind(QStringLiteral(":spno"), spno).exec();
+    const QString label = spno + QLatin1Char(' ') + history.before().value(QStringLiteral("spname")).toString();
+    routeHistory.record(spno, label);
+    history.record(spno, label);
     WriteLog(QStringLiteral("删除产品 ") + spno);
     tx.commit();
     AnnounceChange(RecordKind::Goods, spno);
@@ -144,9 +154,11 @@ void SetGoodsState(const QString& spno, int state)
     RequireRight(kMenuGoods);
     RequireStateFlag(state);
     Transaction tx;
+    History::RowWatch history(History::Kind::Goods, QStringLiteral("goods"), {{QStringLiteral("spno"), spno}});
     Query q(QStringLiteral("update goods set state = :state where spno = :spno"));
     q.bind(QStringLiteral(":state"), state).bind(QStringLiteral(":spno"), spno).exec();
     RequireRowTouched(q);
+    history.record(spno, spno + QLatin1Char(' ') + history.before().value(QStringLiteral("spname")).toString());
     WriteLog((state == 1 ? QStringLiteral("停用产品 ") : QStringLiteral("启用产品 ")) + spno);
     tx.commit();
     AnnounceChange(RecordKind::Goods, spno);
@@ -166,11 +178,15 @@ int ImportGoods(const std::vector<TGood>& rows)
             continue;
         if (g.hlpcode.isEmpty())
             g.hlpcode = MakeHlpCode(g.spname);
+        History::RowWatch history(History::Kind::Goods, QStringLiteral("goods"), {{QStringLiteral("spno"), g.spno}});
         insertGoods(g);
+        history.record(g.spno, g.spno + QLatin1Char(' ') + g.spname);
         ++added;
     }
-    if (added > 0)
+    if (added > 0) {
+        History::Write(History::Kind::Goods, QString(), QStringLiteral("导入产品 %1 条").arg(added), History::kImport);
         WriteLog(QStringLiteral("导入产品 %1 条").arg(added));
+    }
     tx.commit();
     AnnounceChange(RecordKind::Goods);
     return added;

@@ -7,6 +7,7 @@
 #include "services/CatalogueRules.h"
 #include "services/RowChecks.h"
 #include "services/Rights.h"
+#include "store/ChangeHistory.h"
 #include "store/ChangeNotifier.h"
 #include "store/DBFun.h"
 #include "store/OperationLog.h"
@@ -62,6 +63,14 @@ qint64 nextSortNumber(const QString& spno)
 
 QString lineText(const QString& spno, const QString& gxno) { return spno + QLatin1Char('/') + gxno; }
 
+// The product a route line belongs to, as the history shows it.
+QString routeLabel(const QString& spno)
+{
+    Query q(QStringLiteral("select spname from goods where spno = :spno"));
+    q.bind(QStringLiteral(":spno"), spno).exec();
+    return spno + QLatin1Char(' ') + (q.next() ? q.text(QStringLiteral("spname")) : QString()) + QStringLiteral(" 工序");
+}
+
 } // namespace
 
 ResultSet GetGoodsGxList(const QString& spno)
@@ -84,6 +93,7 @@ int AddGoodsGx(const QString& spno, const QStringList& gxnos)
     RequireRight(kMenuGoods);
     Transaction tx;
     requireGoods(spno);
+    History::RowWatch history(History::Kind::Goods, QStringLiteral("goods_gx"), {{QStringLiteral("spno"), spno}}, {QStringLiteral("gxno")});
     QStringList added;
     qint64 pxh = nextSortNumber(spno);
     for (const QString& gxno : gxnos) {
@@ -101,6 +111,7 @@ int AddGoodsGx(const QString& spno, const QStringList& gxnos)
         added << gxno;
         pxh += 10;
     }
+    history.record(spno, routeLabel(spno));
     if (!added.isEmpty())
         WriteLog(QStringLiteral("新增产品工序 ") + spno + QLatin1Char(' ') + added.join(QLatin1Char(',')));
     tx.commit();
@@ -113,6 +124,7 @@ void UpdateGoodsGx(const QString& spno, const QString& gxno, int pxh, double pri
     RequireRight(kMenuGoods);
     Transaction tx;
     RequireNoProblem(RouteLineProblem(sl, price));
+    History::RowWatch history(History::Kind::Goods, QStringLiteral("goods_gx"), {{QStringLiteral("spno"), spno}}, {QStringLiteral("gxno")});
     Query q(QStringLiteral("update goods_gx set sl = :sl, price = :price, je = :je, pxh = :pxh "
                            "where spno = :spno and gxno = :gxno"));
     q.bind(QStringLiteral(":sl"), sl)
@@ -123,6 +135,7 @@ void UpdateGoodsGx(const QString& spno, const QString& gxno, int pxh, double pri
         .bind(QStringLiteral(":gxno"), gxno)
         .exec();
     RequireRowTouched(q);
+    history.record(spno, routeLabel(spno));
     WriteLog(QStringLiteral("修改产品工序 ") + lineText(spno, gxno));
     tx.commit();
     AnnounceChange(RecordKind::GoodsGx, spno);
@@ -132,9 +145,11 @@ void DeleteGoodsGx(const QString& spno, const QString& gxno)
 {
     RequireRight(kMenuGoods);
     Transaction tx;
+    History::RowWatch history(History::Kind::Goods, QStringLiteral("goods_gx"), {{QStringLiteral("spno"), spno}}, {QStringLiteral("gxno")});
     Query q(QStringLiteral("delete from goods_gx where spno = :spno and gxno = :gxno"));
     q.bind(QStringLiteral(":spno"), spno).bind(QStringLiteral(":gxno"), gxno).exec();
     RequireRowTouched(q);
+    history.record(spno, routeLabel(spno));
     WriteLog(QStringLiteral("删除产品工序 ") + lineText(spno, gxno));
     tx.commit();
     AnnounceChange(RecordKind::GoodsGx, spno);
@@ -159,6 +174,7 @@ int RepriceGoodsGx(const QString& spno)
             lines.push_back({q.text(QStringLiteral("gxno")), q.toDouble(QStringLiteral("sl")),
                              q.toDouble(QStringLiteral("price"))});
     }
+    History::RowWatch history(History::Kind::Goods, QStringLiteral("goods_gx"), {{QStringLiteral("spno"), spno}}, {QStringLiteral("gxno")});
     for (const Line& line : lines) {
         Query q(QStringLiteral("update goods_gx set price = :price, je = :je where spno = :spno and gxno = :gxno"));
         q.bind(QStringLiteral(":price"), line.price)
@@ -167,6 +183,7 @@ int RepriceGoodsGx(const QString& spno)
             .bind(QStringLiteral(":gxno"), line.gxno)
             .exec();
     }
+    history.record(spno, routeLabel(spno));
     if (!lines.empty())
         WriteLog(QStringLiteral("更新产品工序单价 ") + spno);
     tx.commit();
@@ -184,10 +201,12 @@ int CopyGoodsGx(const QString& spnoSrc, const QString& spnoDest)
     if (!hasRoute(spnoSrc))
         throw AppError(QStringLiteral("来源产品未包含工序，不能操作"));
     requireGoods(spnoDest);
+    History::RowWatch history(History::Kind::Goods, QStringLiteral("goods_gx"), {{QStringLiteral("spno"), spnoDest}}, {QStringLiteral("gxno")});
     Query q(QStringLiteral("insert into goods_gx (spno, gxno, sl, pxh) "
                            "select :dest, gxno, sl, pxh from goods_gx where spno = :src"));
     q.bind(QStringLiteral(":dest"), spnoDest).bind(QStringLiteral(":src"), spnoSrc).exec();
     const int copied = q.numRowsAffected();
+    history.record(spnoDest, routeLabel(spnoDest));
     WriteLog(QStringLiteral("复制产品工序 ") + spnoSrc + QStringLiteral(" 到 ") + spnoDest);
     tx.commit();
     AnnounceChange(RecordKind::GoodsGx, spnoDest);
@@ -213,16 +232,21 @@ int ImportGoodsGx(const std::vector<TGoodsGxLine>& lines)
         ++matched;
         if (hasLine(line.spno, line.gxno))
             continue;
+        History::RowWatch history(History::Kind::Goods, QStringLiteral("goods_gx"),
+                                  {{QStringLiteral("spno"), line.spno}, {QStringLiteral("gxno"), line.gxno}}, {QStringLiteral("gxno")});
         Query q(QStringLiteral("insert into goods_gx (gxno, spno, sl, pxh) values (:gxno, :spno, :sl, :pxh)"));
         q.bind(QStringLiteral(":gxno"), line.gxno)
             .bind(QStringLiteral(":spno"), line.spno)
             .bind(QStringLiteral(":sl"), line.sl == 0 ? 1.0 : line.sl)
             .bind(QStringLiteral(":pxh"), line.pxh)
             .exec();
+        history.record(line.spno, routeLabel(line.spno));
         ++added;
     }
-    if (added > 0)
+    if (added > 0) {
+        History::Write(History::Kind::Goods, QString(), QStringLiteral("导入产品工序 %1 条").arg(added), History::kImport);
         WriteLog(QStringLiteral("导入产品工序 %1 条").arg(added));
+    }
     tx.commit();
     AnnounceChange(RecordKind::GoodsGx);
     return matched;

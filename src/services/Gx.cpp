@@ -8,6 +8,7 @@
 #include "services/CatalogueRules.h"
 #include "services/RowChecks.h"
 #include "services/Rights.h"
+#include "store/ChangeHistory.h"
 #include "store/ChangeNotifier.h"
 #include "store/DBFun.h"
 #include "store/OperationLog.h"
@@ -70,10 +71,12 @@ void AddGx(const TGx& entry)
     Transaction tx;
     RequireNoProblem(GxProblem(gx));
     RequireNoProblem(CodeProblem(CatalogueKind::Gx, gx.gxno, QString(), true));
+    History::RowWatch history(History::Kind::Gx, QStringLiteral("jjgx"), {{QStringLiteral("gxno"), gx.gxno}});
     Query q(QStringLiteral("insert into jjgx (gxno, gxname, hlpcode, typeno, price, unit, mm, psno) "
                            "values (:gxno, :gxname, :hlpcode, :typeno, :price, :unit, :mm, :psno)"));
     bindGx(q, gx);
     q.bind(QStringLiteral(":psno"), gx.psno).exec();
+    history.record(gx.gxno, gx.gxno + QLatin1Char(' ') + gx.gxname);
     WriteLog(QStringLiteral("新增工序 ") + gx.gxno);
     tx.commit();
     AnnounceChange(RecordKind::Gx, gx.gxno);
@@ -91,12 +94,14 @@ void UpdateGx(const TGx& entry)
     if (!gxExists(oldCode))
         throw AppError(QStringLiteral("对象不存在"));
     RequireNoProblem(CodeProblem(CatalogueKind::Gx, gx.gxno, oldCode, false));
+    History::RowWatch history(History::Kind::Gx, QStringLiteral("jjgx"), {{QStringLiteral("gxno"), oldCode}});
     Query q(QStringLiteral("update jjgx set gxno = :gxno, gxname = :gxname, hlpcode = :hlpcode, typeno = :typeno, "
                            "price = :price, unit = :unit, mm = :mm, psno = :psno where gxno = :old"));
     bindGx(q, gx);
     q.bind(QStringLiteral(":psno"), gx.psno).bind(QStringLiteral(":old"), oldCode).exec();
     if (renamed)
         moveAssignments(oldCode, gx.gxno);
+    history.record(gx.gxno, gx.gxno + QLatin1Char(' ') + gx.gxname, {{QStringLiteral("gxno"), gx.gxno}});
     WriteLog(QStringLiteral("修改工序 ") + CodeChangeText(oldCode, gx.gxno));
     tx.commit();
     AnnounceChange(RecordKind::Gx, QVariantList{oldCode, gx.gxno});
@@ -110,8 +115,10 @@ void DeleteGx(const QString& gxno)
         throw AppError(QStringLiteral("对象不存在"));
     if (const QString refusal = DeleteRefusal(CatalogueKind::Gx, gxno); !refusal.isEmpty())
         throw Refusal(refusal);
+    History::RowWatch history(History::Kind::Gx, QStringLiteral("jjgx"), {{QStringLiteral("gxno"), gxno}});
     Query q(QStringLiteral("delete from jjgx where gxno = :gxno"));
     q.bind(QStringLiteral(":gxno"), gxno).exec();
+    history.record(gxno, gxno + QLatin1Char(' ') + history.before().value(QStringLiteral("gxname")).toString());
     WriteLog(QStringLiteral("删除工序 ") + gxno);
     tx.commit();
     AnnounceChange(RecordKind::Gx, gxno);
@@ -122,9 +129,11 @@ void SetGxState(const QString& gxno, int state)
     RequireRight(kMenuGx);
     RequireStateFlag(state);
     Transaction tx;
+    History::RowWatch history(History::Kind::Gx, QStringLiteral("jjgx"), {{QStringLiteral("gxno"), gxno}});
     Query q(QStringLiteral("update jjgx set state = :state where gxno = :gxno"));
     q.bind(QStringLiteral(":state"), state).bind(QStringLiteral(":gxno"), gxno).exec();
     RequireRowTouched(q);
+    history.record(gxno, gxno + QLatin1Char(' ') + history.before().value(QStringLiteral("gxname")).toString());
     WriteLog((state == 1 ? QStringLiteral("停用工序 ") : QStringLiteral("启用工序 ")) + gxno);
     tx.commit();
     AnnounceChange(RecordKind::Gx, gxno);
@@ -144,14 +153,18 @@ int ImportGx(const std::vector<TGx>& rows)
             continue;
         if (gx.hlpcode.isEmpty())
             gx.hlpcode = MakeHlpCode(gx.gxname);
+        History::RowWatch history(History::Kind::Gx, QStringLiteral("jjgx"), {{QStringLiteral("gxno"), gx.gxno}});
         Query q(QStringLiteral("insert into jjgx (gxno, gxname, unit, hlpcode, typeno, price, mm) "
                                "values (:gxno, :gxname, :unit, :hlpcode, :typeno, :price, :mm)"));
         bindGx(q, gx);
         q.exec();
+        history.record(gx.gxno, gx.gxno + QLatin1Char(' ') + gx.gxname);
         ++added;
     }
-    if (added > 0)
+    if (added > 0) {
+        History::Write(History::Kind::Gx, QString(), QStringLiteral("导入工序 %1 条").arg(added), History::kImport);
         WriteLog(QStringLiteral("导入工序 %1 条").arg(added));
+    }
     tx.commit();
     AnnounceChange(RecordKind::Gx);
     return added;

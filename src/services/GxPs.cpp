@@ -6,6 +6,7 @@
 #include "services/CatalogueRules.h"
 #include "services/RowChecks.h"
 #include "services/Rights.h"
+#include "store/ChangeHistory.h"
 #include "store/ChangeNotifier.h"
 #include "store/DBFun.h"
 #include "store/OperationLog.h"
@@ -38,8 +39,10 @@ void AddGxPs(const QString& gxno, const QString& psno)
     exists.bind(QStringLiteral(":gxno"), gxno).bind(QStringLiteral(":psno"), psno);
     if (AnyRow(exists))
         throw Refusal(QStringLiteral("员工已存在"));
+    History::RowWatch history(History::Kind::Gx, QStringLiteral("jjgx_ps"), {{QStringLiteral("gxno"), gxno}, {QStringLiteral("psno"), psno}}, {QStringLiteral("psno")});
     Query q(QStringLiteral("insert into jjgx_ps (gxno, psno) values (:gxno, :psno)"));
     q.bind(QStringLiteral(":gxno"), gxno).bind(QStringLiteral(":psno"), psno).exec();
+    history.record(gxno, gxno + QStringLiteral(" 工序员工"));
     WriteLog(QStringLiteral("新增工序员工 ") + pairText(gxno, psno));
     tx.commit();
     AnnounceChange(RecordKind::GxPs, gxno);
@@ -49,9 +52,11 @@ void DeleteGxPs(const QString& gxno, const QString& psno)
 {
     RequireRight(kMenuGx);
     Transaction tx;
+    History::RowWatch history(History::Kind::Gx, QStringLiteral("jjgx_ps"), {{QStringLiteral("gxno"), gxno}, {QStringLiteral("psno"), psno}}, {QStringLiteral("psno")});
     Query q(QStringLiteral("delete from jjgx_ps where gxno = :gxno and psno = :psno"));
     q.bind(QStringLiteral(":gxno"), gxno).bind(QStringLiteral(":psno"), psno).exec();
     RequireRowTouched(q);
+    history.record(gxno, gxno + QStringLiteral(" 工序员工"));
     WriteLog(QStringLiteral("删除工序员工 ") + pairText(gxno, psno));
     tx.commit();
     AnnounceChange(RecordKind::GxPs, gxno);
@@ -62,6 +67,7 @@ void UpdateGxPs(const QString& gxno, const QString& psno, double xje, double xs)
     RequireRight(kMenuGx);
     Transaction tx;
     RequireNoProblem(StepWorkerProblem(xs, xje));
+    History::RowWatch history(History::Kind::Gx, QStringLiteral("jjgx_ps"), {{QStringLiteral("gxno"), gxno}, {QStringLiteral("psno"), psno}}, {QStringLiteral("psno")});
     Query q(QStringLiteral("update jjgx_ps set xs = :xs, xje = :xje where gxno = :gxno and psno = :psno"));
     q.bind(QStringLiteral(":xs"), xs)
         .bind(QStringLiteral(":xje"), xje)
@@ -69,6 +75,7 @@ void UpdateGxPs(const QString& gxno, const QString& psno, double xje, double xs)
         .bind(QStringLiteral(":psno"), psno)
         .exec();
     RequireRowTouched(q);
+    history.record(gxno, gxno + QStringLiteral(" 工序员工"));
     WriteLog(QStringLiteral("修改工序员工 ") + pairText(gxno, psno));
     tx.commit();
     AnnounceChange(RecordKind::GxPs, gxno);

@@ -9,6 +9,7 @@
 #include "services/Gzxm.h"
 #include "services/GzYearToDate.h"
 #include "services/Rights.h"
+#include "store/ChangeHistory.h"
 #include "store/ChangeNotifier.h"
 #include "store/OperationLog.h"
 
@@ -139,6 +140,80 @@ QString upsertSql(const std::vector<SaveColumn>& columns)
     return sql;
 }
 
+// A month as the history keys it ("2026-03"); a cell's key adds the employee.
+QString monthKey(int year, int month) { return QStringLiteral("%1-%2").arg(year).arg(month, 2, 10, QLatin1Char('0')); }
+
+void writeMonthHistory(int year, int month, const QString& action, const QString& field, const QString& oldValue,
+                       const QString& newValue)
+{
+    History::Write(History::Kind::Gzdata, monthKey(year, month), GzMonthText(year, month), action, field, oldValue, newValue);
+}
+
+// The month's stored cells, so that a save records only the cells it changes.
+class StoredSheet {
+public:
+    StoredSheet(int year, int month, const std::vector<SaveColumn>& columns) : year_(year), month_(month), columns_(columns)
+    {
+        if (!History::Recording())
+            return;
+        Query names(QStringLiteral("select xmcode, xmname from gzxm_m where xyear = :xyear and xmonth = :xmonth"));
+        bindMonth(names, year, month).exec();
+        while (names.next())
+            itemNames_.insert(names.text(QStringLiteral("xmcode")), names.text(QStringLiteral("xmname")));
+        QString cols;
+        for (const SaveColumn& c : columns)
+            cols += QStringLiteral(", g.") + QuotedGzColumn(c.target.name);
+        Query q(QStringLiteral("select g.psno, p.psname") + cols
+                + QStringLiteral(" from gzdata g left join person p on g.psno = p.psno where g.xyear = :xyear and g.xmonth = :xmonth"));
+        bindMonth(q, year, month).exec();
+        QSqlQuery& raw = q.raw();
+        while (q.next()) {
+            QVariantList row;
+            row.reserve(qsizetype(columns.size()) + 1);
+            for (int i = 1; i < int(columns.size()) + 2; ++i)
+                row << raw.value(i);
+            rows_.insert(raw.value(0).toString().toUpper(), std::move(row));
+        }
+    }
+
+    // The cell of this employee and column is about to hold value.
+    void compare(const QString& psno, size_t column, const QVariant& value)
+    {
+        if (!History::Recording())
+            return;
+        // The cells of a row come one after another: its stored row is looked up once.
+        if (psno != rowPsno_) {
+            rowPsno_ = psno;
+            const auto found = rows_.constFind(psno.toUpper());
+            row_ = found == rows_.constEnd() ? nullptr : &*found;
+        }
+        static const QVariant none;
+        const QVariant& old = row_ ? row_->at(qsizetype(column) + 1) : none;
+        const SaveColumn& c = columns_[column];
+        const bool same = c.target.numeric ? VarToFloatOrZero(old) == VarToFloatOrZero(value)
+                                           : History::ValueText(old) == History::ValueText(value);
+        if (same)
+            return;
+        const QString name = row_ ? row_->at(0).toString() : QString();
+        out_.add({History::Kind::Gzdata, monthKey_ + psno, monthTitle_ + psno + QLatin1Char(' ') + name,
+                  row_ ? History::kChange : History::kAdd,
+                  itemNames_.value(c.target.name, c.target.name), History::ValueText(old), History::ValueText(value)});
+    }
+    void finish() { out_.finish(); }
+
+private:
+    int year_;
+    int month_;
+    const std::vector<SaveColumn>& columns_;
+    QHash<QString, QString> itemNames_;
+    QHash<QString, QVariantList> rows_;
+    QString rowPsno_;
+    const QVariantList* row_ = nullptr;
+    QString monthKey_ = monthKey(year_, month_) + QLatin1Char('/');
+    QString monthTitle_ = GzMonthText(year_, month_) + QLatin1Char(' ');
+    History::Writer out_;
+};
+
 } // namespace
 
 bool IsGzLeaverName(const QString& shownName) { return shownName.endsWith(kGzLeaverMark); }
@@ -174,6 +249,7 @@ bool GenerateGzdataMonth(int year, int month)
     }
     if (created > 0) {
         countMonthChange(year, month);
+        writeMonthHistory(year, month, History::kRegenerate, QStringLiteral("工资表"), QString(), QStringLiteral("%1 行").arg(created));
         WriteLog(QStringLiteral("生成工资表 ") + GzMonthText(year, month));
     }
     tx.commit();
@@ -283,6 +359,7 @@ int SaveGzdata(int year, int month, const ResultSet& rows)
     Transaction tx;
     const std::vector<SaveColumn> columns = saveColumns(rows);
     Query q(upsertSql(columns));
+    StoredSheet history(year, month, columns);
     QSqlQuery& raw = q.raw();
     for (int r = 0; r < rows.rowCount(); ++r) {
         const QString psno = rows.value(r, psnoColumn).toString();
@@ -294,10 +371,13 @@ int SaveGzdata(int year, int month, const ResultSet& rows)
         for (size_t i = 0; i < columns.size(); ++i) {
             const SaveColumn& c = columns[i];
             const QVariant& v = rows.value(r, c.source);
-            raw.bindValue(int(i) + 3, c.target.numeric ? numericCell(v, psno, c.target.name) : textCell(v));
+            const QVariant cell = c.target.numeric ? numericCell(v, psno, c.target.name) : textCell(v);
+            history.compare(psno, i, cell);
+            raw.bindValue(int(i) + 3, cell);
         }
         q.exec();
     }
+    history.finish();
     countMonthChange(year, month);
     WriteLog(QStringLiteral("保存工资表 ") + GzMonthText(year, month));
     tx.commit();
@@ -312,6 +392,7 @@ void DeleteGzdataMonth(int year, int month)
     const int removed = deleteMonth("gzdata", year, month) + deleteMonth("gzxm_m", year, month);
     if (removed > 0) {
         countMonthChange(year, month);
+        writeMonthHistory(year, month, History::kDelete, QStringLiteral("工资表"), QStringLiteral("%1 行").arg(removed), QString());
         WriteLog(QStringLiteral("删除工资表 ") + GzMonthText(year, month));
     }
     tx.commit();
@@ -385,6 +466,8 @@ int CopyGzdataMonth(int sourceYear, int sourceMonth, int targetYear, int targetM
         throw AppError(GzMonthText(targetYear, targetMonth) + QStringLiteral("已有工资数据，请先删除"));
     const int copied = copyMonth(sourceYear, sourceMonth, targetYear, targetMonth, false);
     countMonthChange(targetYear, targetMonth);
+    writeMonthHistory(targetYear, targetMonth, History::kAdd, QStringLiteral("复制自 ") + GzMonthText(sourceYear, sourceMonth),
+                      QString(), QStringLiteral("%1 行").arg(copied));
     WriteLog(copyLogLine("复制工资表", sourceYear, sourceMonth, targetYear, targetMonth));
     tx.commit();
     return copied;
@@ -402,6 +485,8 @@ int CarryOverGzdataMonth(int sourceYear, int sourceMonth, int targetYear, int ta
     deleteMonth("gzdata", targetYear, targetMonth);
     const int copied = copyMonth(sourceYear, sourceMonth, targetYear, targetMonth, true);
     countMonthChange(targetYear, targetMonth);
+    writeMonthHistory(targetYear, targetMonth, History::kCarryOver, QStringLiteral("结转自 ") + GzMonthText(sourceYear, sourceMonth),
+                      QString(), QStringLiteral("%1 行").arg(copied));
     WriteLog(copyLogLine("结转工资表", sourceYear, sourceMonth, targetYear, targetMonth));
     tx.commit();
     return copied;

@@ -7,6 +7,7 @@
 #include "services/GzCalc.h"
 #include "services/GzColumns.h"
 #include "services/Rights.h"
+#include "store/ChangeHistory.h"
 #include "store/ChangeNotifier.h"
 #include "store/OperationLog.h"
 
@@ -137,6 +138,7 @@ QString AddGzxm(const TGzxm& item)
         throw AppError(QStringLiteral("项目编码 ") + item.xmcode + QStringLiteral(" 已被使用，请重新添加"));
     if (findItem(code))
         throw AppError(QStringLiteral("项目编码 ") + code + QStringLiteral(" 已存在"));
+    History::RowWatch history(History::Kind::Gzxm, QStringLiteral("gzxm"), {{QStringLiteral("xmcode"), code}});
     Query q(QStringLiteral("insert into gzxm (xmcode, xmname, ftype, fsize, xh) values (:xmcode, :xmname, :ftype, "
                            ":fsize, :xh)"));
     q.bind(QStringLiteral(":xmcode"), code)
@@ -147,6 +149,7 @@ QString AddGzxm(const TGzxm& item)
         .exec();
     const QString type = item.ftype == 1 ? QStringLiteral("varchar(%1)").arg(item.fsize) : QStringLiteral("float default 0");
     Db::Exec(QStringLiteral("alter table gzdata add column ") + QuotedGzColumn(code) + QLatin1Char(' ') + type);
+    history.record(code, code + QLatin1Char(' ') + item.xmname);
     WriteLog(QStringLiteral("新增工资项目 ") + code + QLatin1Char(' ') + item.xmname);
     tx.commit();
     AnnounceChange(RecordKind::Gzxm, code);
@@ -164,6 +167,7 @@ void UpdateGzxm(const TGzxm& item)
     if (stored->ftype != item.ftype)
         throw AppError(QStringLiteral("工资表中该项目的列已按“") + typeName(stored->ftype)
                        + QStringLiteral("”建立，数据类型不能修改"));
+    History::RowWatch history(History::Kind::Gzxm, QStringLiteral("gzxm"), {{QStringLiteral("xmcode"), stored->xmcode}});
     Query q(QStringLiteral("update gzxm set xmname = :xmname, ftype = :ftype, fsize = :fsize, xh = :xh "
                            "where xmcode = :xmcode"));
     q.bind(QStringLiteral(":xmname"), item.xmname)
@@ -172,6 +176,7 @@ void UpdateGzxm(const TGzxm& item)
         .bind(QStringLiteral(":xh"), item.xh)
         .bind(QStringLiteral(":xmcode"), stored->xmcode)
         .exec();
+    history.record(stored->xmcode, stored->xmcode + QLatin1Char(' ') + item.xmname);
     WriteLog(QStringLiteral("修改工资项目 ") + stored->xmcode + QLatin1Char(' ') + item.xmname);
     tx.commit();
     AnnounceChange(RecordKind::Gzxm, item.xmcode);
@@ -191,8 +196,10 @@ void DeleteGzxm(const QString& xmcode)
     const QString user = itemReferring(stored->xmcode);
     if (!user.isEmpty())
         throw AppError(QStringLiteral("该项目被项目 ") + user + QStringLiteral(" 的计算公式引用，不能删除"));
+    History::RowWatch history(History::Kind::Gzxm, QStringLiteral("gzxm"), {{QStringLiteral("xmcode"), stored->xmcode}});
     Query q(QStringLiteral("delete from gzxm where xmcode = :xmcode"));
     q.bind(QStringLiteral(":xmcode"), stored->xmcode).exec();
+    history.record(stored->xmcode, stored->xmcode + QLatin1Char(' ') + stored->xmname);
     WriteLog(QStringLiteral("删除工资项目 ") + stored->xmcode + QLatin1Char(' ') + stored->xmname);
     tx.commit();
     AnnounceChange(RecordKind::Gzxm, xmcode);
@@ -221,6 +228,8 @@ int AddGzgs(const TGzgs& formula)
         throw AppError(QStringLiteral("新增计算公式失败"));
     const int xh = q.value(0).toInt();
     q.raw().finish();
+    History::RowWatch(History::Kind::Gzgs, QStringLiteral("gzgs"), {{QStringLiteral("xh"), -1}})
+        .record(QString::number(xh), item.xmcode + QLatin1Char(' ') + item.xmname, {{QStringLiteral("xh"), xh}});
     WriteLog(QStringLiteral("新增计算公式 ") + item.xmcode + QLatin1Char(' ') + item.xmname);
     tx.commit();
     AnnounceChange(RecordKind::Gzgs);
@@ -236,10 +245,12 @@ void UpdateGzgs(const TGzgs& formula)
     if (!exists.next())
         throw AppError(QStringLiteral("对象不存在"));
     const StoredItem item = checkFormula(formula);
+    History::RowWatch history(History::Kind::Gzgs, QStringLiteral("gzgs"), {{QStringLiteral("xh"), formula.xh}});
     Query q(QStringLiteral("update gzgs set xmcode = :xmcode, gs = :gs, gsdesc = :gsdesc, con = :con, "
                            "condesc = :condesc where xh = :xh"));
     bindFormula(q, item.xmcode, formula);
     q.bind(QStringLiteral(":xh"), formula.xh).exec();
+    history.record(QString::number(formula.xh), item.xmcode + QLatin1Char(' ') + item.xmname);
     WriteLog(QStringLiteral("修改计算公式 ") + item.xmcode + QLatin1Char(' ') + item.xmname);
     tx.commit();
     AnnounceChange(RecordKind::Gzgs, formula.xh);
@@ -255,8 +266,10 @@ void DeleteGzgs(int xh)
     if (!find.next())
         throw AppError(QStringLiteral("对象不存在"));
     const QString label = (find.text(QStringLiteral("xmcode")) + QLatin1Char(' ') + find.text(QStringLiteral("xmname"))).trimmed();
+    History::RowWatch history(History::Kind::Gzgs, QStringLiteral("gzgs"), {{QStringLiteral("xh"), xh}});
     Query q(QStringLiteral("delete from gzgs where xh = :xh"));
     q.bind(QStringLiteral(":xh"), xh).exec();
+    history.record(QString::number(xh), label);
     WriteLog(QStringLiteral("删除计算公式 ") + label);
     tx.commit();
     AnnounceChange(RecordKind::Gzgs, xh);

@@ -12,6 +12,7 @@
 #include "services/GxTypes.h"
 #include "services/Rights.h"
 #include "services/RowChecks.h"
+#include "store/ChangeHistory.h"
 #include "store/ChangeNotifier.h"
 #include "store/OperationLog.h"
 
@@ -491,6 +492,9 @@ ImportSaveOutcome ImportList::save(const ImportProgress& progress) const
                      .arg(desc.table, fields.join(QStringLiteral(", ")),
                           QStringList(fields.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
     QVariantList values;
+    const QString historyKind = routes ? History::Kind::Goods : desc.table;
+    const int nameAt = desc.nameField.isEmpty() ? -1 : indexOf(desc, desc.nameField);
+    History::Writer history;
     for (int i = 0; i < total; ++i) {
         const auto& row = rows_[size_t(i)];
         QString rowKey = foldAsciiCase(row[size_t(key)].toString());
@@ -510,14 +514,24 @@ ImportSaveOutcome ImportList::save(const ImportProgress& progress) const
             for (qsizetype v = 0; v < values.size(); ++v)
                 insert.raw().bindValue(int(v), values[v]);
             insert.exec();
+            const QString code = row[size_t(key)].toString();
+            const QString label = secondKey >= 0 ? code + QStringLiteral(" 工序 ") + row[size_t(secondKey)].toString()
+                                  : nameAt >= 0 ? code + QLatin1Char(' ') + row[size_t(nameAt)].toString() : code;
+            for (qsizetype v = 0; v < values.size(); ++v)
+                if (!History::ValueText(values[v]).isEmpty() && fields[v] != QLatin1String("hlpcode"))
+                    history.add({historyKind, code, label, History::kImport, History::FieldTitle(fields[v]), {},
+                                 History::ValueText(values[v])});
             stored.insert(rowKey);
             ++outcome.written;
         }
         report(i + 1);
     }
     outcome.withoutPrice = routes && outcome.written > 0;
-    if (outcome.written > 0)
+    if (outcome.written > 0) {
+        history.add({historyKind, {}, QStringLiteral("导入%1 %2 条").arg(desc.logTitle).arg(outcome.written), History::kImport, {}, {}, {}});
+        history.finish();
         WriteLog(QStringLiteral("导入%1 %2 条").arg(desc.logTitle).arg(outcome.written));
+    }
     tx.commit();
     AnnounceChange(kind_ == ImportKind::Persons ? RecordKind::Persons
                    : kind_ == ImportKind::Gx    ? RecordKind::Gx

@@ -6,6 +6,7 @@
 #include "services/CatalogueRules.h"
 #include "services/RowChecks.h"
 #include "services/Rights.h"
+#include "store/ChangeHistory.h"
 #include "store/ChangeNotifier.h"
 #include "store/OperationLog.h"
 
@@ -32,11 +33,13 @@ void AddItem(const TItem& entry)
     RequireNoProblem(ItemProblem(item));
     if (ItemExists(item.itemtype, item.itemno))
         throw AppError(QStringLiteral("编码已存在"));
+    History::RowWatch history(History::Kind::Item, QStringLiteral("item"), {{QStringLiteral("itemtype"), item.itemtype}, {QStringLiteral("itemno"), item.itemno}});
     Query q(QStringLiteral("insert into item (itemtype, itemno, itemname) values (:itemtype, :itemno, :itemname)"));
     q.bind(QStringLiteral(":itemtype"), item.itemtype)
         .bind(QStringLiteral(":itemno"), item.itemno)
         .bind(QStringLiteral(":itemname"), item.itemname)
         .exec();
+    history.record(item.itemno, item.itemtype + QLatin1Char(' ') + item.itemname);
     WriteLog(QStringLiteral("新增字典项 ") + item.itemno + QLatin1Char(' ') + item.itemname);
     tx.commit();
     AnnounceChange(RecordKind::Items, item.itemno);
@@ -54,6 +57,7 @@ void UpdateItem(const TItem& entry)
         throw AppError(QStringLiteral("对象不存在"));
     if (IsOtherCode(oldCode, item.itemno) && ItemExists(item.itemtype, item.itemno))
         throw Refusal(QStringLiteral("编码已存在！"));
+    History::RowWatch history(History::Kind::Item, QStringLiteral("item"), {{QStringLiteral("itemtype"), item.itemtype}, {QStringLiteral("itemno"), oldCode}});
     Query q(QStringLiteral("update item set itemno = :itemno, itemname = :itemname "
                            "where itemtype = :itemtype and itemno = :old"));
     q.bind(QStringLiteral(":itemno"), item.itemno)
@@ -61,6 +65,8 @@ void UpdateItem(const TItem& entry)
         .bind(QStringLiteral(":itemtype"), item.itemtype)
         .bind(QStringLiteral(":old"), oldCode)
         .exec();
+    history.record(item.itemno, item.itemtype + QLatin1Char(' ') + item.itemname,
+                   {{QStringLiteral("itemtype"), item.itemtype}, {QStringLiteral("itemno"), item.itemno}});
     WriteLog(QStringLiteral("修改字典项 ") + CodeChangeText(oldCode, item.itemno));
     tx.commit();
     AnnounceChange(RecordKind::Items, QVariantList{oldCode, item.itemno});
@@ -70,9 +76,11 @@ void DeleteItem(const QString& itemtype, const QString& itemno)
 {
     RequireRight(kMenuItem);
     Transaction tx;
+    History::RowWatch history(History::Kind::Item, QStringLiteral("item"), {{QStringLiteral("itemtype"), itemtype}, {QStringLiteral("itemno"), itemno}});
     Query q(QStringLiteral("delete from item where itemtype = :itemtype and itemno = :itemno"));
     q.bind(QStringLiteral(":itemtype"), itemtype).bind(QStringLiteral(":itemno"), itemno).exec();
     RequireRowTouched(q);
+    history.record(itemno, itemtype + QLatin1Char(' ') + history.before().value(QStringLiteral("itemname")).toString());
     WriteLog(QStringLiteral("删除字典项 ") + itemno);
     tx.commit();
     AnnounceChange(RecordKind::Items, itemno);

@@ -13,6 +13,7 @@
 #include "services/Rights.h"
 #include "services/Settings.h"
 #include "services/RowChecks.h"
+#include "store/ChangeHistory.h"
 #include "store/ChangeNotifier.h"
 #include "store/DBFun.h"
 #include "store/JjTotals.h"
@@ -386,6 +387,14 @@ bool sameFigures(const TJjdata& a, const TJjdata& b)
     return Cents(a.je) == Cents(b.je) && RoundDecimals(a.sl - b.sl, 4) == 0;
 }
 
+// The document number of a record, as the history labels it.
+QString jjdataLabel(int pid)
+{
+    Query q(QStringLiteral("select djno from jjdata where pid = :pid"));
+    q.bind(QStringLiteral(":pid"), pid).exec();
+    return q.next() ? q.text(QStringLiteral("djno")) : QString();
+}
+
 } // namespace
 
 int SaveJjdata(int mode, TJjdata& rec, const ChangeSet& shares)
@@ -398,6 +407,8 @@ int SaveJjdata(int mode, TJjdata& rec, const ChangeSet& shares)
     saved.djdate = DayStartText(day);
 
     Transaction tx;
+    History::RowWatch history(History::Kind::Jjdata, QStringLiteral("jjdata"), {{QStringLiteral("pid"), mode == kSaveModify ? rec.pid : -1}});
+    History::RowWatch shareHistory(History::Kind::Jjdata, QStringLiteral("jjdata_ps"), {{QStringLiteral("pid"), mode == kSaveModify ? rec.pid : -1}}, {QStringLiteral("psno")});
     bool figuresChanged = true;
     if (mode == kSaveAdd) {
         requireKinds(saved);
@@ -439,6 +450,8 @@ int SaveJjdata(int mode, TJjdata& rec, const ChangeSet& shares)
         applyShares(shares, saved.pid);
     else if (figuresChanged)
         RequireJjShares(saved.pid, {});
+    history.record(QString::number(saved.pid), saved.djno, {{QStringLiteral("pid"), saved.pid}});
+    shareHistory.record(QString::number(saved.pid), saved.djno, {{QStringLiteral("pid"), saved.pid}});
     WriteLog((mode == kSaveAdd ? QStringLiteral("新增计件单 ") : QStringLiteral("修改计件单 ")) + saved.djno);
     tx.commit();
     AnnounceChange(RecordKind::Jjdata, saved.pid);
@@ -450,7 +463,9 @@ int SaveJjdata(int mode, TJjdata& rec, const ChangeSet& shares)
 void SaveJjdataPs(const ChangeSet& changes, int pid)
 {
     Transaction tx;
+    History::RowWatch shareHistory(History::Kind::Jjdata, QStringLiteral("jjdata_ps"), {{QStringLiteral("pid"), pid}}, {QStringLiteral("psno")});
     applyShares(changes, pid);
+    shareHistory.record(QString::number(pid), jjdataLabel(pid));
     tx.commit();
     AnnounceChange(RecordKind::Jjdata, pid);
 }
@@ -537,6 +552,7 @@ void CheckJjdata(int pid, int state, const QString& operno)
     Transaction tx;
     const QString djno = reviewableDjno(pid);
     setReview(pid, state, operno, DateTimeText(QDateTime::currentDateTime()));
+    History::Write(History::Kind::Jjdata, QString::number(pid), djno, state == 1 ? History::kReview : History::kUnreview);
     WriteLog((state == 1 ? QStringLiteral("审核计件单 ") : QStringLiteral("弃审计件单 ")) + djno);
     tx.commit();
     AnnounceChange(RecordKind::Jjdata, pid);
@@ -551,7 +567,8 @@ void CheckJjdataBatch(const QList<int>& pids, int state, const QString& operno)
     Transaction tx;
     // A month can be thousands of records: each statement is prepared once and each list
     // form's right checked once, while every stored row is still read inside the transaction.
-    Query read(QStringLiteral("select pstype from jjdata where pid = :pid"));
+    Query read(QStringLiteral("select pstype, djno from jjdata where pid = :pid"));
+    History::Writer history;
     Query write(kReviewSql);
     write.bind(QStringLiteral(":check_state"), state)
         .bind(QStringLiteral(":check_operno"), state == 1 ? operno : QVariant(QStringLiteral("")))
@@ -567,7 +584,10 @@ void CheckJjdataBatch(const QList<int>& pids, int state, const QString& operno)
             granted.insert(menu);
         }
         write.bind(QStringLiteral(":pid"), pid).exec();
+        history.add({History::Kind::Jjdata, QString::number(pid), read.text(QStringLiteral("djno")),
+                     state == 1 ? History::kReview : History::kUnreview, {}, {}, {}});
     }
+    history.finish();
     WriteLog(QStringLiteral("%1 %2 条").arg(state == 1 ? QStringLiteral("批审计件单") : QStringLiteral("批弃计件单"))
                  .arg(pids.size()));
     tx.commit();
@@ -582,11 +602,15 @@ void DeleteJjdata(int pid, int xver)
     if (stored.xver != xver)
         throw Refusal(kChangedElsewhere);
     const QString djno = stored.djno;
+    History::RowWatch history(History::Kind::Jjdata, QStringLiteral("jjdata"), {{QStringLiteral("pid"), pid}});
+    History::RowWatch shareHistory(History::Kind::Jjdata, QStringLiteral("jjdata_ps"), {{QStringLiteral("pid"), pid}}, {QStringLiteral("psno")});
     JjTotals::Withdraw({pid});
     for (const char* table : {"jjdata_ps", "jjdata"}) {
         Query q(QStringLiteral("delete from %1 where pid = :pid").arg(QLatin1String(table)));
         q.bind(QStringLiteral(":pid"), pid).exec();
     }
+    shareHistory.record(QString::number(pid), djno);
+    history.record(QString::number(pid), djno);
     WriteLog(QStringLiteral("删除计件单 ") + djno);
     tx.commit();
     AnnounceChange(RecordKind::Jjdata, pid);

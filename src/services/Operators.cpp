@@ -6,6 +6,7 @@
 #include "platform/Transaction.h"
 #include "services/LoginAttempts.h"
 #include "services/Rights.h"
+#include "store/ChangeHistory.h"
 #include "store/ChangeNotifier.h"
 #include "store/OperationLog.h"
 #include "store/Session.h"
@@ -47,6 +48,8 @@ bool anyChange(const std::vector<Record>& records)
 {
     return std::any_of(records.begin(), records.end(), [](const Record& r) { return r.check != r.checknew; });
 }
+
+QString rightText(bool held) { return held ? QStringLiteral("有") : QStringLiteral("无"); }
 
 } // namespace
 
@@ -103,11 +106,13 @@ void AddOperator(const TOperator& op)
     Transaction tx;
     if (OperatorExists(op))
         throw Refusal(QStringLiteral("编码或名称已存在！"));
+    History::RowWatch history(History::Kind::Operator, QStringLiteral("operator"), {{QStringLiteral("operno"), op.operno}});
     Query q(QStringLiteral("insert into operator (operno, opername, pwd) values (:operno, :opername, :pwd)"));
     q.bind(QStringLiteral(":operno"), op.operno)
         .bind(QStringLiteral(":opername"), op.opername)
         .bind(QStringLiteral(":pwd"), hash)
         .exec();
+    history.record(op.operno, op.operno + QLatin1Char(' ') + op.opername);
     WriteLog(QStringLiteral("创建操作员 ") + op.operno);
     tx.commit();
     AnnounceChange(RecordKind::Operators, op.operno);
@@ -120,12 +125,14 @@ void DeleteOperator(const QString& operno)
     Transaction tx;
     if (OperatorInUse(operno))
         throw Refusal(QStringLiteral("正在使用，不允许删除！"));
+    History::RowWatch history(History::Kind::Operator, QStringLiteral("operator"), {{QStringLiteral("operno"), operno}});
     for (const char* table : {"rolelist2", "rolelist", "operator"}) {
         Query q(QStringLiteral("delete from %1 where operno = :operno").arg(QLatin1String(table)));
         q.bind(QStringLiteral(":operno"), operno).exec();
         if (QLatin1String(table) == QLatin1String("operator") && q.numRowsAffected() != 1)
             throw AppError(QStringLiteral("操作员不存在"));
     }
+    history.record(operno, operno + QLatin1Char(' ') + history.before().value(QStringLiteral("opername")).toString());
     WriteLog(QStringLiteral("删除操作员 ") + operno);
     tx.commit();
     AnnounceChange(RecordKind::Operators, operno);
@@ -172,6 +179,7 @@ void UpdateOperatorPwd(const QString& operno, const QString& newPassword)
     const QString hash = HashPassword(newPassword);
     Transaction tx;
     storePasswordHash(operno, hash);
+    History::Write(History::Kind::Operator, operno, operno, History::kPassword);
     WriteLog(own ? QStringLiteral("修改密码") : QStringLiteral("修改密码 ") + operno);
     tx.commit();
 }
@@ -186,6 +194,7 @@ void ChangeOwnPassword(const QString& oldPassword, const QString& newPassword)
     if (!VerifyOperatorPassword(CurrentOperNo, oldPassword))
         throw Refusal(QStringLiteral("输入的旧密码不正确"));
     storePasswordHash(CurrentOperNo, hash);
+    History::Write(History::Kind::Operator, CurrentOperNo, CurrentOperNo, History::kPassword);
     WriteLog(QStringLiteral("修改密码"));
     tx.commit();
 }
@@ -197,6 +206,7 @@ void ClearOperatorPwd(const QString& operno)
     const QString hash = HashPassword(QString());
     Transaction tx;
     storePasswordHash(operno, hash);
+    History::Write(History::Kind::Operator, operno, operno, History::kPassword);
     WriteLog(QStringLiteral("清空密码 ") + operno);
     tx.commit();
 }
@@ -209,6 +219,7 @@ void ResetOperatorPwd(const QString& operno)
         throw Refusal(QStringLiteral("操作员编码不存在：") + operno);
     storePasswordHash(operno, hash);
     ClearLoginFailures(operno);
+    History::Write(History::Kind::Operator, operno, operno, History::kPassword);
     WriteLog(QStringLiteral("重置密码 ") + operno);
     tx.commit();
 }
@@ -223,10 +234,12 @@ void UpdateOperatorState(const QString& operno, int state)
     if (operno == kSuperOperNo && state != 0)
         throw Refusal(QStringLiteral("此操作员不能被停用！"));
     Transaction tx;
+    History::RowWatch history(History::Kind::Operator, QStringLiteral("operator"), {{QStringLiteral("operno"), operno}});
     Query q(QStringLiteral("update operator set state = :state where operno = :operno"));
     q.bind(QStringLiteral(":state"), state).bind(QStringLiteral(":operno"), operno).exec();
     if (q.numRowsAffected() != 1)
         throw AppError(QStringLiteral("操作员不存在"));
+    history.record(operno, operno + QLatin1Char(' ') + history.before().value(QStringLiteral("opername")).toString());
     WriteLog((state == 1 ? QStringLiteral("停用操作员 ") : QStringLiteral("启用操作员 ")) + operno);
     tx.commit();
     AnnounceChange(RecordKind::Operators, operno);
@@ -261,6 +274,8 @@ void SaveRoleList(const QString& operno, const std::vector<TMenu>& menus)
         Query q(m.checknew ? QStringLiteral("insert into rolelist (operno, menuid) values (:operno, :menuid)")
                            : QStringLiteral("delete from rolelist where operno = :operno and menuid = :menuid"));
         q.bind(QStringLiteral(":operno"), operno).bind(QStringLiteral(":menuid"), m.menuid).exec();
+        History::Write(History::Kind::Operator, operno, operno, History::kRights, m.menuname, rightText(!m.checknew),
+                       rightText(m.checknew));
     }
     if (anyChange(menus))
         WriteLog(QStringLiteral("保存菜单权限 ") + operno);
@@ -288,6 +303,8 @@ void SaveRoleList2(const QString& operno, const std::vector<TMenu2>& functions)
             .bind(QStringLiteral(":menuid"), f.menuid)
             .bind(QStringLiteral(":funcid"), f.funcid)
             .exec();
+        History::Write(History::Kind::Operator, operno, operno, History::kRights, f.menuname + QLatin1Char('-') + f.funcname,
+                       rightText(!f.checknew), rightText(f.checknew));
     }
     if (anyChange(functions))
         WriteLog(QStringLiteral("保存附加权限 ") + operno);

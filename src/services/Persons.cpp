@@ -11,6 +11,7 @@
 #include "services/Rights.h"
 #include "services/RowChecks.h"
 #include "services/TextSearch.h"
+#include "store/ChangeHistory.h"
 #include "store/ChangeNotifier.h"
 #include "store/DBFun.h"
 #include "store/OperationLog.h"
@@ -130,12 +131,14 @@ void AddPerson(const TPerson& entry)
     RestoreMaskedPrivate(person, nullptr);
     RequireNoProblem(PersonProblem(person));
     RequireNoProblem(CodeProblem(CatalogueKind::Person, person.psno, QString(), true));
+    History::RowWatch history(History::Kind::Person, QStringLiteral("person"), {{QStringLiteral("psno"), person.psno}});
     Query q(QStringLiteral("insert into person (psno, psname, hlpcode, bmno, tprice, job, sex, age, birthday, degree, "
                            "sfz, addr, phone, mm, state, bankname, bankacct) values (:psno, :psname, :hlpcode, :bmno, "
                            ":tprice, :job, :sex, :age, :birthday, :degree, :sfz, :addr, :phone, :mm, :state, :bankname, "
                            ":bankacct)"));
     bindPerson(q, person);
     q.exec();
+    history.record(person.psno, person.psno + QLatin1Char(' ') + person.psname);
     WriteLog(QStringLiteral("新增员工 ") + person.psno);
     tx.commit();
     AnnounceChange(RecordKind::Persons, person.psno);
@@ -155,6 +158,7 @@ void UpdatePerson(const TPerson& entry)
     RestoreMaskedPrivate(person, &stored);
     RequireNoProblem(PersonProblem(person));
     RequireNoProblem(CodeProblem(CatalogueKind::Person, person.psno, oldCode, false));
+    History::RowWatch history(History::Kind::Person, QStringLiteral("person"), {{QStringLiteral("psno"), oldCode}});
     Query q(QStringLiteral("update person set psno = :psno, psname = :psname, hlpcode = :hlpcode, bmno = :bmno, "
                            "tprice = :tprice, job = :job, sex = :sex, age = :age, birthday = :birthday, "
                            "degree = :degree, sfz = :sfz, addr = :addr, phone = :phone, mm = :mm, state = :state, "
@@ -163,6 +167,7 @@ void UpdatePerson(const TPerson& entry)
     q.bind(QStringLiteral(":old"), oldCode).exec();
     if (renamed)
         moveStepReferences(oldCode, person.psno);
+    history.record(person.psno, person.psno + QLatin1Char(' ') + person.psname, {{QStringLiteral("psno"), person.psno}});
     WriteLog(QStringLiteral("修改员工 ") + CodeChangeText(oldCode, person.psno));
     tx.commit();
     AnnounceChange(RecordKind::Persons, QVariantList{oldCode, person.psno});
@@ -176,8 +181,10 @@ void DeletePerson(const QString& psno)
         throw AppError(QStringLiteral("对象不存在"));
     if (const QString refusal = DeleteRefusal(CatalogueKind::Person, psno); !refusal.isEmpty())
         throw Refusal(refusal);
+    History::RowWatch history(History::Kind::Person, QStringLiteral("person"), {{QStringLiteral("psno"), psno}});
     Query q(QStringLiteral("delete from person where psno = :psno"));
     q.bind(QStringLiteral(":psno"), psno).exec();
+    history.record(psno, psno + QLatin1Char(' ') + history.before().value(QStringLiteral("psname")).toString());
     WriteLog(QStringLiteral("删除员工 ") + psno);
     tx.commit();
     AnnounceChange(RecordKind::Persons, psno);
@@ -197,6 +204,7 @@ int ImportPersons(const std::vector<TPerson>& rows)
             continue;
         if (p.hlpcode.isEmpty())
             p.hlpcode = MakeHlpCode(p.psname);
+        History::RowWatch history(History::Kind::Person, QStringLiteral("person"), {{QStringLiteral("psno"), p.psno}});
         Query q(QStringLiteral("insert into person (psno, psname, hlpcode, bmno, sex, age, job, sfz, bankname, bankacct) "
                                "values (:psno, :psname, :hlpcode, :bmno, :sex, :age, :job, :sfz, :bankname, :bankacct)"));
         q.bind(QStringLiteral(":psno"), p.psno)
@@ -210,10 +218,13 @@ int ImportPersons(const std::vector<TPerson>& rows)
             .bind(QStringLiteral(":bankname"), p.bankname)
             .bind(QStringLiteral(":bankacct"), p.bankacct)
             .exec();
+        history.record(p.psno, p.psno + QLatin1Char(' ') + p.psname);
         ++added;
     }
-    if (added > 0)
+    if (added > 0) {
+        History::Write(History::Kind::Person, QString(), QStringLiteral("导入员工 %1 条").arg(added), History::kImport);
         WriteLog(QStringLiteral("导入员工 %1 条").arg(added));
+    }
     tx.commit();
     AnnounceChange(RecordKind::Persons);
     return added;

@@ -5,6 +5,7 @@
 #include "platform/Transaction.h"
 #include "services/GzColumns.h"
 #include "store/JjTotals.h"
+#include "store/ChangeHistory.h"
 #include "store/OperationLog.h"
 #include "store/Schema.h"
 
@@ -157,6 +158,7 @@ void refillFromAttached(const QString& logLine, OldTables old)
     }
     JjTotals::Rebuild();
     Db::Exec(QStringLiteral("pragma main.user_version = %1").arg(Schema::kVersion));
+    History::Write(History::Kind::Database, QStringLiteral("restore"), logLine, History::kRestore);
     WriteLog(logLine);
     tx.commit();
 }

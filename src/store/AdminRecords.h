@@ -70,5 +70,6 @@ struct TInitItem {
     bool gzdata = false;
     bool item = false;
     bool log = false;
+    bool history = false;   // the change history is kept unless asked for
     bool operator==(const TInitItem&) const = default;
 };

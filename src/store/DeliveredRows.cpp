@@ -184,6 +184,7 @@ const std::vector<DeliveredMenu>& DeliveredMenus()
         {kMenuRoleList, QStringLiteral("操作员权限设置"), 5, QStringLiteral("TfrmRoleList"), in, 19},
         {kMenuOperatorPwd, QStringLiteral("修改密码"), 5, QStringLiteral("TfrmOperatorPwd"), md, 20},
         {kMenuLog, QStringLiteral("查看日志"), 5, QStringLiteral("TfrmLog"), in, 21},
+        {kMenuHistory, QStringLiteral("变更记录"), 5, QStringLiteral("TfrmHistory"), in, 21},
         {kMenuParams, QStringLiteral("参数设置"), 5, QStringLiteral("TfrmParams"), md, 22},
         {kMenuBackup, QStringLiteral("数据备份"), 5, QStringLiteral("TfrmBackup"), md, 23},
         {kMenuInit, QStringLiteral("数据初始化"), 5, QStringLiteral("TfrmInit"), md, 24},

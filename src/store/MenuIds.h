@@ -39,6 +39,7 @@ inline constexpr int kMenuParams = 5025;
 inline constexpr int kMenuBackup = 5030;   // backup and restore
 inline constexpr int kMenuInit = 5035;
 inline constexpr int kMenuRoConn = 5040;
+inline constexpr int kMenuHistory = 5022;   // the change history: sorted right after the log
 
 // Function 2 of the order and piece-work entries: review and withdraw review.
 inline constexpr int kFuncCheck = 2;

@@ -145,6 +145,14 @@ std::vector<Table> buildTables()
                  {"code"},
                  {{"tid"}},
                  {{"djpid", "bundle"}, {"xno"}, {"jjpid"}, {"maketime"}}});
+    // The change history: old and new value of each changed field, found by record or by time.
+    t.push_back({"xhistory",
+                 {{QStringLiteral("hid"), K::AutoNumber}, date("dt"), code("operno"), text("opername"), text("sitename"),
+                  code("kind"), code("xkey"), text("label"), text("action"), text("field"), text("oldval"),
+                  text("newval")},
+                 {"hid"},
+                 {},
+                 {{"kind", "xkey"}, {"dt"}}});
     return t;
 }
 
@@ -306,6 +314,8 @@ const std::vector<UpgradeStep>& upgradeSteps()
          }},
         // ---- version 7: bundle tickets and the stubs the scanner reads.
         {7, [] { return createMissingTable(QStringLiteral("jjticket")); }},
+        // ---- version 8: the change history.
+        {8, [] { return createMissingTable(QStringLiteral("xhistory")); }},
     };
     return steps;
 }

@@ -6,6 +6,7 @@
 #include "store/WageRows.h"
 #include "wages/GzTaxTable.h"
 #include "wages/GzgsMdy.h"
+#include "store/ChangeHistory.h"
 
 TfrmGzgs::TfrmGzgs(QWidget* owner)
     : TListForm(owner, QStringLiteral("frmGzgs"), QStringLiteral("计算公式定义"), QStringLiteral("请选择项目"))
@@ -28,6 +29,7 @@ TfrmGzgs::TfrmGzgs(QWidget* owner)
         TfrmGzTaxTable dialog(this);
         dialog.exec();
     });
+    UseRecordHistory(History::Kind::Gzgs, QStringLiteral("xh"), QStringLiteral("xmname"));
 }
 
 ResultSet TfrmGzgs::LoadRows() { return GetGzgsList(); }

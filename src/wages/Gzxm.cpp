@@ -5,6 +5,7 @@
 #include "services/Gzxm.h"
 #include "store/WageRows.h"
 #include "wages/GzxmMdy.h"
+#include "store/ChangeHistory.h"
 
 TfrmGzxm::TfrmGzxm(QWidget* owner)
     : TListForm(owner, QStringLiteral("frmGzxm"), QStringLiteral("工资项目定义"), QStringLiteral("请选择项目"))
@@ -20,6 +21,7 @@ TfrmGzxm::TfrmGzxm(QWidget* owner)
     // Reloading puts new and changed items in their place by order number.
     SetReloadAfterEditor(true, QStringLiteral("xmcode"));
     WatchChanges({RecordKind::Gzxm});
+    UseRecordHistory(History::Kind::Gzxm, QStringLiteral("xmcode"), QStringLiteral("xmname"));
 }
 
 ResultSet TfrmGzxm::LoadRows() { return GetGzxmList(); }

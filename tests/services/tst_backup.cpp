@@ -45,7 +45,9 @@ QByteArray fingerprint()
         // The summaries' totals are counted again from the records by a restore.
         if (table.name == QLatin1String("xlogs") || table.name.startsWith(QLatin1String("jjsum_")))
             continue;
-        Query q(QStringLiteral("select * from %1 order by %2").arg(table.name, table.key.isEmpty() ? QStringLiteral("rowid") : table.key.join(u',')));
+        // The history is carried; only the line of the restore itself is new.
+        const QString where = table.name == QLatin1String("xhistory") ? QStringLiteral(" where action <> '恢复'") : QString();
+        Query q(QStringLiteral("select * from %1%3 order by %2").arg(table.name, table.key.isEmpty() ? QStringLiteral("rowid") : table.key.join(u','), where));
         q.exec();
         hash.addData(table.name.toUtf8());
         while (q.next())

@@ -130,7 +130,11 @@ void TestInitData::groupsEmptyTheirTablesOnly()
     InitData(selection);
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
         const int expected = emptied.contains(it.key()) ? 0 : it.key() == QLatin1String("xlogs") ? it.value() + 1 : it.value();
-        QVERIFY2(count(it.key()) == expected, qPrintable(it.key()));
+        // The history is kept and tells what was emptied.
+        if (it.key() == QLatin1String("xhistory"))
+            QVERIFY(count(it.key()) > it.value());
+        else
+            QVERIFY2(count(it.key()) == expected, qPrintable(it.key()));
     }
 }
 

@@ -47,6 +47,7 @@ private slots:
     void keysRefuseDuplicates_data();
     void keysRefuseDuplicates();
     void versionIsStamped();
+    void upgradeAddsTheChangeHistory();
     void upgradeAddsTheLoginCountKeepingOperators_data();
     void upgradeAddsTheLoginCountKeepingOperators();
     void upgradeAddsMissingNavigationKeepingTheOffices();
@@ -102,6 +103,7 @@ void TestSchema::tablesAndColumns_data()
                               << "code tid djpid djno bundle bsl xno gxno sl state jjpid psno use_operno usetime operno "
                                  "maketime void_operno voidtime";
     QTest::newRow("gzdata_ver") << "gzdata_ver" << "xyear xmonth xver";
+    QTest::newRow("xhistory") << "xhistory" << "hid dt operno opername sitename kind xkey label action field oldval newval";
 }
 
 void TestSchema::tablesAndColumns()
@@ -111,7 +113,7 @@ void TestSchema::tablesAndColumns()
     TestDb db;
     QCOMPARE(columnsOf(table).join(QLatin1Char(' ')), columns);
     // Nothing beyond what is listed here.
-    QCOMPARE(tableCount(), 32);
+    QCOMPARE(tableCount(), 33);
 }
 
 void TestSchema::keysRefuseDuplicates_data()
@@ -260,6 +262,18 @@ void TestSchema::upgradeAddsTheTicketTable()
     QVERIFY_THROWS_EXCEPTION(AppError, Db::Exec(QStringLiteral("insert into jjticket (code, tid) values ('t000000001', 2)")));
 }
 
+void TestSchema::upgradeAddsTheChangeHistory()
+{
+    TestDb db;
+    Db::Exec(QStringLiteral("drop table xhistory"));
+    Db::SetUserVersion(5);
+    Schema::Upgrade();
+    QCOMPARE(columnsOf(QStringLiteral("xhistory")).join(QLatin1Char(' ')),
+             QStringLiteral("hid dt operno opername sitename kind xkey label action field oldval newval"));
+    Db::Exec(QStringLiteral("insert into xhistory (dt, kind, xkey) values ('2026-01-01 00:00:00.000', 'person', 'P1')"));
+    QCOMPARE(count(QStringLiteral("select hid from xhistory where xkey = 'P1'")), 1);
+}
+
 void TestSchema::deliveredCodesParamsAndNumbering()
 {
     TestDb db;
@@ -335,7 +349,7 @@ void TestSchema::navigationCatalogue()
     // Every work form is reachable from exactly one entry; dialogs open modally.
     const QStringList pages = {"TfrmDepart", "TfrmDjData", "TfrmGoods", "TfrmGoodsGxExport", "TfrmGoodsGxImport",
                                "TfrmGoodsImport", "TfrmGoodsType", "TfrmGx", "TfrmGxImport", "TfrmGxType",
-                               "TfrmGzData", "TfrmGzgs", "TfrmGzxm", "TfrmJjData", "TfrmJjData2", "TfrmLog",
+                               "TfrmGzData", "TfrmGzgs", "TfrmGzxm", "TfrmHistory", "TfrmJjData", "TfrmJjData2", "TfrmLog",
                                "TfrmPerson", "TfrmPersonImport", "TfrmQryDjData", "TfrmQryGzData",
                                "TfrmQryGzSumDepart", "TfrmQryJjData", "TfrmQryJjData2", "TfrmQryJjDataSum",
                                "TfrmRoleList", "TfrmTicket", "TfrmScanJj"};

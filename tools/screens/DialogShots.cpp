@@ -2,6 +2,7 @@
 
 #include "Shots.h"
 
+#include "admin/History.h"
 #include "admin/Log.h"
 #include "admin/Operator.h"
 #include "kit/ListForm.h"
@@ -19,7 +20,9 @@
 #include "masterdata/SelItem.h"
 #include "masterdata/SelPerson.h"
 #include "platform/ClientDataSet.h"
+#include "kit/Guard.h"
 #include "platform/Database.h"
+#include "services/Persons.h"
 #include "platform/widgets/DBGrid.h"
 #include "services/Tickets.h"
 #include "production/DjData.h"
@@ -327,6 +330,41 @@ void itemEditor(Shots& shots, QWidget* owner)
     form.QDialog::done(QDialog::Rejected);
 }
 
+// One employee's history as his list's "变更记录" opens it: two saves of the employee first.
+void recordHistory(Shots& shots, TPageHost* host)
+{
+    Query q(QStringLiteral("select psno from person order by psno limit 1"));
+    q.exec();
+    if (!q.next())
+        return;
+    const QString psno = q.value(0).toString();
+    ResultSet rows = SearchPerson(psno, -1);
+    if (rows.rowCount() == 0)
+        return;
+    TPerson p;
+    p.psno = psno;
+    p.psname = rows.value(0, QStringLiteral("psname")).toString();
+    p.bmno = rows.value(0, QStringLiteral("bmno")).toString();
+    p.job = rows.value(0, QStringLiteral("job")).toString();
+    p.sex = rows.value(0, QStringLiteral("sex")).toString();
+    p.age = rows.value(0, QStringLiteral("age")).toInt();
+    p.birthday = rows.value(0, QStringLiteral("birthday")).toString();
+    p.degree = rows.value(0, QStringLiteral("degree")).toString();
+    p.tprice = rows.value(0, QStringLiteral("tprice")).toDouble() + 1.5;
+    p.phone = QStringLiteral("13800138000");
+    p.addr = QStringLiteral("江苏省无锡市惠山区澄溪工业园区创业路十八号三号楼二单元五〇二室");
+    Guard([&] { UpdatePerson(p); });
+    p.tprice += 0.25;
+    Guard([&] { UpdatePerson(p); });
+    auto* history = qobject_cast<TfrmHistory*>(shots.OpenPage(host, QStringLiteral("TfrmHistory")));
+    if (!history)
+        return;
+    history->ShowRecord(QStringLiteral("person"), psno, psno + QLatin1Char(' ') + p.psname);
+    Settle();
+    shots.SavePage(QStringLiteral("TfrmHistory-record"));
+    host->ClosePage(host->count() - 1);
+}
+
 void operatorForms(Shots& shots, TPageHost* host, QWidget* owner)
 {
     {
@@ -343,6 +381,7 @@ void operatorForms(Shots& shots, TPageHost* host, QWidget* owner)
         return;
     shots.Modal(QStringLiteral("操作员选择"), [&] { log->edtOperButtonClick(); });
     host->ClosePage(host->count() - 1);
+    recordHistory(shots, host);
 }
 
 // An order with records against it and its product, for the pickers that work within one.

@@ -1,0 +1,153 @@
+// What the change history costs: a piece-work save, and a wage month of 5,000 employees × 40
+// items saved with a tenth of its cells changed, each with and without the history; then a
+// year of history of a workshop with 300,000 records a month, searched by record.
+// `bench_history --server "host=… dbname=… user=…"` runs it on a PostgreSQL server.
+#include "BenchDatabase.h"
+#include "BenchTimer.h"
+
+#include "platform/Database.h"
+#include "platform/Numbers.h"
+#include "platform/Transaction.h"
+#include "services/GzColumns.h"
+#include "services/Gzdata.h"
+#include "services/HistoryList.h"
+#include "services/Jjdata.h"
+#include "store/ChangeHistory.h"
+#include "store/Session.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kYear = 2026;
+constexpr int kMonth = 3;
+constexpr int kRuns = 5;
+constexpr int kSaves = 200;            // piece-work saves per timed run
+constexpr qint64 kYearOfLines = 3600000;   // 300,000 records a month, one line each, twelve months
+
+// The first records of the month, as the editor saves them again with a new quantity.
+std::vector<TJjdata> someRecords(int n)
+{
+    std::vector<TJjdata> out;
+    Query q(QStringLiteral("select pid from jjdata where pstype = '301' and coalesce(check_state, 0) = 0 order by pid limit :n"));
+    q.bind(QStringLiteral(":n"), n).exec();
+    std::vector<int> pids;
+    while (q.next())
+        pids.push_back(q.value(0).toInt());
+    const ResultSet rs = GetJjdataRows(QList<int>(pids.begin(), pids.end()));
+    for (int r = 0; r < rs.rowCount(); ++r) {
+        auto text = [&](const char* c) { return rs.value(r, QString::fromLatin1(c)).toString(); };
+        auto number = [&](const char* c) { return rs.value(r, QString::fromLatin1(c)).toDouble(); };
+        TJjdata j;
+        j.pid = int(number("pid"));
+        j.xver = int(number("xver"));
+        j.jjtype = text("jjtype");
+        j.pstype = text("pstype");
+        j.djdate = text("djdate").left(10);
+        j.orderno = text("orderno");
+        j.psno = text("psno");
+        j.bmno = text("bmno");
+        j.spno = text("spno");
+        j.gxno = text("gxno");
+        j.dj_djno = text("dj_djno");
+        j.dj_xno = text("dj_xno");
+        j.mm = text("mm");
+        j.price = number("price");
+        j.sl = number("sl");
+        j.je = number("je");
+        out.push_back(j);
+    }
+    return out;
+}
+
+void saveEach(std::vector<TJjdata>& records, int round)
+{
+    for (TJjdata& r : records) {
+        r.sl = r.sl + (round % 2 == 0 ? 1 : -1);
+        r.je = RoundDecimals(r.sl * r.price, 2);
+        SaveJjdata(kSaveModify, r);   // r takes the new change counter
+    }
+}
+
+// The month's sheet with every tenth cell changed from what is stored.
+ResultSet changedSheet(int round)
+{
+    ResultSet sheet = GetGzdataList(kYear, kMonth, true);
+    int cell = 0;
+    for (auto& row : sheet.rows)
+        for (int c = 0; c < sheet.columnCount(); ++c)
+            if (IsGzItemCode(sheet.columns[c]) && cell++ % 10 == 0)
+                row[c] = double(round * 100 + (cell % 997));
+    return sheet;
+}
+
+void fillYearOfHistory()
+{
+    Transaction tx;
+    Query q(QStringLiteral(
+        "insert into xhistory (dt, operno, opername, sitename, kind, xkey, label, action, field, oldval, newval) "
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < :count) "
+        "select '2025-' || (case when i % 12 < 9 then '0' else '' end) || cast(i % 12 + 1 as text) || '-15 10:00:00.000', "
+        "'001', '系统管理员', 'desk', 'jjdata', cast(i as text), 'JJ' || cast(i as text), '修改', '数量', '1', '2' from n"));
+    q.bind(QStringLiteral(":count"), kYearOfLines).exec();
+    tx.commit();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    SampleOptions options;
+    options.employees = 5000;
+    options.records = 20000;
+    options.items = 40;
+    options.formulas = 10;
+    options.year = kYear;
+    options.month = kMonth;
+    BenchDatabase db(argc, argv, options);
+    CurrentOperNo = QStringLiteral("001");
+    CurrentOperName = QStringLiteral("系统管理员");
+    AllowEditOthers = true;
+
+    std::vector<TJjdata> records = someRecords(kSaves);
+    std::printf("%d unreviewed records saved again in each run\n", int(records.size()));
+    int round = 0;
+    const double jjWith = MedianMs("piece-work: 200 saves, with history", kRuns, [&] { saveEach(records, ++round); });
+    double jjWithout = 0;
+    {
+        History::MeasureWithout off;
+        jjWithout = MedianMs("piece-work: 200 saves, without history", kRuns, [&] { saveEach(records, ++round); });
+    }
+
+    GetGzdataList(kYear, kMonth, true);
+    ResultSet sheet;
+    const double gzWith = MedianMs("wage month: 5,000 × 40, 10% changed, with history", kRuns,
+                                   [&] { sheet = changedSheet(++round); }, [&] { SaveGzdata(kYear, kMonth, sheet); });
+    double gzWithout = 0;
+    {
+        History::MeasureWithout off;
+        gzWithout = MedianMs("wage month: 5,000 × 40, 10% changed, without history", kRuns,
+                             [&] { sheet = changedSheet(++round); }, [&] { SaveGzdata(kYear, kMonth, sheet); });
+    }
+
+    std::printf("\nhistory adds %.1f %% to a piece-work save (at most 10 %%)\n", (jjWith / jjWithout - 1) * 100);
+    std::printf("history adds %.1f %% to a wage month save (at most 25 %%)\n\n", (gzWith / gzWithout - 1) * 100);
+
+    QElapsedTimer filling;
+    filling.start();
+    fillYearOfHistory();
+    std::printf("a year of history: %lld lines written in %.1f s\n", kYearOfLines, double(filling.elapsed()) / 1000);
+    THistoryFilter one;
+    one.kind = QStringLiteral("jjdata");
+    int key = 0;
+    const double byRecord = MedianMs("search: one record's lines in a year", kRuns, [&] {
+        one.key = QString::number(1000003 * ++key % kYearOfLines + 1);
+        if (GetHistoryList(one).rowCount() < 1)
+            throw std::runtime_error("record not found");
+    });
+    std::printf("\none record's history in %.1f ms (at most 100 ms)\n", byRecord);
+    return 0;
+}

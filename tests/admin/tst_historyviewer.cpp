@@ -1,0 +1,179 @@
+// The change history viewer: its filters, one record's history opened from a list, and the
+// footer; the list forms' "变更记录" hands the current row's record to the viewer.
+#include "AdminFixtures.h"
+#include "MessageRecorder.h"
+#include "TestDb.h"
+
+#include "admin/History.h"
+#include "kit/FormEvents.h"
+#include "kit/RecordHistory.h"
+#include "masterdata/Person.h"
+#include "platform/ClientDataSet.h"
+#include "platform/widgets/DBGrid.h"
+#include "services/HistoryList.h"
+#include "services/Persons.h"
+#include "store/ChangeHistory.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace admin_test;
+
+Q_DECLARE_METATYPE(THistoryFilter)
+
+namespace {
+
+void addLine(const QString& dt, const QString& operno, const QString& kind, const QString& key, const QString& label,
+             const QString& field = QStringLiteral("数量"))
+{
+    Query q(QStringLiteral("insert into xhistory (dt, operno, opername, sitename, kind, xkey, label, action, field, oldval, newval) "
+                           "values (:dt, :o, :n, 'desk', :kind, :key, :label, '修改', :field, '1', '2')"));
+    q.bind(QStringLiteral(":dt"), dt).bind(QStringLiteral(":o"), operno).bind(QStringLiteral(":n"), QStringLiteral("名") + operno)
+        .bind(QStringLiteral(":kind"), kind).bind(QStringLiteral(":key"), key).bind(QStringLiteral(":label"), label)
+        .bind(QStringLiteral(":field"), field).exec();
+}
+
+void addFixture()
+{
+    addLine(QStringLiteral("2026-03-09 23:59:59.999"), QStringLiteral("001"), QStringLiteral("jjdata"), QStringLiteral("7"), QStringLiteral("JJ7"));
+    addLine(QStringLiteral("2026-03-10 00:00:00.000"), QStringLiteral("001"), QStringLiteral("jjdata"), QStringLiteral("7"), QStringLiteral("JJ7"));
+    addLine(QStringLiteral("2026-03-10 12:00:00.000"), QStringLiteral("002"), QStringLiteral("person"), QStringLiteral("P1"), QStringLiteral("P1 张三"));
+    addLine(QStringLiteral("2026-03-10 23:59:59.500"), QStringLiteral("002"), QStringLiteral("jjdata"), QStringLiteral("70"), QStringLiteral("JJ70_%"));
+    addLine(QStringLiteral("2026-03-11 00:00:00.000"), QStringLiteral("001"), QStringLiteral("jjdata"), QStringLiteral("7"), QStringLiteral("JJ7"));
+}
+
+QStringList keys(const ResultSet& rs)
+{
+    QStringList out;
+    for (int r = 0; r < rs.rowCount(); ++r)
+        out << rs.value(r, QStringLiteral("kindname")).toString() + QLatin1Char(':') + rs.value(r, QStringLiteral("xkey")).toString();
+    return out;
+}
+
+THistoryFilter day(const char* from, const char* to)
+{
+    THistoryFilter f;
+    f.from = QString::fromLatin1(from) + QStringLiteral(" 00:00:00");
+    f.to = QString::fromLatin1(to) + QStringLiteral(" 23:59:59");
+    return f;
+}
+
+} // namespace
+
+class TestHistoryViewer : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void filters_data();
+    void filters();
+    void recordFromAListShowsItsWholeHistory();
+    void queryFromTheFormCountsInTheFooter();
+
+private:
+    std::unique_ptr<TestDb> db_;
+    std::unique_ptr<MessageRecorder> boxes_;
+};
+
+void TestHistoryViewer::init()
+{
+    db_ = std::make_unique<TestDb>();
+    boxes_ = std::make_unique<MessageRecorder>();
+    logInAs(QStringLiteral("001"), QStringLiteral("系统管理员"));
+    addFixture();
+}
+
+void TestHistoryViewer::cleanup()
+{
+    SetRecordHistoryOpener({});
+    boxes_.reset();
+    db_.reset();
+}
+
+void TestHistoryViewer::filters_data()
+{
+    QTest::addColumn<THistoryFilter>("filter");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("a whole day, its last second included") << day("2026-03-10", "2026-03-10")
+                                                            << QStringList{"计件单:7", "员工:P1", "计件单:70"};
+    THistoryFilter f = day("2026-03-01", "2026-03-31");
+    f.operno = QStringLiteral("002");
+    QTest::newRow("one operator") << f << QStringList{"员工:P1", "计件单:70"};
+    f = day("2026-03-01", "2026-03-31");
+    f.kind = QStringLiteral("person");
+    QTest::newRow("one kind") << f << QStringList{"员工:P1"};
+    f = day("2026-03-01", "2026-03-31");
+    f.text = QStringLiteral("张三");
+    QTest::newRow("text in the label") << f << QStringList{"员工:P1"};
+    f.text = QStringLiteral("_%");
+    QTest::newRow("wildcards are plain text") << f << QStringList{"计件单:70"};
+    f = THistoryFilter();
+    f.kind = QStringLiteral("jjdata");
+    f.key = QStringLiteral("7");
+    QTest::newRow("one record, every day, not its namesakes") << f << QStringList{"计件单:7", "计件单:7", "计件单:7"};
+    QTest::newRow("end before start") << day("2026-03-11", "2026-03-10") << QStringList();
+}
+
+void TestHistoryViewer::filters()
+{
+    QFETCH(THistoryFilter, filter);
+    QFETCH(QStringList, expected);
+    QCOMPARE(keys(GetHistoryList(filter)), expected);
+}
+
+void TestHistoryViewer::recordFromAListShowsItsWholeHistory()
+{
+    // A real change, so the list's record has lines of its own.
+    Query(QStringLiteral("insert into depart (bmno, bmname, pno, xlevel) values ('01', '车间', '', 1)")).exec();
+    TPerson p;
+    p.psno = QStringLiteral("P1");
+    p.psname = QStringLiteral("张三");
+    p.bmno = QStringLiteral("01");
+    AddPerson(p);
+
+    QString kind, key, label;
+    SetRecordHistoryOpener([&](const QString& k, const QString& c, const QString& l) { kind = k; key = c; label = l; });
+    TfrmPerson list;
+    RunFormCreate(&list);
+    list.show();
+    list.btnRefreshClick();
+    DBGrid* grid = list.findChild<DBGrid*>(QStringLiteral("grid"));
+    QVERIFY(grid->dataSet()->rowCount() > 0);
+    grid->setCurrentRow(0);
+    list.findChild<QToolButton*>(QStringLiteral("btnHistory"))->click();
+    QCOMPARE(kind + QLatin1Char('|') + key + QLatin1Char('|') + label, QStringLiteral("person|P1|P1 张三"));
+
+    TfrmHistory viewer;
+    RunFormCreate(&viewer);
+    viewer.ShowRecord(kind, key, label);
+    DBGrid* lines = viewer.findChild<DBGrid*>(QStringLiteral("grid"));
+    QVERIFY(lines->isEnabled());
+    // The fixture's line from another day and the add just made.
+    QCOMPARE(lines->dataSet()->rowCount(), 1 + scalar(QStringLiteral("select count(*) from xhistory where xkey = 'P1' and dt > '2026-12'")).toInt());
+    for (int r = 0; r < lines->dataSet()->rowCount(); ++r)
+        QCOMPARE(lines->dataSet()->value(r, QStringLiteral("xkey")).toString(), QStringLiteral("P1"));
+}
+
+void TestHistoryViewer::queryFromTheFormCountsInTheFooter()
+{
+    TfrmHistory viewer;
+    RunFormCreate(&viewer);
+    DBGrid* grid = viewer.findChild<DBGrid*>(QStringLiteral("grid"));
+    QVERIFY(!grid->isEnabled());
+    viewer.findChild<QDateTimeEdit*>(QStringLiteral("edtSDT"))->setDate(QDate(2026, 3, 10));
+    viewer.findChild<QDateTimeEdit*>(QStringLiteral("edtEDT"))->setDate(QDate(2026, 3, 10));
+    auto* kinds = viewer.findChild<QComboBox*>(QStringLiteral("cboKind"));
+    kinds->setCurrentIndex(kinds->findText(QStringLiteral("计件单")));
+    viewer.btnQueryClick();
+    QVERIFY(grid->isEnabled());
+    QCOMPARE(grid->dataSet()->rowCount(), 2);
+    QCOMPARE(grid->footerText(1), QStringLiteral("2"));
+}
+
+QTEST_MAIN(TestHistoryViewer)
+#include "tst_historyviewer.moc"
