@@ -82,9 +82,12 @@ int NewDjdataPid()
 
 int NewJjdataXid(const QString& jjtype, const QDate& date)
 {
-    const MonthRange month = MonthOf(date);
-    Query q(QStringLiteral("select max(xid) from jjdata where jjtype = :jjtype and djdate >= :d1 and djdate < :d2"));
-    q.bind(QStringLiteral(":jjtype"), jjtype).bind(QStringLiteral(":d1"), month.from).bind(QStringLiteral(":d2"), month.to);
+    // The month as the stamp's first seven characters: the schema indexes exactly this expression,
+    // so the largest number is one index step however many records the month holds, where a date
+    // range would walk every entry of the month.
+    Query q(QStringLiteral("select max(xid) from jjdata where jjtype = :jjtype and ") + MonthKeySql(QStringLiteral("djdate"))
+            + QStringLiteral(" = :month"));
+    q.bind(QStringLiteral(":jjtype"), jjtype).bind(QStringLiteral(":month"), MonthKey(date));
     return maxPlusOne(q);
 }
 
@@ -95,6 +98,10 @@ int NewDjdataXid(const QString& djtype, const QDate& date)
     q.bind(QStringLiteral(":djtype"), djtype).bind(QStringLiteral(":d1"), month.from).bind(QStringLiteral(":d2"), month.to);
     return maxPlusOne(q);
 }
+
+QString MonthKeySql(const QString& column) { return QStringLiteral("substr(%1, 1, 7)").arg(column); }
+
+QString MonthKey(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM")); }
 
 QString MakeDocNo(const QString& djtype, int xid, const QDate& date)
 {

@@ -20,6 +20,10 @@ int NewJjdataPid();
 int NewDjdataPid();
 int NewJjdataXid(const QString& jjtype, const QDate& date);    // restarts every month per kind
 int NewDjdataXid(const QString& djtype, const QDate& date);
+// The month of a stored date stamp ("yyyy-MM"), as the numbering compares it and the schema
+// indexes it; `column` is one of our own column names.
+QString MonthKeySql(const QString& column);
+QString MonthKey(const QDate& date);
 QString MakeDocNo(const QString& djtype, int xid, const QDate& date);
 int NewDjdataGxXid();
 QString MakeXno(int xid);                                      // xid padded to the width in "FLEN"

@@ -10,7 +10,8 @@
 //   of quantity and amount of all records (every kind and worker mode) and how many they are.
 // jjsum_ps_day: per stamp, department and employee, the amounts of the single-worker records under
 //   their own department and employee plus the shares of the multi-worker records under the
-//   share's, and how many rows they are.
+//   share's, and how many rows they are; sje is the part of je that is time wage (single-worker
+//   records of kind "204"), which the month's wage totals keep apart.
 //
 // Keys are kept as the records hold them, NULL apart from empty text, and in the records' letter
 // case rules, so grouping the totals gives the groups that grouping the records gives. A row goes

@@ -14,6 +14,7 @@
 #include "platform/widgets/ReportEngine.h"
 #include "services/Gzxm.h"
 #include "shell/Application.h"
+#include "store/JjTotals.h"
 #include "wages/GzData.h"
 
 #include <QDateEdit>
@@ -98,6 +99,8 @@ struct Month {
         addRecord(1, "301", "P01", 234.567);
         addRecord(2, "302", "P09", 33.333);
         Db::Exec(QStringLiteral("insert into jjdata_ps (pid, psno, je) values (2, 'P03', 33.333)"));
+        // Written past the services: the stored totals are counted again, as a restore does.
+        JjTotals::Rebuild();
 
         const QString rep = qEnvironmentVariable("TQSL_SOURCE_DIR") + QStringLiteral("/resources/rep/gzbar.json");
         QDir(db.dir()).mkpath(QStringLiteral("rep"));
