@@ -2,7 +2,8 @@
 // 300,000 records in the month. Each phase as the wage sheet form runs it (load = generate the
 // month and rebuild its totals, calculate, save), and beside it the same database work written as
 // bare statements, the floor the services are measured against.
-// `bench_gzdata --server "host=… dbname=… user=…"` runs it on a PostgreSQL server.
+// `bench_gzdata --server "host=… dbname=… user=…"` runs it on a PostgreSQL server; the sizes are
+// options: `--employees 20000 --items 60 --records 1200000 --formulas 10`.
 #include "BenchDatabase.h"
 #include "BenchTimer.h"
 
@@ -20,6 +21,8 @@
 #include <QSqlRecord>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -175,6 +178,15 @@ void roundingFigures()
                 text / integer, sink);
 }
 
+// `--name value`, or the default.
+int sizeOption(int argc, char** argv, const char* name, int fallback)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0)
+            return std::atoi(argv[i + 1]);
+    return fallback;
+}
+
 void clearMonth()
 {
     DeleteGzdataMonth(kYear, kMonth);
@@ -189,10 +201,10 @@ int main(int argc, char** argv)
     CurrentOperName = QStringLiteral("系统管理员");
 
     SampleOptions options;
-    options.employees = 5000;
-    options.records = 300000;
-    options.items = 40;
-    options.formulas = 10;
+    options.employees = sizeOption(argc, argv, "--employees", 5000);
+    options.records = sizeOption(argc, argv, "--records", 300000);
+    options.items = sizeOption(argc, argv, "--items", 40);
+    options.formulas = sizeOption(argc, argv, "--formulas", 10);
     options.year = kYear;
     options.month = kMonth;
     const BenchDatabase database(argc, argv, options);
