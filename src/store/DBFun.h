@@ -25,6 +25,14 @@ int NewDjdataXid(const QString& djtype, const QDate& date);
 QString MonthKeySql(const QString& column);
 QString MonthKey(const QDate& date);
 QString MakeDocNo(const QString& djtype, int xid, const QDate& date);
+
+// NewJjdataPid, NewJjdataXid and MakeDocNo for a new record of the kind and date, read at once.
+struct JjdataNumbers {
+    int pid = 0;
+    int xid = 0;
+    QString djno;
+};
+JjdataNumbers NewJjdataNumbers(const QString& jjtype, const QDate& date);
 int NewDjdataGxXid();
 QString MakeXno(int xid);                                      // xid padded to the width in "FLEN"
 int XnoWidth();                                                // "FLEN" as a number; empty gives 0

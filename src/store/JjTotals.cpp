@@ -3,10 +3,12 @@
 #include "platform/AppError.h"
 #include "platform/Database.h"
 #include "platform/Transaction.h"
+#include "store/WorkRecords.h"
 
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <vector>
 
 namespace JjTotals {
@@ -17,8 +19,6 @@ namespace {
 // first by the record and the second by its shares, and records of any other mode not at all.
 const QString kSingle = QStringLiteral("301");
 const QString kShared = QStringLiteral("302");
-// Time wage, which the month's wage totals keep apart from piece-work; only one worker earns it.
-const QString kTimeWage = QStringLiteral("204");
 
 struct Shape {
     QString table;
@@ -67,7 +67,7 @@ std::vector<Part> partsOf(int pid)
                      {rec.value(7).toDouble(), je}});
     const QString pstype = rec.value(6).toString();
     if (pstype == kSingle) {
-        const bool timeWage = rec.value(9).toString() == kTimeWage;
+        const bool timeWage = rec.value(9).toString() == kJjtypeTime;
         parts.push_back({&workerShape(), {djdate, rec.value(4), rec.value(5)}, {je, timeWage ? je : 0.0}});
     } else if (pstype == kShared) {
         Query shares(QStringLiteral("select bmno, psno, je + 0.0 from jjdata_ps where pid = :pid"));
@@ -76,6 +76,49 @@ std::vector<Part> partsOf(int pid)
             parts.push_back({&workerShape(), {djdate, shares.value(0), shares.value(1)}, {shares.value(2).toDouble(), 0.0}});
     }
     return parts;
+}
+
+// The parts of a record about to be stored as `rec` holds it (its codes as bound: never NULL).
+std::vector<Part> partsOf(const TJjdata& rec)
+{
+    auto code = [](const QString& value) { return QVariant(value.isNull() ? QStringLiteral("") : value); };
+    const QVariant djdate = code(rec.djdate);
+    std::vector<Part> parts;
+    parts.push_back({&recordShape(), {djdate, code(rec.orderno), code(rec.spno), code(rec.gxno), code(rec.bmno)},
+                     {rec.sl, rec.je}});
+    if (rec.pstype == kSingle)
+        parts.push_back({&workerShape(), {djdate, code(rec.bmno), code(rec.psno)},
+                         {rec.je, rec.jjtype == kJjtypeTime ? rec.je : 0.0}});
+    return parts;
+}
+
+bool hasNullKey(const Part& part)
+{
+    return std::any_of(part.key.begin(), part.key.end(), [](const QVariant& v) { return v.isNull(); });
+}
+
+// Adds a part whose keys are all given in one statement: a new totals row, or the sums added to
+// the row that is there.
+void addByUpsert(const Part& part)
+{
+    const Shape& shape = *part.shape;
+    QStringList values;
+    for (qsizetype i = 0; i < part.key.size(); ++i)
+        values << QStringLiteral(":v%1").arg(i);
+    QStringList sets;
+    for (qsizetype i = 0; i < shape.sums.size(); ++i) {
+        values << QStringLiteral(":s%1").arg(i);
+        sets << QStringLiteral("%1 = %2.%1 + excluded.%1").arg(shape.sums[i], shape.table);
+    }
+    sets << QStringLiteral("cnt = %1.cnt + 1").arg(shape.table);
+    Query upsert(QStringLiteral("insert into %1 (%2, %3, cnt) values (%4, 1) on conflict (%2) do update set %5")
+                     .arg(shape.table, shape.keys.join(QStringLiteral(", ")), shape.sums.join(QStringLiteral(", ")),
+                          values.join(QStringLiteral(", ")), sets.join(QStringLiteral(", "))));
+    for (qsizetype i = 0; i < part.key.size(); ++i)
+        upsert.bind(QStringLiteral(":v%1").arg(i), part.key[i]);
+    for (qsizetype i = 0; i < shape.sums.size(); ++i)
+        upsert.bind(QStringLiteral(":s%1").arg(i), part.sums[size_t(i)]);
+    upsert.exec();
 }
 
 // "a = :k0 and b is null and …": NULL keys are matched as NULL, never as empty text.
@@ -99,6 +142,11 @@ void bindKey(Query& q, const Part& part)
 bool apply(const Part& part, int sign)
 {
     const Shape& shape = *part.shape;
+    // NULL keys are no conflict for a unique index: those rows are found by the statements below.
+    if (sign > 0 && !hasNullKey(part)) {
+        addByUpsert(part);
+        return true;
+    }
     const QString where = QStringLiteral(" where ") + keyMatch(part);
     QStringList sets;
     for (qsizetype i = 0; i < shape.sums.size(); ++i)
@@ -178,6 +226,8 @@ void Deposit(const QList<int>& pids)
         applyAll(partsOf(pid), 1);
 }
 
+void DepositNew(const TJjdata& rec) { applyAll(partsOf(rec), 1); }
+
 void Rebuild()
 {
     Transaction tx;
@@ -194,7 +244,7 @@ void Rebuild()
                         "select j.djdate, d.bmno, d.psno, d.je, 0 from jjdata j inner join jjdata_ps d on d.pid = j.pid"
                         " where j.pstype = :shared) a"
                         " group by djdate, bmno, psno"),
-         {{":single", kSingle}, {":shared", kShared}, {":time", kTimeWage}});
+         {{":single", kSingle}, {":shared", kShared}, {":time", kJjtypeTime}});
     tx.commit();
 }
 

@@ -2,6 +2,8 @@
 
 #include <QList>
 
+struct TJjdata;
+
 // Stored totals of the piece-work records per date stamp, kept in step with jjdata and jjdata_ps
 // inside the transactions that write them. A year of records is millions of rows; its totals are
 // a few hundred rows a day, which a summary reads instead.
@@ -26,6 +28,10 @@ void Withdraw(const QList<int>& pids);
 
 // Puts the records as stored now back in: call after the change, in the same transaction.
 void Deposit(const QList<int>& pids);
+
+// Puts in a record just inserted exactly as `rec` holds it, without reading it back. A
+// multi-worker record's shares are not in `rec`: add it with Deposit once they are written.
+void DepositNew(const TJjdata& rec);
 
 // Both tables again from the records, in the caller's transaction or one of its own: after an
 // upgrade, a restore or a bulk write that went past Withdraw and Deposit.
