@@ -6,13 +6,10 @@
 #include <algorithm>
 
 BatchInsert::BatchInsert(QString table, QStringList columns, int rowsPerStatement)
-    : table_(std::move(table)), columns_(std::move(columns)),
-      rowsPerStatement_(Db::IsServer() ? std::max(1, rowsPerStatement) : 1)
+    : table_(std::move(table)), columns_(std::move(columns)), rowsPerStatement_(std::max(1, rowsPerStatement))
 {
     pending_.reserve(size_t(rowsPerStatement_) * size_t(columns_.size()));
 }
-
-BatchInsert::~BatchInsert() = default;
 
 void BatchInsert::add(const QVariantList& row)
 {
@@ -32,13 +29,8 @@ void BatchInsert::send()
     const qsizetype width = columns_.size();
     const qsizetype rows = qsizetype(pending_.size()) / width;
     const QString oneRow = QLatin1Char('(') + QStringList(width, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
-    const QString head = QStringLiteral("insert into %1 (%2) values ").arg(table_, columns_.join(QStringLiteral(", ")));
-    std::unique_ptr<Query> several;
-    if (rows == 1 && !oneRow_)
-        oneRow_ = std::make_unique<Query>(head + oneRow);
-    else if (rows > 1)
-        several = std::make_unique<Query>(head + QStringList(rows, oneRow).join(QLatin1Char(',')));
-    Query& insert = rows == 1 ? *oneRow_ : *several;
+    Query insert(QStringLiteral("insert into %1 (%2) values ").arg(table_, columns_.join(QStringLiteral(", ")))
+                 + QStringList(rows, oneRow).join(QLatin1Char(',')));
     for (size_t i = 0; i < pending_.size(); ++i)
         insert.raw().bindValue(int(i), pending_[i]);
     pending_.clear();
