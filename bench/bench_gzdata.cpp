@@ -7,6 +7,7 @@
 #include "BenchDatabase.h"
 #include "BenchTimer.h"
 
+#include "platform/BatchInsert.h"
 #include "platform/Database.h"
 #include "platform/DateText.h"
 #include "platform/Numbers.h"
@@ -185,6 +186,37 @@ void clearMonth()
     DeleteGzdataMonth(kYear, kMonth);
 }
 
+// 10,000 rows into gzjj through BatchInsert, beside the same rows 200 to a bound statement, on the
+// open connection; each in a transaction rolled back.
+void batchInsertFigures()
+{
+    const QStringList columns{QStringLiteral("xyear"), QStringLiteral("xmonth"), QStringLiteral("psno"),
+                              QStringLiteral("jje"), QStringLiteral("sje")};
+    auto rowOf = [](int i) { return QVariantList{1999, 1, QStringLiteral("B%1").arg(i), i * 0.01, 0.0}; };
+    MedianMs("rows: BatchInsert, 10,000 rows", kRuns, [&] {
+        beginWrite();
+        BatchInsert insert(QStringLiteral("gzjj"), columns);
+        for (int i = 0; i < 10000; ++i)
+            insert.add(rowOf(i));
+        insert.finish();
+        Db::Exec(QStringLiteral("rollback"));
+    });
+    MedianMs("rows: 200 to a statement, 10,000 rows", kRuns, [&] {
+        beginWrite();
+        const QString one = QStringLiteral("(?,?,?,?,?)");
+        QSqlQuery q = bare(QStringLiteral("insert into gzjj (xyear, xmonth, psno, jje, sje) values ")
+                           + QStringList(200, one).join(QLatin1Char(',')));
+        for (int from = 0; from < 10000; from += 200) {
+            int n = 0;
+            for (int i = from; i < from + 200; ++i)
+                for (const QVariant& v : rowOf(i))
+                    q.bindValue(n++, v);
+            run(q);
+        }
+        Db::Exec(QStringLiteral("rollback"));
+    });
+}
+
 struct Figures {
     double load = 0;
     double rebuild = 0;
@@ -222,6 +254,7 @@ Figures monthEndOn(const QString& serverInfo, const SampleOptions& options)
     const QStringList codes = GetGzdataItemCodes(kYear, kMonth);
     f.bareLoad = MedianMs("floor: generate, read sheet, grouped totals", kRuns, clearMonth, [&] { bareLoad(sheetColumns); });
     f.bareSave = MedianMs("floor: update every row in one transaction", kRuns, [] {}, [&] { bareSave(sheet, codes); });
+    batchInsertFigures();
     std::printf("\n");
     return f;
 }
