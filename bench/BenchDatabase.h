@@ -17,11 +17,13 @@
 
 class BenchDatabase {
 public:
-    BenchDatabase(int argc, char** argv, const SampleOptions& options)
+    BenchDatabase(int argc, char** argv, const SampleOptions& options) : BenchDatabase(ServerOption(argc, argv), options) {}
+
+    // On the server of the connection text, or in a new file when it is empty.
+    BenchDatabase(const QString& serverInfo, const SampleOptions& options)
     {
-        for (int i = 1; i + 1 < argc; ++i)
-            if (std::strcmp(argv[i], "--server") == 0)
-                server_ = Db::ServerSettings::FromConnInfo(QString::fromLocal8Bit(argv[i + 1]));
+        if (!serverInfo.isEmpty())
+            server_ = Db::ServerSettings::FromConnInfo(serverInfo);
         QElapsedTimer seeding;
         seeding.start();
         SampleSummary summary;
@@ -49,6 +51,15 @@ public:
     BenchDatabase& operator=(const BenchDatabase&) = delete;
 
     bool onServer() const { return !server_.host.isEmpty(); }
+
+    // The text after `--server`, or empty.
+    static QString ServerOption(int argc, char** argv)
+    {
+        for (int i = 1; i + 1 < argc; ++i)
+            if (std::strcmp(argv[i], "--server") == 0)
+                return QString::fromLocal8Bit(argv[i + 1]);
+        return {};
+    }
 
 private:
     void adminExec(const QString& sql)

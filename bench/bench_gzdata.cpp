@@ -2,10 +2,12 @@
 // 300,000 records in the month. Each phase as the wage sheet form runs it (load = generate the
 // month and rebuild its totals, calculate, save), and beside it the same database work written as
 // bare statements, the floor the services are measured against.
-// `bench_gzdata --server "host=… dbname=… user=…"` runs it on a PostgreSQL server.
+// `bench_gzdata --server "host=… dbname=… user=…"` runs it on a PostgreSQL server; the sizes are
+// options: `--employees 20000 --items 60 --records 1200000 --formulas 10`.
 #include "BenchDatabase.h"
 #include "BenchTimer.h"
 
+#include "platform/BatchInsert.h"
 #include "platform/Database.h"
 #include "platform/DateText.h"
 #include "platform/Numbers.h"
@@ -20,6 +22,8 @@
 #include <QSqlRecord>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -82,7 +86,8 @@ void bindMonth(QSqlQuery& q)
     q.bindValue(QStringLiteral(":m"), kMonth);
 }
 
-// Generate the month, read the sheet and rebuild the month totals with one grouped statement.
+// Generate the month, read the sheet and rebuild the month totals with one grouped statement over
+// the stored day totals, which the service reads too.
 void bareLoad(const QString& sheetColumns)
 {
     const MonthRange range = MonthOf(kYear, kMonth);
@@ -108,19 +113,11 @@ void bareLoad(const QString& sheetColumns)
     run(clear);
     QSqlQuery totals = bare(QStringLiteral(
         "insert into gzjj (xyear, xmonth, psno, jje, sje) "
-        "select :y, :m, psno, round(sum(jje), 2), round(sum(sje), 2) from ("
-        "select j.psno as psno, case when j.jjtype = '204' then 0 else j.je end as jje, "
-        "case when j.jjtype = '204' then j.je else 0 end as sje "
-        "from jjdata j where j.pstype = '301' and j.djdate >= :f1 and j.djdate < :t1 "
-        "union all "
-        "select d.psno, d.je, 0 from jjdata j inner join jjdata_ps d on d.pid = j.pid "
-        "where j.pstype = '302' and j.djdate >= :f2 and j.djdate < :t2) t "
-        "group by psno"));
+        "select :y, :m, psno, round(sum(je) - sum(sje), 2), round(sum(sje), 2) from jjsum_ps_day "
+        "where djdate >= :f1 and djdate < :t1 group by psno"));
     bindMonth(totals);
     totals.bindValue(QStringLiteral(":f1"), range.from);
     totals.bindValue(QStringLiteral(":t1"), range.to);
-    totals.bindValue(QStringLiteral(":f2"), range.from);
-    totals.bindValue(QStringLiteral(":t2"), range.to);
     run(totals);
     QSqlQuery back = bare(QStringLiteral("select xyear, xmonth, psno, jje, sje from gzjj "
                                          "where xyear = :y and xmonth = :m order by psno"));
@@ -175,9 +172,104 @@ void roundingFigures()
                 text / integer, sink);
 }
 
+// `--name value`, or the default.
+int sizeOption(int argc, char** argv, const char* name, int fallback)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0)
+            return std::atoi(argv[i + 1]);
+    return fallback;
+}
+
 void clearMonth()
 {
     DeleteGzdataMonth(kYear, kMonth);
+}
+
+// 10,000 rows into gzjj through BatchInsert, beside the same rows 200 to a bound statement, on the
+// open connection; each in a transaction rolled back.
+void batchInsertFigures()
+{
+    const QStringList columns{QStringLiteral("xyear"), QStringLiteral("xmonth"), QStringLiteral("psno"),
+                              QStringLiteral("jje"), QStringLiteral("sje")};
+    auto rowOf = [](int i) { return QVariantList{1999, 1, QStringLiteral("B%1").arg(i), i * 0.01, 0.0}; };
+    MedianMs("rows: BatchInsert, 10,000 rows", kRuns, [&] {
+        beginWrite();
+        BatchInsert insert(QStringLiteral("gzjj"), columns);
+        for (int i = 0; i < 10000; ++i)
+            insert.add(rowOf(i));
+        insert.finish();
+        Db::Exec(QStringLiteral("rollback"));
+    });
+    MedianMs("rows: 200 to a statement, 10,000 rows", kRuns, [&] {
+        beginWrite();
+        const QString one = QStringLiteral("(?,?,?,?,?)");
+        QSqlQuery q = bare(QStringLiteral("insert into gzjj (xyear, xmonth, psno, jje, sje) values ")
+                           + QStringList(200, one).join(QLatin1Char(',')));
+        for (int from = 0; from < 10000; from += 200) {
+            int n = 0;
+            for (int i = from; i < from + 200; ++i)
+                for (const QVariant& v : rowOf(i))
+                    q.bindValue(n++, v);
+            run(q);
+        }
+        Db::Exec(QStringLiteral("rollback"));
+    });
+}
+
+struct Figures {
+    double load = 0;
+    double rebuild = 0;
+    double calc = 0;
+    double save = 0;
+    double bareLoad = 0;
+    double bareSave = 0;
+
+    double loadAndTotals() const { return load + rebuild; }
+    double monthEnd() const { return load + rebuild + calc + save; }
+    double floor() const { return bareLoad + bareSave; }
+};
+
+// The month end as the wage sheet form runs it, then its floor, on one engine.
+Figures monthEndOn(const QString& serverInfo, const SampleOptions& options)
+{
+    const BenchDatabase database(serverInfo, options);
+    Figures f;
+    GzMonthSheet loaded;
+    f.load = MedianMs("load: LoadGzdataMonth (generate)", kRuns, clearMonth, [&] { loaded = LoadGzdataMonth(kYear, kMonth); });
+    ResultSet totals;
+    f.rebuild = MedianMs("totals: CalcGzjj", kRuns, [] {}, [&] { totals = CalcGzjj(kYear, kMonth); });
+    std::printf("%-48s        %9d rows, %d totals, %d columns\n", "", loaded.data.rowCount(), totals.rowCount(),
+                loaded.data.columnCount());
+    ResultSet sheet;
+    int messages = 0;
+    f.calc = MedianMs("calculate: CalculateGzdata", kRuns, [&] { sheet = loaded.data; },
+        [&] { CalculateGzdata(sheet, loaded.formulas, totals, [&](const QString&) { ++messages; }); });
+    if (messages > 0)
+        std::printf("  %d messages during the calculation\n", messages);
+    f.save = MedianMs("save: SaveGzdata", kRuns, [] {}, [&] { SaveGzdata(kYear, kMonth, sheet); });
+
+    // The same database work as bare statements.
+    const QString sheetColumns = itemColumns("g.");
+    const QStringList codes = GetGzdataItemCodes(kYear, kMonth);
+    f.bareLoad = MedianMs("floor: generate, read sheet, grouped totals", kRuns, clearMonth, [&] { bareLoad(sheetColumns); });
+    f.bareSave = MedianMs("floor: update every row in one transaction", kRuns, [] {}, [&] { bareSave(sheet, codes); });
+    batchInsertFigures();
+    std::printf("\n");
+    return f;
+}
+
+void row(const char* label, const std::vector<Figures>& engines, const std::function<double(const Figures&)>& figure,
+         const std::function<double(const Figures&)>& floor = {})
+{
+    std::printf("%-40s", label);
+    for (const Figures& f : engines) {
+        if (floor)
+            std::printf(" %9.1f ms %5.2f x", figure(f), figure(f) / floor(f));
+        else
+            std::printf(" %9.1f ms        ", figure(f));
+    }
+    std::printf("\n");
 }
 
 } // namespace
@@ -189,42 +281,26 @@ int main(int argc, char** argv)
     CurrentOperName = QStringLiteral("系统管理员");
 
     SampleOptions options;
-    options.employees = 5000;
-    options.records = 300000;
-    options.items = 40;
-    options.formulas = 10;
+    options.employees = sizeOption(argc, argv, "--employees", 5000);
+    options.records = sizeOption(argc, argv, "--records", 300000);
+    options.items = sizeOption(argc, argv, "--items", 40);
+    options.formulas = sizeOption(argc, argv, "--formulas", 10);
     options.year = kYear;
     options.month = kMonth;
-    const BenchDatabase database(argc, argv, options);
     roundingFigures();
 
-    // Services, as the wage sheet form calls them.
-    GzMonthSheet loaded;
-    const double load = MedianMs("load: LoadGzdataMonth (generate)", kRuns, clearMonth,
-                                 [&] { loaded = LoadGzdataMonth(kYear, kMonth); });
-    ResultSet totals;
-    const double rebuild = MedianMs("totals: CalcGzjj", kRuns, [] {}, [&] { totals = CalcGzjj(kYear, kMonth); });
-    std::printf("%-48s        %9d rows, %d totals, %d columns\n", "", loaded.data.rowCount(), totals.rowCount(),
-                loaded.data.columnCount());
-    ResultSet sheet;
-    int messages = 0;
-    const double calc = MedianMs("calculate: CalculateGzdata", kRuns, [&] { sheet = loaded.data; },
-        [&] { CalculateGzdata(sheet, loaded.formulas, totals, [&](const QString&) { ++messages; }); });
-    if (messages > 0)
-        std::printf("  %d messages during the calculation\n", messages);
-    const double save = MedianMs("save: SaveGzdata", kRuns, [] {}, [&] { SaveGzdata(kYear, kMonth, sheet); });
+    // The file always; the server beside it when one is given.
+    std::vector<Figures> engines{monthEndOn(QString(), options)};
+    const QString server = BenchDatabase::ServerOption(argc, argv);
+    if (!server.isEmpty())
+        engines.push_back(monthEndOn(server, options));
 
-    // The same database work as bare statements.
-    const QString sheetColumns = itemColumns("g.");
-    const QStringList codes = GetGzdataItemCodes(kYear, kMonth);
-    const double bareLoadMs = MedianMs("floor: generate, read sheet, grouped totals", kRuns, clearMonth,
-                                       [&] { bareLoad(sheetColumns); });
-    const double bareSaveMs = MedianMs("floor: update every row in one transaction", kRuns, [] {}, [&] { bareSave(sheet, codes); });
-
-    std::printf("\nload and totals %.1f ms = %.2f x floor %.1f ms\n", load + rebuild, (load + rebuild) / bareLoadMs, bareLoadMs);
-    std::printf("save %.1f ms = %.2f x floor %.1f ms\n", save, save / bareSaveMs, bareSaveMs);
-    std::printf("calculate %.1f ms (%.2f us per row, no database work)\n", calc, calc * 1000 / std::max(1, sheet.rowCount()));
-    std::printf("month end (load + calculate + save) %.1f ms against a database floor of %.1f ms: %.2f x\n",
-                load + rebuild + calc + save, bareLoadMs + bareSaveMs, (load + rebuild + calc + save) / (bareLoadMs + bareSaveMs));
+    std::printf("%-40s %20s%s\n", "", "file (x floor)", server.isEmpty() ? "" : "     server (x floor)");
+    row("load and totals", engines, &Figures::loadAndTotals, [](const Figures& f) { return f.bareLoad; });
+    row("  of which CalcGzjj", engines, [](const Figures& f) { return f.rebuild; });
+    row("save", engines, [](const Figures& f) { return f.save; }, [](const Figures& f) { return f.bareSave; });
+    row("calculate (no database work)", engines, [](const Figures& f) { return f.calc; });
+    row("month end (load, calculate, save)", engines, &Figures::monthEnd, &Figures::floor);
+    row("  database floor", engines, &Figures::floor);
     return 0;
 }

@@ -1,6 +1,9 @@
 // Piece-work records at workshop scale: the list over 100,000 records (3,000 employees, 200 steps,
 // four months, a tenth of them shared by three workers) and 10,000 saves one after another, each in
 // its own transaction as the editors make them.
+//   bench_jjdata concurrent [--server "host=… dbname=… user=…"]
+// runs only two desks saving 1,000 records each into one month at the same moment, as two
+// processes, on a new file and (given a server) on the server, the two side by side.
 #include "BenchTimer.h"
 
 #include "platform/Database.h"
@@ -12,10 +15,14 @@
 #include "store/Session.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <cstdlib>
+#include <cstring>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -175,11 +182,141 @@ void benchSaves(const char* label)
                 perSave[perSave.size() * 99 / 100] / 1000);
 }
 
+// ---- two desks at once
+
+constexpr int kDeskSaves = 1000;
+
+// One desk: its saves, each in its own transaction as the editor makes them.
+int runDesk(int desk, const QString& where, const QString& schema)
+{
+    try {
+        if (where.startsWith(QLatin1String("host="))) {
+            Db::ServerSettings server = Db::ServerSettings::FromConnInfo(where);
+            server.schema = schema;
+            Db::OpenServer(server);
+        } else {
+            Db::Open(where);
+        }
+        Db::ApplySessionSettings();
+        CurrentOperNo = QStringLiteral("001");
+        CurrentOperName = QStringLiteral("系统管理员");
+        for (int i = 0; i < kDeskSaves; ++i) {
+            TJjdata r;
+            r.jjtype = i % 2 ? kJjtypeTime : kJjtypeStep;
+            r.pstype = kPstypeSingle;
+            r.djdate = DateText(QDate(2019, 6, 1 + i % 28));
+            r.psno = psno(desk * 100 + i % 50);
+            r.gxno = gxno(1 + i % kSteps);
+            r.price = r.jjtype == kJjtypeTime ? 12 : 0.05 + ((1 + i % kSteps) % 40) * 0.0125;
+            r.sl = 1 + i % 9;
+            r.je = RoundDecimals(r.price * r.sl, 2);
+            SaveJjdata(kSaveAdd, r);
+        }
+        Db::Close();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "desk %d: %s\n", desk, e.what());
+        return 1;
+    }
+    return 0;
+}
+
+// Both desks started together; the time until the last one is done.
+double twoDesks(const QString& where, const QString& schema)
+{
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::unique_ptr<QProcess>> desks;
+    for (int desk = 1; desk <= 2; ++desk) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::ForwardedChannels);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--desk"), QString::number(desk), where, schema});
+        desks.push_back(std::move(p));
+    }
+    bool ok = true;
+    for (auto& p : desks)
+        ok = p->waitForFinished(-1) && p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0 && ok;
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    Query q(QStringLiteral("select count(*), count(distinct djno) from jjdata"));
+    q.exec();
+    q.next();
+    if (!ok || q.value(0).toInt() != 2 * kDeskSaves || q.value(1).toInt() != 2 * kDeskSaves) {
+        std::printf("two desks: a desk failed or numbers were drawn twice (%d records, %d numbers)\n",
+                    q.value(0).toInt(), q.value(1).toInt());
+        std::exit(1);
+    }
+    return ms;
+}
+
+void adminExec(Db::ServerSettings server, const QString& sql)
+{
+    server.schema.clear();
+    Db::OpenServer(server);
+    Db::ApplySessionSettings();
+    Db::Exec(sql);
+    Db::Close();
+}
+
+// Each engine gets a new database with the catalogue, then the two desks, three times.
+void benchTwoDesks(const QString& serverInfo)
+{
+    constexpr int kRuns = 3;
+    std::vector<double> file;
+    std::vector<double> server;
+    for (int run = 0; run < kRuns; ++run) {
+        {
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("data/tqsl.db"));
+            Schema::CreateDatabaseFile(path);
+            seedCatalogue();
+            Db::Close();
+            Db::Open(path);
+            Db::ApplySessionSettings();
+            file.push_back(twoDesks(path, QString()));
+            Db::Close();
+        }
+        if (serverInfo.isEmpty())
+            continue;
+        Db::ServerSettings settings = Db::ServerSettings::FromConnInfo(serverInfo);
+        settings.schema = QStringLiteral("tqsl_desks_%1").arg(QCoreApplication::applicationPid());
+        adminExec(settings, QStringLiteral("create schema \"%1\"").arg(settings.schema));
+        Db::OpenServer(settings);
+        Db::ApplySessionSettings();
+        Schema::CreateAll();
+        seedCatalogue();
+        server.push_back(twoDesks(serverInfo, settings.schema));
+        Db::Close();
+        adminExec(settings, QStringLiteral("drop schema \"%1\" cascade").arg(settings.schema));
+    }
+    std::sort(file.begin(), file.end());
+    std::sort(server.begin(), server.end());
+    std::printf("%-48s %12s %12s\n", "two desks, 1,000 saves each, at once", "file", "server");
+    if (server.empty())
+        std::printf("%-48s %9.1f ms %12s\n", "  median of 3 runs", file[kRuns / 2], "-");
+    else
+        std::printf("%-48s %9.1f ms %9.1f ms   server %.2f x file\n", "  median of 3 runs", file[kRuns / 2],
+                    server[kRuns / 2], server[kRuns / 2] / file[kRuns / 2]);
+}
+
+QString serverOption(int argc, char** argv)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--server") == 0)
+            return QString::fromLocal8Bit(argv[i + 1]);
+    return {};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 5 && std::strcmp(argv[1], "--desk") == 0)
+        return runDesk(std::atoi(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
+    if (argc > 1 && std::strcmp(argv[1], "concurrent") == 0) {
+        benchTwoDesks(serverOption(argc, argv));
+        return 0;
+    }
     QTemporaryDir dir;
     Schema::CreateDatabaseFile(dir.filePath(QStringLiteral("data/tqsl.db")));
     CurrentOperNo = QStringLiteral("001");

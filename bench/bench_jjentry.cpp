@@ -26,10 +26,13 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QToolButton>
 
 #include <cstdlib>
+#include <stdexcept>
 
 namespace {
 
@@ -89,6 +92,93 @@ Stats stats(std::vector<double> us)
 void report(const char* label, const Stats& s)
 {
     std::printf("%-48s per save median %7.2f ms, 99th %7.2f ms, total %8.1f ms\n", label, s.median, s.p99, s.total);
+}
+
+QSqlQuery bare(const QString& sql)
+{
+    QSqlQuery q(Db::Connection());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw std::runtime_error(q.lastError().text().toStdString());
+    return q;
+}
+
+void run(QSqlQuery& q)
+{
+    if (!q.exec())
+        throw std::runtime_error(q.lastError().text().toStdString());
+}
+
+// The floor of a save: the same rows a save writes (the record, its two day totals, the log
+// line) by statements prepared once, each save one write transaction, numbers known beforehand.
+std::vector<double> bareSaves(const QStringList& persons, const QStringList& steps, const QDate& day)
+{
+    QSqlQuery record = bare(QStringLiteral(
+        "insert into jjdata (pid, xid, jjtype, pstype, djno, operno, djdate, orderno, psno, bmno, spno, gxno,"
+        " price, sl, je, dj_djno, dj_xno, mm) values (?, ?, '203', '301', ?, '001', ?, '', ?, '', '', ?, 0.25, ?, ?, '', '', '')"));
+    QSqlQuery dayTotal = bare(QStringLiteral(
+        "update jjsum_day set sl = sl + ?, je = je + ?, cnt = cnt + 1 where djdate = ? and orderno = '' and spno = ''"
+        " and gxno = ? and bmno = ''"));
+    QSqlQuery newDayTotal = bare(QStringLiteral(
+        "insert into jjsum_day (djdate, orderno, spno, gxno, bmno, sl, je, cnt) values (?, '', '', ?, '', ?, ?, 1)"));
+    QSqlQuery personTotal = bare(QStringLiteral(
+        "update jjsum_ps_day set je = je + ?, cnt = cnt + 1 where djdate = ? and bmno = '' and psno = ?"));
+    QSqlQuery newPersonTotal = bare(QStringLiteral(
+        "insert into jjsum_ps_day (djdate, bmno, psno, je, cnt) values (?, '', ?, ?, 1)"));
+    QSqlQuery log = bare(QStringLiteral("insert into xlogs (dt, operno, opername, mm) values (?, '001', '系统管理员', ?)"));
+    Query top(QStringLiteral("select max(pid), max(xid) from jjdata"));
+    top.exec();
+    top.next();
+    int pid = top.value(0).toInt();
+    int xid = top.value(1).toInt();
+    const QString stamp = DayStartText(day);
+    std::vector<double> us;
+    for (int i = 0; i < kSaves; ++i) {
+        const double sl = 10 + i % 50;
+        const double je = RoundDecimals(0.25 * sl, 2);
+        const QString djno = QStringLiteral("BARE%1").arg(++xid);
+        QElapsedTimer one;
+        one.start();
+        for (const QString& statement : Db::BeginWriteStatements())
+            Db::Exec(statement);
+        record.bindValue(0, ++pid);
+        record.bindValue(1, xid);
+        record.bindValue(2, djno);
+        record.bindValue(3, stamp);
+        record.bindValue(4, persons[i % persons.size()]);
+        record.bindValue(5, steps[i % steps.size()]);
+        record.bindValue(6, sl);
+        record.bindValue(7, je);
+        run(record);
+        dayTotal.bindValue(0, sl);
+        dayTotal.bindValue(1, je);
+        dayTotal.bindValue(2, stamp);
+        dayTotal.bindValue(3, steps[i % steps.size()]);
+        run(dayTotal);
+        if (dayTotal.numRowsAffected() == 0) {
+            newDayTotal.bindValue(0, stamp);
+            newDayTotal.bindValue(1, steps[i % steps.size()]);
+            newDayTotal.bindValue(2, sl);
+            newDayTotal.bindValue(3, je);
+            run(newDayTotal);
+        }
+        personTotal.bindValue(0, je);
+        personTotal.bindValue(1, stamp);
+        personTotal.bindValue(2, persons[i % persons.size()]);
+        run(personTotal);
+        if (personTotal.numRowsAffected() == 0) {
+            newPersonTotal.bindValue(0, stamp);
+            newPersonTotal.bindValue(1, persons[i % persons.size()]);
+            newPersonTotal.bindValue(2, je);
+            run(newPersonTotal);
+        }
+        log.bindValue(0, DateTimeMsText(QDateTime::currentDateTime()));
+        log.bindValue(1, QStringLiteral("新增计件单 ") + djno);
+        run(log);
+        Db::Exec(QStringLiteral("commit"));
+        us.push_back(double(one.nsecsElapsed()) / 1e3);
+    }
+    return us;
 }
 
 } // namespace
@@ -163,7 +253,8 @@ int main(int argc, char** argv)
                     cds->rowCount() - rowsBefore);
         return 1;
     }
-    report("editor: save click (checks, service, list)", stats(saving));
+    const Stats editorStats = stats(saving);
+    report("editor: save click (checks, service, list)", editorStats);
     report("editor: whole record (two lookups, save)", stats(keyed));
 
     std::vector<double> service;
@@ -182,7 +273,12 @@ int main(int argc, char** argv)
         SaveJjdata(kSaveAdd, r);
         service.push_back(double(one.nsecsElapsed()) / 1e3);
     }
-    report("service only: SaveJjdata", stats(service));
+    const Stats serviceStats = stats(service);
+    report("service only: SaveJjdata", serviceStats);
+    const Stats floor = stats(bareSaves(persons, steps, QDate(kYear, 1, 22)));
+    report("floor: the same rows, bare, one commit each", floor);
+    std::printf("%-48s median %.2f x floor, editor %.2f x floor\n", "", serviceStats.median / floor.median,
+                editorStats.median / floor.median);
 
     // ---- the order picker over 20,000 orders, saved through the order service
     const QStringList goods = codes(QStringLiteral("select spno from goods order by spno"));

@@ -29,10 +29,18 @@ void BatchInsert::send()
     const qsizetype width = columns_.size();
     const qsizetype rows = qsizetype(pending_.size()) / width;
     const QString oneRow = QLatin1Char('(') + QStringList(width, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
-    Query insert(QStringLiteral("insert into %1 (%2) values ").arg(table_, columns_.join(QStringLiteral(", ")))
-                 + QStringList(rows, oneRow).join(QLatin1Char(',')));
+    const QString sql = QStringLiteral("insert into %1 (%2) values ").arg(table_, columns_.join(QStringLiteral(", ")))
+                        + QStringList(rows, oneRow).join(QLatin1Char(','));
+    std::unique_ptr<Query> last;
+    if (rows == rowsPerStatement_ && !full_)
+        full_ = std::make_unique<Query>(sql);
+    else if (rows != rowsPerStatement_)
+        last = std::make_unique<Query>(sql);
+    Query& insert = last ? *last : *full_;
     for (size_t i = 0; i < pending_.size(); ++i)
         insert.raw().bindValue(int(i), pending_[i]);
     pending_.clear();
     insert.exec();
 }
+
+BatchInsert::~BatchInsert() = default;

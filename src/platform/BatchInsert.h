@@ -4,7 +4,10 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
 #include <vector>
+
+class Query;
 
 // Rows for one table, sent many to a statement (`insert … values (…), (…), …`): a server answers
 // each statement over the network, so a month of rows takes a few round trips instead of thousands.
@@ -13,6 +16,9 @@ class BatchInsert {
 public:
     // `table` and `columns` are our own names (or checked item columns), never input.
     BatchInsert(QString table, QStringList columns, int rowsPerStatement = 200);
+    ~BatchInsert();
+    BatchInsert(const BatchInsert&) = delete;
+    BatchInsert& operator=(const BatchInsert&) = delete;
 
     // One value per column, in the columns' order.
     void add(const QVariantList& row);
@@ -25,4 +31,6 @@ private:
     QStringList columns_;
     int rowsPerStatement_;
     std::vector<QVariant> pending_;
+    // The statement of a full batch, prepared once: on a server each preparing is round trips.
+    std::unique_ptr<Query> full_;
 };

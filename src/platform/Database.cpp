@@ -15,7 +15,9 @@
 #include <QUrl>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace Db {
 
@@ -330,6 +332,44 @@ Engine CurrentEngine() { return QSqlDatabase::contains(kConnectionName) ? g_engi
 
 namespace {
 
+// int sqlite3_busy_handler(sqlite3*, int (*)(void*, int), void*), found as sqlite3_interrupt is
+// below: from the library Qt's driver has loaded.
+using BusyHandlerFn = int (*)(void*, int (*)(void*, int), void*);
+
+BusyHandlerFn busyHandlerFunction()
+{
+    static const BusyHandlerFn fn = [] {
+        QLibrary library(QStringLiteral("sqlite3"), 0);
+        return reinterpret_cast<BusyHandlerFn>(library.resolve("sqlite3_busy_handler"));
+    }();
+    return fn;
+}
+
+constexpr qint64 kBusyWaitMs = 5000;
+
+// Tries again every half millisecond for up to kBusyWaitMs. SQLite's own wait tries at growing
+// steps of up to 100 ms; a desk saving one record after another frees the write lock only for a
+// moment between its saves, which those steps keep missing until the wait runs out and the other
+// desk is told the database is busy.
+int waitBriefly(void*, int count)
+{
+    thread_local QElapsedTimer waited;
+    if (count == 0)
+        waited.start();
+    if (waited.elapsed() >= kBusyWaitMs)
+        return 0;
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+    return 1;
+}
+
+void waitBrieflyWhenBusy()
+{
+    const QVariant handle = Connection().driver()->handle();
+    if (!busyHandlerFunction() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return;   // SQLite's own wait, set by busy_timeout, stays
+    busyHandlerFunction()(*static_cast<void* const*>(handle.constData()), &waitBriefly, nullptr);
+}
+
 void applyServerSettings()
 {
     // A workstation that waits longer than this for another's save is told so instead of hanging.
@@ -362,6 +402,7 @@ void ApplySessionSettings()
     mode.finish();
     Exec(QStringLiteral("pragma synchronous=FULL"));
     Exec(QStringLiteral("pragma busy_timeout=5000"));
+    waitBrieflyWhenBusy();
     Exec(QStringLiteral("pragma foreign_keys=OFF"));
     // Month totals and big lists read a lot of pages; 64 MB of cache keeps them in memory.
     Exec(QStringLiteral("pragma cache_size=-65536"));

@@ -17,26 +17,19 @@ struct PersonTotal {
     double sje = 0;
 };
 
-// Each kind of amount is summed per employee by the database and combined here, keyed the way the
-// database compares codes.
+// The day totals per employee hold every amount of the month already summed per stamp,
+// department and employee (store/JjTotals), time wage apart: the month is their rows, not its
+// records. Summed per employee by the database and combined here, keyed the way the database
+// compares codes.
 std::map<QString, PersonTotal> monthAmounts(const MonthRange& range)
 {
     // The codes come out as the employee list writes them, however a record spelt them.
     Query q(QStringLiteral(
         "select coalesce(p.psno, t.psno) as psno, t.jje, t.sje from ("
-        "select j.psno as psno, sum(case when j.jjtype = '204' then 0 else j.je end) as jje, "
-        "sum(case when j.jjtype = '204' then j.je else 0 end) as sje "
-        "from jjdata j where j.pstype = '301' and j.djdate >= :from1 and j.djdate < :to1 group by j.psno "
-        "union all "
-        "select d.psno as psno, sum(d.je) as jje, 0 as sje "
-        "from jjdata j inner join jjdata_ps d on d.pid = j.pid "
-        "where j.pstype = '302' and j.djdate >= :from2 and j.djdate < :to2 group by d.psno"
+        "select s.psno as psno, sum(s.je) - sum(s.sje) as jje, sum(s.sje) as sje "
+        "from jjsum_ps_day s where s.djdate >= :from and s.djdate < :to group by s.psno"
         ") t left join person p on p.psno = t.psno"));
-    q.bind(QStringLiteral(":from1"), range.from)
-        .bind(QStringLiteral(":to1"), range.to)
-        .bind(QStringLiteral(":from2"), range.from)
-        .bind(QStringLiteral(":to2"), range.to)
-        .exec();
+    q.bind(QStringLiteral(":from"), range.from).bind(QStringLiteral(":to"), range.to).exec();
     std::map<QString, PersonTotal> totals;
     while (q.next()) {
         const QString psno = q.text(QStringLiteral("psno"));

@@ -6,7 +6,7 @@
 #include "platform/ResultSet.h"
 
 // Rebuilds the month's totals in gzjj from the piece-work records dated in the month, reviewed or
-// not, and returns them (columns xyear, xmonth, psno, jje, sje; ordered by psno):
+// not (read through their stored day totals, which the saves keep in step), and returns them (columns xyear, xmonth, psno, jje, sje; ordered by psno):
 // - jje: single-worker records ("301") other than time wage ("204"), plus the worker's shares
 //   (jjdata_ps.je) of multi-worker records ("302") of any kind;
 // - sje: single-worker time-wage records.

@@ -360,14 +360,18 @@ QList<int> touchedRecords(const ChangeSet& changes, int pid)
 }
 
 // A change set inside the caller's transaction: every record it touches must be open to change,
-// and once all rows are in, each one's shares must hold; their totals follow.
-void applyShares(const ChangeSet& changes, int pid)
+// and once all rows are in, each one's shares must hold; their totals follow. A record added in
+// this transaction (`added`) is not in the totals yet: it goes in with its shares.
+void applyShares(const ChangeSet& changes, int pid, bool added = false)
 {
     const QStringList columns = ColumnsOf(QStringLiteral("jjdata_ps"));
     const QList<int> records = touchedRecords(changes, pid);
     for (const int record : records)
         changeableRecord(record);
-    JjTotals::Withdraw(records);
+    QList<int> counted = records;
+    if (added)
+        counted.removeAll(pid);
+    JjTotals::Withdraw(counted);
     JjShareTouches touches;
     for (const ChangeRow& row : changes.rows) {
         switch (row.kind) {
@@ -418,12 +422,15 @@ int SaveJjdata(int mode, TJjdata& rec, const ChangeSet& shares)
             saved.bmno.clear();
         }
         RequireJjEntry(saved, std::nullopt);
-        saved.pid = NewJjdataPid();
-        saved.xid = NewJjdataXid(saved.jjtype, day);
-        saved.djno = MakeDocNo(saved.jjtype, saved.xid, day);
+        const JjdataNumbers numbers = NewJjdataNumbers(saved.jjtype, day);
+        saved.pid = numbers.pid;
+        saved.xid = numbers.xid;
+        saved.djno = numbers.djno;
         saved.operno = CurrentOperNo;
         insertRecord(saved);
-        JjTotals::Deposit({saved.pid});
+        // With shares to write, the record goes into the totals with them.
+        if (shares.isEmpty())
+            JjTotals::DepositNew(saved);
     } else {
         const Identity first = changeableRecord(saved.pid);
         // The record as this desk loaded it, or a refusal: another desk's change is never overwritten.
@@ -447,7 +454,7 @@ int SaveJjdata(int mode, TJjdata& rec, const ChangeSet& shares)
     }
     requireWithinOrderLine(saved);
     if (!shares.isEmpty())
-        applyShares(shares, saved.pid);
+        applyShares(shares, saved.pid, mode == kSaveAdd);
     else if (figuresChanged)
         RequireJjShares(saved.pid, {});
     history.record(QString::number(saved.pid), saved.djno, {{QStringLiteral("pid"), saved.pid}});

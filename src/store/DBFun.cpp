@@ -82,9 +82,12 @@ int NewDjdataPid()
 
 int NewJjdataXid(const QString& jjtype, const QDate& date)
 {
-    const MonthRange month = MonthOf(date);
-    Query q(QStringLiteral("select max(xid) from jjdata where jjtype = :jjtype and djdate >= :d1 and djdate < :d2"));
-    q.bind(QStringLiteral(":jjtype"), jjtype).bind(QStringLiteral(":d1"), month.from).bind(QStringLiteral(":d2"), month.to);
+    // The month as the stamp's first seven characters: the schema indexes exactly this expression,
+    // so the largest number is one index step however many records the month holds, where a date
+    // range would walk every entry of the month.
+    Query q(QStringLiteral("select max(xid) from jjdata where jjtype = :jjtype and ") + MonthKeySql(QStringLiteral("djdate"))
+            + QStringLiteral(" = :month"));
+    q.bind(QStringLiteral(":jjtype"), jjtype).bind(QStringLiteral(":month"), MonthKey(date));
     return maxPlusOne(q);
 }
 
@@ -96,17 +99,46 @@ int NewDjdataXid(const QString& djtype, const QDate& date)
     return maxPlusOne(q);
 }
 
+QString MonthKeySql(const QString& column) { return QStringLiteral("substr(%1, 1, 7)").arg(column); }
+
+QString MonthKey(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM")); }
+
+namespace {
+QString docNo(const QString& prefix, int xlen, int xid, const QDate& date)
+{
+    return prefix + date.toString(QStringLiteral("yyyyMMdd")) + ZeroPadInt(xid, xlen);
+}
+} // namespace
+
 QString MakeDocNo(const QString& djtype, int xid, const QDate& date)
 {
     Query q(QStringLiteral("select prefix, xlen from djparams where djtype = :djtype"));
     q.bind(QStringLiteral(":djtype"), djtype).exec();
-    QString prefix;
-    int xlen = 0;
-    if (q.next()) {
-        prefix = q.text(QStringLiteral("prefix"));
-        xlen = q.toInt(QStringLiteral("xlen"));
-    }
-    return prefix + date.toString(QStringLiteral("yyyyMMdd")) + ZeroPadInt(xid, xlen);
+    if (!q.next())
+        return docNo(QString(), 0, xid, date);
+    return docNo(q.text(QStringLiteral("prefix")), q.toInt(QStringLiteral("xlen")), xid, date);
+}
+
+JjdataNumbers NewJjdataNumbers(const QString& jjtype, const QDate& date)
+{
+    // One statement for the three: on a server every statement is a round trip.
+    Query q(QStringLiteral("select (select max(pid) from jjdata),"
+                           " (select max(xid) from jjdata where jjtype = :jjtype and ")
+            + MonthKeySql(QStringLiteral("djdate"))
+            + QStringLiteral(" = :month),"
+                             " (select prefix from djparams where djtype = :djtype1),"
+                             " (select xlen from djparams where djtype = :djtype2)"));
+    q.bind(QStringLiteral(":jjtype"), jjtype)
+        .bind(QStringLiteral(":month"), MonthKey(date))
+        .bind(QStringLiteral(":djtype1"), jjtype)
+        .bind(QStringLiteral(":djtype2"), jjtype)
+        .exec();
+    q.next();
+    JjdataNumbers n;
+    n.pid = q.value(0).toInt() + 1;
+    n.xid = q.value(1).toInt() + 1;
+    n.djno = docNo(q.value(2).toString(), q.value(3).toInt(), n.xid, date);
+    return n;
 }
 
 int NewDjdataGxXid()

@@ -20,7 +20,19 @@ int NewJjdataPid();
 int NewDjdataPid();
 int NewJjdataXid(const QString& jjtype, const QDate& date);    // restarts every month per kind
 int NewDjdataXid(const QString& djtype, const QDate& date);
+// The month of a stored date stamp ("yyyy-MM"), as the numbering compares it and the schema
+// indexes it; `column` is one of our own column names.
+QString MonthKeySql(const QString& column);
+QString MonthKey(const QDate& date);
 QString MakeDocNo(const QString& djtype, int xid, const QDate& date);
+
+// NewJjdataPid, NewJjdataXid and MakeDocNo for a new record of the kind and date, read at once.
+struct JjdataNumbers {
+    int pid = 0;
+    int xid = 0;
+    QString djno;
+};
+JjdataNumbers NewJjdataNumbers(const QString& jjtype, const QDate& date);
 int NewDjdataGxXid();
 QString MakeXno(int xid);                                      // xid padded to the width in "FLEN"
 int XnoWidth();                                                // "FLEN" as a number; empty gives 0

@@ -3,10 +3,12 @@
 #include "platform/AppError.h"
 #include "platform/Database.h"
 #include "platform/Transaction.h"
+#include "store/WorkRecords.h"
 
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <vector>
 
 namespace JjTotals {
@@ -21,7 +23,7 @@ const QString kShared = QStringLiteral("302");
 struct Shape {
     QString table;
     QStringList keys;
-    bool quantity;   // whether the table sums sl
+    QStringList sums;
 };
 
 const Shape& recordShape()
@@ -29,7 +31,7 @@ const Shape& recordShape()
     static const Shape s{QStringLiteral("jjsum_day"),
                          {QStringLiteral("djdate"), QStringLiteral("orderno"), QStringLiteral("spno"),
                           QStringLiteral("gxno"), QStringLiteral("bmno")},
-                         true};
+                         {QStringLiteral("sl"), QStringLiteral("je")}};
     return s;
 }
 
@@ -37,16 +39,16 @@ const Shape& workerShape()
 {
     static const Shape s{QStringLiteral("jjsum_ps_day"),
                          {QStringLiteral("djdate"), QStringLiteral("bmno"), QStringLiteral("psno")},
-                         false};
+                         {QStringLiteral("je"), QStringLiteral("sje")}};
     return s;
 }
 
-// What one stored row (a record, or a share of one) adds to one totals row.
+// What one stored row (a record, or a share of one) adds to one totals row: a value for each of
+// the shape's sums.
 struct Part {
     const Shape* shape;
     QVariantList key;
-    double sl;
-    double je;
+    std::vector<double> sums;
 };
 
 // The parts of a record as stored now, by the same rules as Rebuild() below. Amounts are read as
@@ -54,24 +56,69 @@ struct Part {
 std::vector<Part> partsOf(int pid)
 {
     std::vector<Part> parts;
-    Query rec(QStringLiteral("select djdate, orderno, spno, gxno, bmno, psno, pstype, sl + 0.0, je + 0.0"
+    Query rec(QStringLiteral("select djdate, orderno, spno, gxno, bmno, psno, pstype, sl + 0.0, je + 0.0, jjtype"
                              " from jjdata where pid = :pid"));
     rec.bind(QStringLiteral(":pid"), pid).exec();
     if (!rec.next())
         return parts;
     const QVariant djdate = rec.value(0);
+    const double je = rec.value(8).toDouble();
     parts.push_back({&recordShape(), {djdate, rec.value(1), rec.value(2), rec.value(3), rec.value(4)},
-                     rec.value(7).toDouble(), rec.value(8).toDouble()});
+                     {rec.value(7).toDouble(), je}});
     const QString pstype = rec.value(6).toString();
     if (pstype == kSingle) {
-        parts.push_back({&workerShape(), {djdate, rec.value(4), rec.value(5)}, 0, rec.value(8).toDouble()});
+        const bool timeWage = rec.value(9).toString() == kJjtypeTime;
+        parts.push_back({&workerShape(), {djdate, rec.value(4), rec.value(5)}, {je, timeWage ? je : 0.0}});
     } else if (pstype == kShared) {
         Query shares(QStringLiteral("select bmno, psno, je + 0.0 from jjdata_ps where pid = :pid"));
         shares.bind(QStringLiteral(":pid"), pid).exec();
         while (shares.next())
-            parts.push_back({&workerShape(), {djdate, shares.value(0), shares.value(1)}, 0, shares.value(2).toDouble()});
+            parts.push_back({&workerShape(), {djdate, shares.value(0), shares.value(1)}, {shares.value(2).toDouble(), 0.0}});
     }
     return parts;
+}
+
+// The parts of a record about to be stored as `rec` holds it (its codes as bound: never NULL).
+std::vector<Part> partsOf(const TJjdata& rec)
+{
+    auto code = [](const QString& value) { return QVariant(value.isNull() ? QStringLiteral("") : value); };
+    const QVariant djdate = code(rec.djdate);
+    std::vector<Part> parts;
+    parts.push_back({&recordShape(), {djdate, code(rec.orderno), code(rec.spno), code(rec.gxno), code(rec.bmno)},
+                     {rec.sl, rec.je}});
+    if (rec.pstype == kSingle)
+        parts.push_back({&workerShape(), {djdate, code(rec.bmno), code(rec.psno)},
+                         {rec.je, rec.jjtype == kJjtypeTime ? rec.je : 0.0}});
+    return parts;
+}
+
+bool hasNullKey(const Part& part)
+{
+    return std::any_of(part.key.begin(), part.key.end(), [](const QVariant& v) { return v.isNull(); });
+}
+
+// Adds a part whose keys are all given in one statement: a new totals row, or the sums added to
+// the row that is there.
+void addByUpsert(const Part& part)
+{
+    const Shape& shape = *part.shape;
+    QStringList values;
+    for (qsizetype i = 0; i < part.key.size(); ++i)
+        values << QStringLiteral(":v%1").arg(i);
+    QStringList sets;
+    for (qsizetype i = 0; i < shape.sums.size(); ++i) {
+        values << QStringLiteral(":s%1").arg(i);
+        sets << QStringLiteral("%1 = %2.%1 + excluded.%1").arg(shape.sums[i], shape.table);
+    }
+    sets << QStringLiteral("cnt = %1.cnt + 1").arg(shape.table);
+    Query upsert(QStringLiteral("insert into %1 (%2, %3, cnt) values (%4, 1) on conflict (%2) do update set %5")
+                     .arg(shape.table, shape.keys.join(QStringLiteral(", ")), shape.sums.join(QStringLiteral(", ")),
+                          values.join(QStringLiteral(", ")), sets.join(QStringLiteral(", "))));
+    for (qsizetype i = 0; i < part.key.size(); ++i)
+        upsert.bind(QStringLiteral(":v%1").arg(i), part.key[i]);
+    for (qsizetype i = 0; i < shape.sums.size(); ++i)
+        upsert.bind(QStringLiteral(":s%1").arg(i), part.sums[size_t(i)]);
+    upsert.exec();
 }
 
 // "a = :k0 and b is null and …": NULL keys are matched as NULL, never as empty text.
@@ -95,13 +142,20 @@ void bindKey(Query& q, const Part& part)
 bool apply(const Part& part, int sign)
 {
     const Shape& shape = *part.shape;
+    // NULL keys are no conflict for a unique index: those rows are found by the statements below.
+    if (sign > 0 && !hasNullKey(part)) {
+        addByUpsert(part);
+        return true;
+    }
     const QString where = QStringLiteral(" where ") + keyMatch(part);
-    const QString sums = shape.quantity ? QStringLiteral("sl = sl + :sl, je = je + :je") : QStringLiteral("je = je + :je");
-    Query update(QStringLiteral("update ") + shape.table + QStringLiteral(" set ") + sums
+    QStringList sets;
+    for (qsizetype i = 0; i < shape.sums.size(); ++i)
+        sets << QStringLiteral("%1 = %1 + :s%2").arg(shape.sums[i]).arg(i);
+    Query update(QStringLiteral("update ") + shape.table + QStringLiteral(" set ") + sets.join(QStringLiteral(", "))
                  + QStringLiteral(", cnt = cnt + :n") + where);
-    if (shape.quantity)
-        update.bind(QStringLiteral(":sl"), sign * part.sl);
-    update.bind(QStringLiteral(":je"), sign * part.je).bind(QStringLiteral(":n"), sign);
+    for (qsizetype i = 0; i < shape.sums.size(); ++i)
+        update.bind(QStringLiteral(":s%1").arg(i), sign * part.sums[size_t(i)]);
+    update.bind(QStringLiteral(":n"), sign);
     bindKey(update, part);
     update.exec();
     if (update.numRowsAffected() == 0) {
@@ -111,19 +165,17 @@ bool apply(const Part& part, int sign)
         QStringList values;
         for (qsizetype i = 0; i < part.key.size(); ++i)
             values << QStringLiteral(":v%1").arg(i);
-        if (shape.quantity) {
-            columns << QStringLiteral("sl");
-            values << QStringLiteral(":sl");
-        }
-        columns << QStringLiteral("je") << QStringLiteral("cnt");
-        values << QStringLiteral(":je") << QStringLiteral(":n");
+        for (qsizetype i = 0; i < shape.sums.size(); ++i)
+            values << QStringLiteral(":s%1").arg(i);
+        columns << shape.sums << QStringLiteral("cnt");
+        values << QStringLiteral(":n");
         Query insert(QStringLiteral("insert into %1 (%2) values (%3)")
                          .arg(shape.table, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
         for (qsizetype i = 0; i < part.key.size(); ++i)
             insert.bind(QStringLiteral(":v%1").arg(i), part.key[i]);
-        if (shape.quantity)
-            insert.bind(QStringLiteral(":sl"), part.sl);
-        insert.bind(QStringLiteral(":je"), part.je).bind(QStringLiteral(":n"), 1).exec();
+        for (qsizetype i = 0; i < shape.sums.size(); ++i)
+            insert.bind(QStringLiteral(":s%1").arg(i), part.sums[size_t(i)]);
+        insert.bind(QStringLiteral(":n"), 1).exec();
         return true;
     }
     if (sign < 0) {
@@ -174,6 +226,8 @@ void Deposit(const QList<int>& pids)
         applyAll(partsOf(pid), 1);
 }
 
+void DepositNew(const TJjdata& rec) { applyAll(partsOf(rec), 1); }
+
 void Rebuild()
 {
     Transaction tx;
@@ -181,15 +235,16 @@ void Rebuild()
     exec(QStringLiteral("insert into jjsum_day (djdate, orderno, spno, gxno, bmno, sl, je, cnt)"
                         " select djdate, orderno, spno, gxno, bmno, coalesce(sum(sl), 0), coalesce(sum(je), 0), count(*)"
                         " from jjdata group by djdate, orderno, spno, gxno, bmno"));
-    exec(QStringLiteral("insert into jjsum_ps_day (djdate, bmno, psno, je, cnt)"
-                        " select djdate, bmno, psno, coalesce(sum(je), 0), count(*) from ("
-                        "select j.djdate as djdate, j.bmno as bmno, j.psno as psno, j.je as je from jjdata j"
+    exec(QStringLiteral("insert into jjsum_ps_day (djdate, bmno, psno, je, sje, cnt)"
+                        " select djdate, bmno, psno, coalesce(sum(je), 0), coalesce(sum(sje), 0), count(*) from ("
+                        "select j.djdate as djdate, j.bmno as bmno, j.psno as psno, j.je as je,"
+                        " case when j.jjtype = :time then j.je else 0 end as sje from jjdata j"
                         " where j.pstype = :single"
                         " union all "
-                        "select j.djdate, d.bmno, d.psno, d.je from jjdata j inner join jjdata_ps d on d.pid = j.pid"
+                        "select j.djdate, d.bmno, d.psno, d.je, 0 from jjdata j inner join jjdata_ps d on d.pid = j.pid"
                         " where j.pstype = :shared) a"
                         " group by djdate, bmno, psno"),
-         {{":single", kSingle}, {":shared", kShared}});
+         {{":single", kSingle}, {":shared", kShared}, {":time", kJjtypeTime}});
     tx.commit();
 }
 

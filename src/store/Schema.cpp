@@ -6,6 +6,7 @@
 #include "store/DeliveredRows.h"
 #include "store/JjTotals.h"
 
+#include <QRegularExpression>
 #include <QSqlRecord>
 
 #include <functional>
@@ -27,6 +28,9 @@ std::vector<Column> categoryColumns(const char* codeName, const char* nameName)
 {
     return {code(codeName), text(nameName), code("pno"), lng("xlevel"), lng("tstate")};
 }
+
+// The month's largest number of a kind is one step down this index (store/DBFun).
+const QStringList kJjdataNumbering{QStringLiteral("jjtype"), QStringLiteral("substr(djdate, 1, 7)"), QStringLiteral("xid")};
 
 std::vector<Table> buildTables()
 {
@@ -100,8 +104,8 @@ std::vector<Table> buildTables()
                  {"pid"},
                  {},
                  // The month totals read only the first index (date range first, then what they sum);
-                 // numbering reads only the second.
-                 {{"djdate", "pstype", "jjtype", "psno", "je"}, {"jjtype", "djdate", "xid"}, {"psno"}, {"spno"}, {"gxno"},
+                 // numbering reads only the second, whose month term it compares as written here.
+                 {{"djdate", "pstype", "jjtype", "psno", "je"}, kJjdataNumbering, {"psno"}, {"spno"}, {"gxno"},
                   {"dj_xno"}, {"dj_djno"}, {"operno"},
                   {"check_operno"}}});
     t.push_back({"jjdata_ps",
@@ -117,7 +121,8 @@ std::vector<Table> buildTables()
                  {},
                  {{"djdate", "orderno", "spno", "gxno", "bmno"}}});
     t.push_back({"jjsum_ps_day",
-                 {date("djdate"), code("bmno"), code("psno"), dbl("je"), lng("cnt")},
+                 {date("djdate"), code("bmno"), code("psno"), dbl("je"), lng("cnt"),
+                  {QStringLiteral("sje"), K::Double, QStringLiteral("0")}},
                  {},
                  {{"djdate", "bmno", "psno"}}});
     t.push_back({"gzxm", {code("xmcode"), text("xmname"), lng("ftype"), lng("fsize"), lng("xh")}, {"xmcode"}});
@@ -214,15 +219,21 @@ bool hasAutoNumber(const Table& table)
     return false;
 }
 
+// An index term may be an expression ("substr(djdate, 1, 7)"): its name keeps letters and digits.
 QString indexName(const Table& table, const QStringList& columns, const char* kind)
 {
-    return QStringLiteral("%1_%2_%3").arg(QLatin1String(kind), table.name, columns.join(QLatin1Char('_')));
+    QStringList words;
+    for (const QString& column : columns)
+        for (const QString& word : column.split(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), Qt::SkipEmptyParts))
+            words << word;
+    return QStringLiteral("%1_%2_%3").arg(QLatin1String(kind), table.name, words.join(QLatin1Char('_')));
 }
 
-QString createIndexSql(const Table& table, const QStringList& columns)
+QString createIndexSql(const Table& table, const QStringList& columns, bool ifNotExists = false)
 {
-    return QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-        .arg(indexName(table, columns, "ix"), table.name, columns.join(QStringLiteral(", ")));
+    return QStringLiteral("CREATE INDEX %1%2 ON %3 (%4)")
+        .arg(ifNotExists ? QStringLiteral("IF NOT EXISTS ") : QString(), indexName(table, columns, "ix"), table.name,
+             columns.join(QStringLiteral(", ")));
 }
 
 QStringList createTableStatements(const Table& table)
@@ -316,6 +327,16 @@ const std::vector<UpgradeStep>& upgradeSteps()
         {7, [] { return createMissingTable(QStringLiteral("jjticket")); }},
         // ---- version 8: the change history.
         {8, [] { return createMissingTable(QStringLiteral("xhistory")); }},
+        // ---- version 9: numbering finds the month's largest number of a kind in one index step.
+        {9, [] {
+             const Table& jjdata = *FindTable(QStringLiteral("jjdata"));
+             return QStringList{QStringLiteral("DROP INDEX IF EXISTS ix_jjdata_jjtype_djdate_xid"),
+                                createIndexSql(jjdata, kJjdataNumbering, true)};
+         }},
+        // ---- version 10: the day totals per employee keep time wage apart, so that the month's wage
+        // totals are read from them; counted again from the records.
+        {10, [] { return addMissingColumns(QStringLiteral("jjsum_ps_day"), {QStringLiteral("sje")}); },
+         [] { JjTotals::Rebuild(); }},
     };
     return steps;
 }

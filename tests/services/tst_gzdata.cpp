@@ -11,6 +11,7 @@
 #include "services/Gzdata.h"
 #include "services/Gzjj.h"
 #include "services/Gzxm.h"
+#include "store/JjTotals.h"
 #include "store/Session.h"
 
 #include <QSqlDatabase>
@@ -91,12 +92,15 @@ void addRecord(int pid, const char* jjtype, const char* pstype, const char* djda
         .bind(QStringLiteral(":je"), je)
         .bind(QStringLiteral(":cs"), checkState)
         .exec();
+    // Written past the services: the stored totals are counted again, as a restore does.
+    JjTotals::Rebuild();
 }
 
 void addShare(int pid, const char* psno, double je)
 {
     Query q(QStringLiteral("insert into jjdata_ps (pid, psno, je) values (:pid, :psno, :je)"));
     q.bind(QStringLiteral(":pid"), pid).bind(QStringLiteral(":psno"), QString::fromLatin1(psno)).bind(QStringLiteral(":je"), je).exec();
+    JjTotals::Rebuild();
 }
 
 const QString kMonth5Totals = QStringLiteral("select psno, jje, sje from gzjj where xyear = 2019 and xmonth = 5 order by psno");

@@ -10,6 +10,7 @@
 #include "platform/DateText.h"
 #include "platform/Numbers.h"
 #include "services/Backup.h"
+#include "services/Gzjj.h"
 #include "services/InitData.h"
 #include "services/JjShares.h"
 #include "services/JjSummary.h"
@@ -253,7 +254,7 @@ QStringList storedTotals()
     QStringList rows;
     for (const char* statement :
          {"select djdate, orderno, spno, gxno, bmno, sl, je, cnt from jjsum_day",
-          "select djdate, '', '', '', bmno, psno, je, cnt from jjsum_ps_day"}) {
+          "select djdate, '', '', bmno, psno, sje, je, cnt from jjsum_ps_day"}) {
         Query q(QString::fromLatin1(statement));
         q.exec();
         while (q.next()) {
@@ -315,6 +316,8 @@ private slots:
     void upgradeCountsOldFile();
     void writesPastTheTotalsAreCountedAgain();
     void restoreCountsTheArchivesRecords();
+    void monthWageTotalsFollowTheRecords();
+    void upgradeKeepsTimeWageApart();
 
 private:
     std::unique_ptr<TestDb> db_;
@@ -771,6 +774,185 @@ void TestJjTotals::restoreCountsTheArchivesRecords()
     QCOMPARE(scalar(QStringLiteral("pragma user_version")), Schema::kVersion);
     QVERIFY(scalar(QStringLiteral("select count(*) from jjsum_day")) > 0);
     checkAll("restored");
+}
+
+namespace {
+
+// The month's wage totals counted here from the records, one by one: single-worker records under
+// their worker, time wage apart; the shares of multi-worker records under the share's worker;
+// codes compared without letter case and shown as the employee list writes them.
+QStringList recountedWageTotals(int year, int month)
+{
+    const MonthRange range = MonthOf(year, month);
+    std::map<QString, QString> shownCode;
+    Query persons(QStringLiteral("select psno from person"));
+    persons.exec();
+    while (persons.next())
+        shownCode[persons.value(0).toString().toLower()] = persons.value(0).toString();
+    std::map<QString, std::pair<double, double>> sums;   // code as shown -> jje, sje
+    auto add = [&](const QVariant& psno, double jje, double sje) {
+        if (psno.isNull() || psno.toString().isEmpty())
+            return;
+        const auto known = shownCode.find(psno.toString().toLower());
+        auto& sum = sums[known == shownCode.end() ? psno.toString() : known->second];
+        sum.first += jje;
+        sum.second += sje;
+    };
+    Query single(QStringLiteral("select psno, jjtype, je from jjdata where pstype = '301' and djdate >= :f and djdate < :t"));
+    single.bind(QStringLiteral(":f"), range.from).bind(QStringLiteral(":t"), range.to).exec();
+    while (single.next()) {
+        const double je = single.value(2).toDouble();
+        const bool time = single.value(1).toString() == kJjtypeTime;
+        add(single.value(0), time ? 0 : je, time ? je : 0);
+    }
+    Query shares(QStringLiteral("select d.psno, d.je from jjdata j inner join jjdata_ps d on d.pid = j.pid"
+                                " where j.pstype = '302' and j.djdate >= :f and j.djdate < :t"));
+    shares.bind(QStringLiteral(":f"), range.from).bind(QStringLiteral(":t"), range.to).exec();
+    while (shares.next())
+        add(shares.value(0), shares.value(1).toDouble(), 0);
+    QStringList rows;
+    for (const auto& [psno, sum] : sums)
+        rows << QStringLiteral("%1|%2|%3").arg(psno).arg(Cents(sum.first)).arg(Cents(sum.second));
+    rows.sort();
+    return rows;
+}
+
+QStringList wageTotals(int year, int month)
+{
+    const ResultSet rs = CalcGzjj(year, month);
+    QStringList rows;
+    for (int r = 0; r < rs.rowCount(); ++r)
+        rows << QStringLiteral("%1|%2|%3")
+                    .arg(rs.value(r, QStringLiteral("psno")).toString())
+                    .arg(Cents(rs.value(r, QStringLiteral("jje")).toDouble()))
+                    .arg(Cents(rs.value(r, QStringLiteral("sje")).toDouble()));
+    rows.sort();
+    return rows;
+}
+
+void checkWageTotals(const char* when)
+{
+    for (const int month : {2, 3, 4}) {
+        const QStringList want = recountedWageTotals(2024, month);
+        const QStringList got = wageTotals(2024, month);
+        if (got != want)
+            QFAIL(qPrintable(QStringLiteral("%1, month %2\n got: %3\nwant: %4")
+                                 .arg(QLatin1String(when)).arg(month)
+                                 .arg(got.join(QStringLiteral("; ")), want.join(QStringLiteral("; ")))));
+    }
+}
+
+} // namespace
+
+// A generated stretch of months through the services: single and shared records, time wage,
+// employees spelt in other letter case, records changed across a month end and deleted, beside
+// the odd records without a worker or with an unknown one. The month's wage totals, read from the
+// day totals, are what counting the records gives, to the cent.
+void TestJjTotals::monthWageTotalsFollowTheRecords()
+{
+    seedOddRecords();
+    JjTotals::Rebuild();
+    std::mt19937 rng(20240401);
+    auto below = [&](int n) { return int(rng() % unsigned(n)); };
+    const QStringList people{"P1|D1", "p1|D1", "P2|D1", "p3|D2", "P4|D2"};
+    auto content = [&](TJjdata& r) {
+        r.djdate = DateText(QDate(2024, 2, 25).addDays(below(40)));
+        r.gxno = QStringLiteral("G%1").arg(1 + below(3));
+        r.spno = r.jjtype == kJjtypeProduct ? QStringLiteral("S1") : QString();
+        r.price = below(200000) / 100000.0;
+        r.sl = (1 + below(50000)) / 100.0;
+        r.je = RoundDecimals(r.price * r.sl, 2);
+        if (r.pstype == kPstypeSingle) {
+            const QStringList who = people[below(int(people.size()))].split(QLatin1Char('|'));
+            r.psno = who[0];
+            r.bmno = who[1];
+        }
+    };
+    QList<int> saved;
+    for (int i = 0; i < 150; ++i) {
+        TJjdata r;
+        const int roll = below(10);
+        r.pstype = roll < 7 ? kPstypeSingle : kPstypeShared;
+        r.jjtype = roll < 3 ? kJjtypeTime : roll % 2 ? kJjtypeProduct : kJjtypeStep;
+        content(r);
+        ChangeSet shares;
+        if (r.pstype == kPstypeShared)
+            shareChanges(shares, 0, 0, {{QStringLiteral("P1"), QStringLiteral("D1"), 0.5, 0},
+                                        {QStringLiteral("p2"), QStringLiteral("D1"), 0.3, 0}},
+                         r.je, r.sl);
+        saved << SaveJjdata(kSaveAdd, r, shares);
+    }
+    checkWageTotals("saved");
+    // Changed (to another day, worker and amount, maybe another month) and deleted.
+    for (int i = 0; i < 40; ++i) {
+        const int pid = saved.takeAt(below(int(saved.size())));
+        if (i % 3 == 0) {
+            DeleteJjdata(pid, 0);
+            continue;
+        }
+        TJjdata r;
+        Query q(QStringLiteral("select jjtype, pstype from jjdata where pid = :pid"));
+        q.bind(QStringLiteral(":pid"), pid).exec();
+        QVERIFY(q.next());
+        r.pid = pid;
+        r.jjtype = q.value(0).toString();
+        r.pstype = q.value(1).toString();
+        content(r);
+        ChangeSet shares;
+        if (r.pstype == kPstypeShared)
+            shareChanges(shares, pid, pid, workersOf(pid), r.je, r.sl);
+        SaveJjdata(kSaveModify, r, shares);
+    }
+    checkWageTotals("changed and deleted");
+    // A row's code keeps the spelling of whichever record came first.
+    auto caseFree = [](QStringList rows) {
+        for (QString& row : rows)
+            row = row.toLower();
+        rows.sort();
+        return rows;
+    };
+    const QStringList kept = caseFree(storedTotals());
+    JjTotals::Rebuild();
+    QCOMPARE(kept, caseFree(storedTotals()));
+}
+
+// A file of the version before keeps no time wage in its day totals: the upgrade counts them
+// again, and numbering finds its index.
+void TestJjTotals::upgradeKeepsTimeWageApart()
+{
+    SKIP_ON_SERVER("an old file is a file");
+    seedOddRecords();
+    for (const char* jjtype : {"204", "203", "204"}) {
+        TJjdata r;
+        r.pstype = kPstypeSingle;
+        r.jjtype = QString::fromLatin1(jjtype);
+        r.djdate = QStringLiteral("2024-03-20");
+        r.psno = QStringLiteral("p4");
+        r.bmno = QStringLiteral("D2");
+        r.gxno = QStringLiteral("G2");
+        r.price = 2.5;
+        r.sl = 5;
+        r.je = 12.5;
+        SaveJjdata(kSaveAdd, r);
+    }
+    for (const char* statement : {"drop index ix_jjdata_jjtype_substr_djdate_1_7_xid",
+                                  "create index ix_jjdata_jjtype_djdate_xid on jjdata (jjtype, djdate, xid)",
+                                  "alter table jjsum_ps_day drop column sje", "pragma user_version=5"})
+        sql(QString::fromLatin1(statement));
+
+    Schema::CheckVersion();
+    Schema::Upgrade();
+    QCOMPARE(scalar(QStringLiteral("pragma user_version")), Schema::kVersion);
+    QCOMPARE(wageTotals(2024, 3).filter(QStringLiteral("P4|")), QStringList{QStringLiteral("P4|1250|2500")});
+    checkWageTotals("upgraded");
+    checkAll("upgraded");
+    QCOMPARE(scalar(QStringLiteral("select count(*) from sqlite_master where name = 'ix_jjdata_jjtype_djdate_xid'")), 0);
+    Query plan(QStringLiteral("explain query plan select max(xid) from jjdata where jjtype = '204'"
+                              " and substr(djdate, 1, 7) = '2024-03'"));
+    plan.exec();
+    QVERIFY(plan.next());
+    QVERIFY2(plan.value(3).toString().contains(QLatin1String("ix_jjdata_jjtype_substr_djdate_1_7_xid")),
+             qPrintable(plan.value(3).toString()));
 }
 
 QTEST_GUILESS_MAIN(TestJjTotals)

@@ -91,7 +91,7 @@ void TestSchema::tablesAndColumns_data()
                                "dj_djno dj_xno mm check_state check_operno check_time sitename xver";
     QTest::newRow("jjdata_ps") << "jjdata_ps" << "pid psno bmno xs xje je";
     QTest::newRow("jjsum_day") << "jjsum_day" << "djdate orderno spno gxno bmno sl je cnt";
-    QTest::newRow("jjsum_ps_day") << "jjsum_ps_day" << "djdate bmno psno je cnt";
+    QTest::newRow("jjsum_ps_day") << "jjsum_ps_day" << "djdate bmno psno je cnt sje";
     QTest::newRow("gzxm") << "gzxm" << "xmcode xmname ftype fsize xh";
     QTest::newRow("gzgs") << "gzgs" << "xh xmcode gs gsdesc con condesc";
     // Month copies insert by position, so this order matters.

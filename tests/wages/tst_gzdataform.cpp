@@ -15,6 +15,7 @@
 #include "platform/widgets/ReportEngine.h"
 #include "services/Gzxm.h"
 #include "shell/Application.h"
+#include "store/JjTotals.h"
 #include "wages/GzData.h"
 
 #include <QDateEdit>
@@ -72,6 +73,8 @@ void addRecord(int pid, const char* pstype, const char* psno, double je)
         .bind(QStringLiteral(":psno"), QString::fromLatin1(psno))
         .bind(QStringLiteral(":je"), je)
         .exec();
+    // Written past the services: the stored totals are counted again, as a restore does.
+    JjTotals::Rebuild();
 }
 
 // Three employees in two departments, the items f01 基本工资 and f02 应发工资, and the formula
@@ -100,6 +103,7 @@ struct Month {
         addRecord(1, "301", "P01", 234.567);
         addRecord(2, "302", "P09", 33.333);
         Db::Exec(QStringLiteral("insert into jjdata_ps (pid, psno, je) values (2, 'P03', 33.333)"));
+        JjTotals::Rebuild();
 
         const QString rep = qEnvironmentVariable("TQSL_SOURCE_DIR") + QStringLiteral("/resources/rep/gzbar.json");
         QDir(db.dir()).mkpath(QStringLiteral("rep"));
