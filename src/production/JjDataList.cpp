@@ -384,7 +384,7 @@ void TJjDataList::readOfferedModes()
     });
 }
 
-ResultSet TJjDataList::LoadRows()
+std::shared_ptr<RowSource> TJjDataList::LoadSource()
 {
     rep_.djdate = days_->StartDate();
     rep_.djdate2 = days_->EndDate();
@@ -396,7 +396,7 @@ ResultSet TJjDataList::LoadRows()
     rep_.gxno = edtGx->code();
     rep_.bmno = edtBm ? edtBm->code() : QString();
     rep_.psno = edtPs ? edtPs->code() : QString();
-    return GetJjdataList(rep_);
+    return OpenJjdataList(rep_);
 }
 
 void TJjDataList::Refresh()

@@ -1,0 +1,101 @@
+#include "services/ListSource.h"
+
+#include "platform/AppError.h"
+#include "platform/Database.h"
+#include "platform/KeyScan.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+namespace {
+
+// Bound values per statement stay well under what either engine allows.
+constexpr size_t kKeysPerStatement = 500;
+
+class SqlListSource : public RowSource {
+public:
+    explicit SqlListSource(ListStatement st) : st_(std::move(st)) {}
+
+    QString keyField() const override { return st_.keyField; }
+
+    std::vector<std::int64_t> keys() override
+    {
+        QString sql = QStringLiteral("select ") + st_.key;
+        for (const auto& [name, expression] : st_.footer)
+            sql += QStringLiteral(", ") + expression;
+        sql += st_.from + QStringLiteral(" where 1 = 1") + st_.where.sql + QStringLiteral(" order by ") + st_.order;
+        KeyScan scan = ScanKeys(sql, st_.where.values);
+        for (size_t i = 0; i < st_.footer.size(); ++i)
+            scanned_.insert(st_.footer[i].first.toLower(), std::move(scan.values[i]));
+        keys_ = scan.keys;
+        return std::move(scan.keys);
+    }
+
+    ResultSet rows(const std::vector<std::int64_t>& keys) override
+    {
+        ResultSet all;
+        for (size_t from = 0; from < keys.size() || from == 0; from += kKeysPerStatement) {
+            const size_t to = std::min(keys.size(), from + kKeysPerStatement);
+            QStringList names;
+            for (size_t i = from; i < to; ++i)
+                names << QStringLiteral(":k%1").arg(i - from);
+            const QString in = names.isEmpty() ? QStringLiteral("1 = 0")
+                                               : QStringLiteral("%1 in (%2)").arg(st_.key, names.join(QLatin1Char(',')));
+            Query q(QStringLiteral("select ") + st_.columns + st_.from + QStringLiteral(" where ") + in);
+            for (size_t i = from; i < to; ++i)
+                q.bind(names[int(i - from)], qlonglong(keys[i]));
+            ResultSet part = FetchAll(q);
+            if (from == 0) {
+                all = std::move(part);
+                if (columnNames_.isEmpty())
+                    columnNames_ = all.columns;
+            } else {
+                all.rows.insert(all.rows.end(), std::make_move_iterator(part.rows.begin()),
+                                std::make_move_iterator(part.rows.end()));
+            }
+            if (keys.empty())
+                break;
+        }
+        return all;
+    }
+
+    std::optional<KeyedColumn> column(const QString& field) override
+    {
+        const auto found = scanned_.constFind(field.toLower());
+        if (found != scanned_.cend())
+            return KeyedColumn{keys_, found.value()};
+        // Only a column the statement itself names is asked for, quoted.
+        if (columnNames_.isEmpty())
+            rows({});
+        const auto known = std::find_if(columnNames_.cbegin(), columnNames_.cend(),
+                                        [&](const QString& c) { return c.compare(field, Qt::CaseInsensitive) == 0; });
+        static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+        if (known == columnNames_.cend() || !plainName.match(*known).hasMatch())
+            return std::nullopt;
+        const QString sql = QStringLiteral("select list_key, \"%1\" from (select %2 as list_key, %3%4 where 1 = 1%5) t")
+                                .arg(*known, st_.key, st_.columns, st_.from, st_.where.sql);
+        KeyScan scan = ScanKeys(sql, st_.where.values);
+        return KeyedColumn{std::move(scan.keys), std::move(scan.values[0])};
+    }
+
+private:
+    ListStatement st_;
+    std::vector<std::int64_t> keys_;
+    QHash<QString, std::vector<QVariant>> scanned_;
+    QStringList columnNames_;
+};
+
+} // namespace
+
+std::shared_ptr<RowSource> OpenListSource(ListStatement statement)
+{
+    return std::make_shared<SqlListSource>(std::move(statement));
+}
+
+ResultSet ReadListWhole(const ListStatement& st)
+{
+    Query q(QStringLiteral("select ") + st.columns + st.from + QStringLiteral(" where 1 = 1") + st.where.sql
+            + QStringLiteral(" order by ") + st.order);
+    st.where.bindTo(q);
+    return FetchAll(q);
+}
