@@ -319,7 +319,11 @@ QVariant ClientDataSet::allRowValue(int index, int column) const
 {
     if (index < 0 || index >= allRowCount())
         throw AppError(QStringLiteral("数据集中没有第 %1 行").arg(index + 1));
-    return cell(order_[size_t(index)], column);
+    const int record = order_[size_t(index)];
+    // Exports and prints walk every row: read ahead in large batches, not a screenful at a time.
+    if (source_ && !isFetched(record))
+        fetchAhead(index);
+    return cell(record, column);
 }
 
 // ---- changing rows ----------------------------------------------------------------------------

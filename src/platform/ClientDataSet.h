@@ -211,6 +211,7 @@ private:
     void fetchAround(int record) const;
     void fetchRecords(const std::vector<int>& records) const;
     void fetchAll() const;
+    void fetchAhead(int index) const;   // rows not read yet from order_[index] on, a batch
     bool isFetched(int record) const { return !rows_[size_t(record)].isEmpty(); }
     void notePositions();
     // Windowed: the field's value of every stored row, from the source for rows not yet read;

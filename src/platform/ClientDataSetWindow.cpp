@@ -174,6 +174,17 @@ void ClientDataSet::fetchAll() const
         fetchRecords(wanted);
 }
 
+void ClientDataSet::fetchAhead(int index) const
+{
+    std::vector<int> wanted;
+    for (size_t i = size_t(index); i < order_.size() && int(wanted.size()) < kBulk; ++i) {
+        if (!isFetched(order_[i]))
+            wanted.push_back(order_[i]);
+    }
+    if (!wanted.empty())
+        fetchRecords(wanted);
+}
+
 void ClientDataSet::notePositions()
 {
     if (!source_)
@@ -190,7 +201,13 @@ const std::vector<QVariant>* ClientDataSet::sourceColumn(const Field& f) const
     auto cached = columnCache_.find(f.name);
     if (cached != columnCache_.end())
         return &cached.value();
-    const std::optional<KeyedColumn> column = source_->column(f.name);
+    std::optional<KeyedColumn> column;
+    try {
+        column = source_->column(f.name);
+    } catch (const AppError& e) {
+        // Sorting and footers run inside the view's handlers: the rows are read instead.
+        qWarning("%s", e.what());
+    }
     if (!column)
         return nullptr;
     // Straight after a load the source's order is the records' order; otherwise by key.

@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -519,8 +520,13 @@ void TJjDataList::review(const QList<int>& pids, int state, bool batch)
         CheckJjdata(pids.first(), state, CurrentOperNo);
     const int current = grid->currentRow();
     const ResultSet stored = GetJjdataRows(pids);
+    // One pass for the rows of the pids (a month ticked whole is many), not a search for each.
+    QHash<qlonglong, int> rowOfPid;
+    const int pidField = cds->field(QStringLiteral("pid"));
+    for (int row = cds->rowCount() - 1; row >= 0; --row)
+        rowOfPid.insert(cds->value(row, pidField).toLongLong(), row);   // the first row of a pid wins
     for (int r = 0; r < stored.rowCount(); ++r) {
-        const int row = cds->locate(QStringLiteral("pid"), stored.value(r, QStringLiteral("pid")));
+        const int row = rowOfPid.value(stored.value(r, QStringLiteral("pid")).toLongLong(), -1);
         if (row < 0)
             continue;
         QVariantMap values;

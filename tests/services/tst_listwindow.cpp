@@ -1,17 +1,19 @@
-// The piece-work list read by keys (a windowed dataset) against the same list read whole, on a
+// The long lists read by keys (a windowed dataset) against the same lists read whole, on a
 // generated month: the same rows in the same order, the same footer sums, the same order after
-// sorting by any title, and the same after changes in place; and that it gets there without
-// reading every row.
+// sorting by any title, and the same after changes in place; and that they get there without
+// reading every row. The piece-work list in full, the order list and the log as they differ.
 #include "TestDb.h"
 
 #include "platform/ClientDataSet.h"
 #include "platform/Database.h"
+#include "services/Djdata.h"
 #include "services/Jjdata.h"
+#include "services/Logs.h"
 #include "store/WorkRecords.h"
 
 #include <QRandomGenerator>
 
-class TestJjListWindow : public QObject {
+class TestListWindow : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -21,6 +23,8 @@ private slots:
     void sortsAsTheWholeList();
     void changesInPlaceKeepSums();
     void ticksWithoutReading();
+    void ordersAsTheWholeList();
+    void logAsTheWholeList();
 
 private:
     std::unique_ptr<TestDb> db_;
@@ -101,25 +105,28 @@ void addModeName(ClientDataSet& ds)
     ds.addField(QStringLiteral("grid_tick"), QMetaType::fromType<bool>(), FieldKind::Extra, false);
 }
 
+// Every field of the whole list, by name (a windowed list may carry its key besides).
 void compareRows(const ClientDataSet& whole, const ClientDataSet& window)
 {
     QCOMPARE(window.rowCount(), whole.rowCount());
-    QCOMPARE(window.fieldCount(), whole.fieldCount());
+    std::vector<int> in;
     for (int c = 0; c < whole.fieldCount(); ++c) {
-        QCOMPARE(window.fieldName(c), whole.fieldName(c));
-        QCOMPARE(window.fieldType(c), whole.fieldType(c));
+        in.push_back(window.fieldIndex(whole.fieldName(c)));
+        QVERIFY(in.back() >= 0);
+        QCOMPARE(window.fieldType(in.back()), whole.fieldType(c));
     }
     for (int r = 0; r < whole.rowCount(); ++r)
         for (int c = 0; c < whole.fieldCount(); ++c)
-            if (window.value(r, c) != whole.value(r, c))
+            if (window.value(r, in[size_t(c)]) != whole.value(r, c))
                 QFAIL(qPrintable(QStringLiteral("row %1 %2: %3 against %4")
                                      .arg(r)
-                                     .arg(whole.fieldName(c), window.value(r, c).toString(), whole.value(r, c).toString())));
+                                     .arg(whole.fieldName(c), window.value(r, in[size_t(c)]).toString(), whole.value(r, c).toString())));
 }
 
-void compareSums(const ClientDataSet& whole, const ClientDataSet& window)
+void compareSums(const ClientDataSet& whole, const ClientDataSet& window,
+                 std::initializer_list<const char*> fields = {"sl", "je", "price"})
 {
-    for (const char* field : {"sl", "je", "price"}) {
+    for (const char* field : fields) {
         const double a = whole.sum(QLatin1String(field)), b = window.sum(QLatin1String(field));
         if (a != b)
             QFAIL(qPrintable(QStringLiteral("sum of %1: %2 against %3").arg(QLatin1String(field)).arg(b, 0, 'g', 17).arg(a, 0, 'g', 17)));
@@ -134,17 +141,40 @@ QList<qlonglong> pids(const ClientDataSet& ds)
     return out;
 }
 
+// Orders of March, many on the same day, some reviewed, some with lines.
+void seedOrders()
+{
+    QRandomGenerator rnd(7);
+    Db::Exec(QStringLiteral("begin"));
+    Query q(QStringLiteral("insert into djdata (pid, xid, djtype, djno, operno, djdate, orderno, buyername, spno, spsl,"
+                           " check_state) values (:pid, :pid, '101', :djno, '001', :djdate, :orderno, :buyer, :spno, :spsl, :check)"));
+    for (int pid = 1; pid <= 600; ++pid) {
+        q.bind(QStringLiteral(":pid"), pid)
+            .bind(QStringLiteral(":djno"), QStringLiteral("DD%1").arg(pid, 5, 10, QLatin1Char('0')))
+            .bind(QStringLiteral(":djdate"), QStringLiteral("2024-03-%1 00:00:00").arg(1 + rnd.bounded(31), 2, 10, QLatin1Char('0')))
+            .bind(QStringLiteral(":orderno"), QStringLiteral("O%1").arg(rnd.bounded(300)))
+            .bind(QStringLiteral(":buyer"), rnd.bounded(2) ? QStringLiteral("华美服饰") : QStringLiteral("东方"))
+            .bind(QStringLiteral(":spno"), rnd.bounded(2) ? QStringLiteral("SP1") : QStringLiteral("SP2"))
+            .bind(QStringLiteral(":spsl"), rnd.bounded(100000) / 100.0)
+            .bind(QStringLiteral(":check"), rnd.bounded(3) == 2 ? QVariant() : QVariant(rnd.bounded(2)))
+            .exec();
+        if (pid % 3 == 0)
+            Db::Exec(QStringLiteral("insert into djdata_gx (pid, xh, xid, xno, gxno, sl) values (%1, 1, %1, 'X%1', 'G1', 1)").arg(pid));
+    }
+    Db::Exec(QStringLiteral("commit"));
+}
+
 } // namespace
 
-void TestJjListWindow::init()
+void TestListWindow::init()
 {
     db_ = std::make_unique<TestDb>();
     seedMonth();
 }
 
-void TestJjListWindow::cleanup() { db_.reset(); }
+void TestListWindow::cleanup() { db_.reset(); }
 
-void TestJjListWindow::sameRowsAndSums_data()
+void TestListWindow::sameRowsAndSums_data()
 {
     QTest::addColumn<QString>("filter");
     QTest::newRow("month") << QString();
@@ -154,7 +184,7 @@ void TestJjListWindow::sameRowsAndSums_data()
     QTest::newRow("nothing") << QStringLiteral("none");
 }
 
-void TestJjListWindow::sameRowsAndSums()
+void TestListWindow::sameRowsAndSums()
 {
     QFETCH(QString, filter);
     TQryRep qry = march();
@@ -179,7 +209,7 @@ void TestJjListWindow::sameRowsAndSums()
     compareRows(whole, window);
 }
 
-void TestJjListWindow::sortsAsTheWholeList()
+void TestListWindow::sortsAsTheWholeList()
 {
     ClientDataSet whole, window;
     addModeName(whole);
@@ -205,7 +235,7 @@ void TestJjListWindow::sortsAsTheWholeList()
     compareSums(whole, window);
 }
 
-void TestJjListWindow::changesInPlaceKeepSums()
+void TestListWindow::changesInPlaceKeepSums()
 {
     ClientDataSet whole, window;
     whole.load(GetJjdataList(march()));
@@ -236,7 +266,7 @@ void TestJjListWindow::changesInPlaceKeepSums()
     compareRows(whole, window);
 }
 
-void TestJjListWindow::ticksWithoutReading()
+void TestListWindow::ticksWithoutReading()
 {
     ClientDataSet window;
     addModeName(window);
@@ -259,5 +289,62 @@ void TestJjListWindow::ticksWithoutReading()
     QVERIFY(!window.value(window.rowCount() / 2, tick).toBool());
 }
 
-QTEST_GUILESS_MAIN(TestJjListWindow)
-#include "tst_jjlistwindow.moc"
+void TestListWindow::ordersAsTheWholeList()
+{
+    seedOrders();
+    TQryRep qry;
+    qry.djdate = QStringLiteral("2024-03-01");
+    qry.djdate2 = QStringLiteral("2024-03-31");
+    for (const int check : {-1, 0}) {
+        qry.check_state = check;
+        ClientDataSet whole, window;
+        whole.load(GetDjdataList(qry));
+        window.loadWindowed(OpenDjdataList(qry));
+        QVERIFY(whole.rowCount() > 300);
+        compareSums(whole, window, {"spsl"});
+        QVERIFY(window.fetchedRowCount() <= 200);
+        for (const char* field : {"buyername", "spsl", "gxcount", "orderno"}) {
+            whole.sortBy(QLatin1String(field), Qt::DescendingOrder);
+            window.sortBy(QLatin1String(field), Qt::DescendingOrder);
+            if (pids(window) != pids(whole))
+                QFAIL(field);
+        }
+        QVERIFY(window.fetchedRowCount() <= 200);
+        compareRows(whole, window);
+    }
+}
+
+// Log lines of the same second keep the order they were written in, in both reads.
+void TestListWindow::logAsTheWholeList()
+{
+    if (Db::IsServer())
+        QSKIP("the server reads the log whole");
+    Db::Exec(QStringLiteral("begin"));
+    Query q(QStringLiteral("insert into xlogs (dt, operno, opername, mm) values (:dt, :operno, :name, :mm)"));
+    for (int i = 0; i < 900; ++i) {
+        q.bind(QStringLiteral(":dt"), QStringLiteral("2024-03-05 10:%1:00").arg(59 - i / 20, 2, 10, QLatin1Char('0')))
+            .bind(QStringLiteral(":operno"), i % 3 ? QStringLiteral("001") : QStringLiteral("002"))
+            .bind(QStringLiteral(":name"), i % 3 ? QStringLiteral("系统管理员") : QStringLiteral("小林"))
+            .bind(QStringLiteral(":mm"), QStringLiteral("保存计件数据 %1").arg(i))
+            .exec();
+    }
+    Db::Exec(QStringLiteral("commit"));
+    TQryRep rep;
+    rep.djdate = QStringLiteral("2024-03-05 00:00:00");
+    rep.djdate2 = QStringLiteral("2024-03-05 23:59:59");
+    for (const QString& oper : {QString(), QStringLiteral("002")}) {
+        rep.operno = oper;
+        ClientDataSet whole, window;
+        whole.load(GetLogList(rep));
+        window.loadWindowed(OpenLogList(rep));
+        QVERIFY(whole.rowCount() >= 300);
+        QVERIFY(window.fetchedRowCount() <= 200);
+        compareRows(whole, window);
+        whole.sortBy(QStringLiteral("opername"));
+        window.sortBy(QStringLiteral("opername"));
+        compareRows(whole, window);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestListWindow)
+#include "tst_listwindow.moc"
