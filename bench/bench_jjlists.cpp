@@ -192,8 +192,10 @@ void listAndReview(QApplication& app, int months)
     for (const int toMonth : {1, months}) {
         const auto listValues = values(toMonth);
         qsizetype rows = 0;
-        const double qtFloor = MedianMs("  floor: list statement, QtSql", 3, [&] { rows = readAll(listSql(), listValues); });
-        const double cFloor = MedianMs("  floor: list statement, sqlite3", 3, [&] { rows = readAllCApi(listSql(), listValues); });
+        // A year's whole statement takes minutes through the driver: once.
+        const int floorRuns = toMonth == 1 ? 3 : 1;
+        const double qtFloor = MedianMs("  floor: list statement, QtSql", floorRuns, [&] { rows = readAll(listSql(), listValues); });
+        const double cFloor = MedianMs("  floor: list statement, sqlite3", floorRuns, [&] { rows = readAllCApi(listSql(), listValues); });
         const double first100 = MedianMs("  floor: first 100 rows, sqlite3", 5, [&] { readAllCApi(listSql(), listValues, 100); });
         form.findChild<QDateTimeEdit*>(QStringLiteral("edtSDT"))->setDate(QDate(kYear, 1, 1));
         form.findChild<QDateTimeEdit*>(QStringLiteral("edtEDT"))->setDate(QDate(kYear, toMonth, 1).addMonths(1).addDays(-1));

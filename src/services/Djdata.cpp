@@ -219,6 +219,7 @@ ListStatement orderListStatement(const TQryRep& qry)
                              " left join operator o on m.operno = o.operno"
                              " left join operator o2 on m.check_operno = o2.operno");
     st.order = QStringLiteral("m.djdate, m.pid");
+    st.orderHead = QStringLiteral("m.djdate");
     st.key = QStringLiteral("m.pid");
     st.keyField = QStringLiteral("pid");
     st.footer = {{QStringLiteral("spsl"), QStringLiteral("m.spsl")}};

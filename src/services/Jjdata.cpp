@@ -475,6 +475,7 @@ ListStatement listStatement()
                              " left join operator o on j.operno = o.operno"
                              " left join operator o2 on j.check_operno = o2.operno");
     st.order = QStringLiteral("j.djdate, j.pid");
+    st.orderHead = QStringLiteral("j.djdate");
     st.key = QStringLiteral("j.pid");
     st.keyField = QStringLiteral("pid");
     st.footer = {{QStringLiteral("sl"), QStringLiteral("j.sl")}, {QStringLiteral("je"), QStringLiteral("j.je")}};

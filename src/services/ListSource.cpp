@@ -7,6 +7,9 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <numeric>
+
 namespace {
 
 // Bound values per statement stay well under what either engine allows.
@@ -20,15 +23,27 @@ public:
 
     std::vector<std::int64_t> keys() override
     {
-        QString sql = QStringLiteral("select ") + st_.key;
-        for (const auto& [name, expression] : st_.footer)
-            sql += QStringLiteral(", ") + expression;
-        sql += st_.from + QStringLiteral(" where 1 = 1") + st_.where.sql + QStringLiteral(" order by ") + st_.order;
-        KeyScan scan = ScanKeys(sql, st_.where.values);
-        for (size_t i = 0; i < st_.footer.size(); ++i)
-            scanned_.insert(st_.footer[i].first.toLower(), std::move(scan.values[i]));
-        keys_ = scan.keys;
-        return std::move(scan.keys);
+        KeyScan scan = ScanKeys(QStringLiteral("select ") + st_.key + QStringLiteral(", ") + st_.orderHead + st_.from
+                                    + QStringLiteral(" where 1 = 1") + st_.where.sql + QStringLiteral(" order by ")
+                                    + st_.orderHead,
+                                st_.where.values);
+        // Equal head values in key order: the list's order.
+        const std::vector<QVariant>& head = scan.values[0];
+        std::vector<size_t> place(scan.keys.size());
+        std::iota(place.begin(), place.end(), size_t(0));
+        for (size_t from = 0; from < place.size();) {
+            size_t to = from + 1;
+            while (to < place.size() && head[to] == head[from])
+                ++to;
+            if (to - from > 1)
+                std::sort(place.begin() + long(from), place.begin() + long(to),
+                          [&](size_t a, size_t b) { return scan.keys[a] < scan.keys[b]; });
+            from = to;
+        }
+        std::vector<std::int64_t> keys(place.size());
+        for (size_t i = 0; i < place.size(); ++i)
+            keys[i] = scan.keys[place[i]];
+        return keys;
     }
 
     ResultSet rows(const std::vector<std::int64_t>& keys) override
@@ -61,27 +76,32 @@ public:
 
     std::optional<KeyedColumn> column(const QString& field) override
     {
-        const auto found = scanned_.constFind(field.toLower());
-        if (found != scanned_.cend())
-            return KeyedColumn{keys_, found.value()};
-        // Only a column the statement itself names is asked for, quoted.
-        if (columnNames_.isEmpty())
-            rows({});
-        const auto known = std::find_if(columnNames_.cbegin(), columnNames_.cend(),
-                                        [&](const QString& c) { return c.compare(field, Qt::CaseInsensitive) == 0; });
-        static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-        if (known == columnNames_.cend() || !plainName.match(*known).hasMatch())
-            return std::nullopt;
-        const QString sql = QStringLiteral("select list_key, \"%1\" from (select %2 as list_key, %3%4 where 1 = 1%5) t")
-                                .arg(*known, st_.key, st_.columns, st_.from, st_.where.sql);
-        KeyScan scan = ScanKeys(sql, st_.where.values);
+        // A footer column by its expression; any other only when the statement names it, quoted.
+        QString expression;
+        for (const auto& [name, footerExpression] : st_.footer)
+            if (name.compare(field, Qt::CaseInsensitive) == 0)
+                expression = footerExpression;
+        if (expression.isEmpty()) {
+            if (columnNames_.isEmpty())
+                rows({});
+            const auto known = std::find_if(columnNames_.cbegin(), columnNames_.cend(),
+                                            [&](const QString& c) { return c.compare(field, Qt::CaseInsensitive) == 0; });
+            static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+            if (known == columnNames_.cend() || !plainName.match(*known).hasMatch())
+                return std::nullopt;
+            const QString sql = QStringLiteral("select list_key, \"%1\" from (select %2 as list_key, %3%4 where 1 = 1%5) t")
+                                    .arg(*known, st_.key, st_.columns, st_.from, st_.where.sql);
+            KeyScan scan = ScanKeys(sql, st_.where.values);
+            return KeyedColumn{std::move(scan.keys), std::move(scan.values[0])};
+        }
+        KeyScan scan = ScanKeys(QStringLiteral("select ") + st_.key + QStringLiteral(", ") + expression + st_.from
+                                    + QStringLiteral(" where 1 = 1") + st_.where.sql,
+                                st_.where.values);
         return KeyedColumn{std::move(scan.keys), std::move(scan.values[0])};
     }
 
 private:
     ListStatement st_;
-    std::vector<std::int64_t> keys_;
-    QHash<QString, std::vector<QVariant>> scanned_;
     QStringList columnNames_;
 };
 

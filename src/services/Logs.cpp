@@ -40,6 +40,7 @@ ListStatement logStatement(const QDateTime& from, const QDateTime& to, const QSt
     if (!operno.isEmpty())
         st.where.add(QStringLiteral("operno = :operno"), QStringLiteral(":operno"), operno);
     st.order = QStringLiteral("dt, rowid");
+    st.orderHead = QStringLiteral("dt");
     st.key = QStringLiteral("rowid");
     st.keyField = QStringLiteral("log_key");
     return st;
