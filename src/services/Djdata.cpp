@@ -223,6 +223,7 @@ ListStatement orderListStatement(const TQryRep& qry)
     st.key = QStringLiteral("m.pid");
     st.keyField = QStringLiteral("pid");
     st.footer = {{QStringLiteral("spsl"), QStringLiteral("m.spsl")}};
+    st.keyFrom = QStringLiteral(" from djdata m");
     Conditions& where = st.where;
     where.add(QStringLiteral("m.djtype = :djtype"), QStringLiteral(":djtype"),
               qry.djtype.isEmpty() ? kDjtypeOrder : qry.djtype);

@@ -504,6 +504,9 @@ ListStatement listStatement(const TQryRep& qry)
     // The employee's present department, not the one stored with the record.
     if (!qry.bmno.isEmpty())
         where.add(QStringLiteral("p.bmno = :bmno"), QStringLiteral(":bmno"), qry.bmno);
+    // The keys and sums join only what the conditions name.
+    st.keyFrom = QStringLiteral(" from jjdata j")
+        + (qry.bmno.isEmpty() ? QString() : QStringLiteral(" left join person p on j.psno = p.psno"));
     if (!qry.psno.isEmpty())
         where.add(QStringLiteral("j.psno = :psno"), QStringLiteral(":psno"), qry.psno);
     if (qry.check_state >= 0)

@@ -23,7 +23,7 @@ public:
 
     std::vector<std::int64_t> keys() override
     {
-        KeyScan scan = ScanKeys(QStringLiteral("select ") + st_.key + QStringLiteral(", ") + st_.orderHead + st_.from
+        KeyScan scan = ScanKeys(QStringLiteral("select ") + st_.key + QStringLiteral(", ") + st_.orderHead + keyFrom()
                                     + QStringLiteral(" where 1 = 1") + st_.where.sql + QStringLiteral(" order by ")
                                     + st_.orderHead,
                                 st_.where.values);
@@ -94,14 +94,26 @@ public:
             KeyScan scan = ScanKeys(sql, st_.where.values);
             return KeyedColumn{std::move(scan.keys), std::move(scan.values[0])};
         }
-        KeyScan scan = ScanKeys(QStringLiteral("select ") + st_.key + QStringLiteral(", ") + expression + st_.from
-                                    + QStringLiteral(" where 1 = 1") + st_.where.sql,
-                                st_.where.values);
-        return KeyedColumn{std::move(scan.keys), std::move(scan.values[0])};
+        // Every footer column in one pass; the others wait in the cache for their turn.
+        const auto cached = footerValues_.constFind(field.toLower());
+        if (cached != footerValues_.cend())
+            return KeyedColumn{footerKeys_, cached.value()};
+        QString sql = QStringLiteral("select ") + st_.key;
+        for (const auto& [name, footerExpression] : st_.footer)
+            sql += QStringLiteral(", ") + footerExpression;
+        KeyScan scan = ScanKeys(sql + keyFrom() + QStringLiteral(" where 1 = 1") + st_.where.sql, st_.where.values);
+        footerKeys_ = std::move(scan.keys);
+        for (size_t i = 0; i < st_.footer.size(); ++i)
+            footerValues_.insert(st_.footer[i].first.toLower(), std::move(scan.values[i]));
+        return KeyedColumn{footerKeys_, footerValues_.value(field.toLower())};
     }
 
 private:
+    const QString& keyFrom() const { return st_.keyFrom.isEmpty() ? st_.from : st_.keyFrom; }
+
     ListStatement st_;
+    std::vector<std::int64_t> footerKeys_;
+    QHash<QString, std::vector<QVariant>> footerValues_;
     QStringList columnNames_;
 };
 

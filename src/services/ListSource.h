@@ -17,6 +17,7 @@
 struct ListStatement {
     QString columns;    // the select list of a row, the key among them
     QString from;       // " from <table> <alias> left join …"
+    QString keyFrom;    // the joins the conditions need, for the keys and sums; `from` when empty
     Conditions where;   // the list's conditions and their values
     QString order;      // "j.djdate, j.pid": one column, then the key
     QString orderHead;  // the column before the key, "j.djdate"
