@@ -199,10 +199,25 @@ void listAndReview(QApplication& app, int months)
         const double first100 = MedianMs("  floor: first 100 rows, sqlite3", 5, [&] { readAllCApi(listSql(), listValues, 100); });
         form.findChild<QDateTimeEdit*>(QStringLiteral("edtSDT"))->setDate(QDate(kYear, 1, 1));
         form.findChild<QDateTimeEdit*>(QStringLiteral("edtEDT"))->setDate(QDate(kYear, toMonth, 1).addMonths(1).addDays(-1));
-        const double firstScreen = MedianMs("  list form: refresh to the first screen painted", 5, [&] {
+        // The rows first, painted before anything queued runs; then the footer's sums, which the
+        // grid computes right after.
+        std::vector<double> screens, footers;
+        for (int run = 0; run < 5; ++run) {
+            QElapsedTimer t;
+            t.start();
             refresh->click();
+            grid->view()->viewport()->repaint();
+            screens.push_back(double(t.nsecsElapsed()) / 1e6);
+            t.restart();
             paint();
-        });
+            grid->repaint();
+            footers.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        std::sort(screens.begin(), screens.end());
+        std::sort(footers.begin(), footers.end());
+        const double firstScreen = screens[2];
+        std::printf("  list form: refresh to the first screen painted median %.1f ms, then the footer sums %.1f ms\n",
+                    firstScreen, footers[2]);
         const char* span = toMonth == 1 ? "one month" : "the year";
         std::printf("%s (%lld rows): first screen %.1f ms; whole statement %.1f ms sqlite3 (x%.3f), %.1f ms QtSql "
                     "(x%.3f); first 100 rows sqlite3 %.2f ms (x%.1f); footer sum je %.2f\n",

@@ -299,9 +299,15 @@ QString GridModel::footerText(int column) const
 
 QString GridModel::shownFooterText(int column) const
 {
-    if (sumsPending_ && footerDirty_ && column >= 0 && size_t(column) < columns_.size()
-        && columns_[size_t(column)].footer == FooterKind::Sum)
-        return QString();
+    if (sumsPending_ && footerDirty_ && column >= 0 && size_t(column) < columns_.size()) {
+        // The texts and counts at once, without the sums that footerText would compute with them.
+        const GridColumn& def = columns_[size_t(column)];
+        switch (def.footer) {
+        case FooterKind::Text: return def.footerText;
+        case FooterKind::Count: return isOpen() ? QString::number(ds_->rowCount()) : QString();
+        default: return QString();
+        }
+    }
     return footerText(column);
 }
 
