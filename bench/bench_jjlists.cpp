@@ -9,6 +9,7 @@
 #include "platform/ClientDataSet.h"
 #include "platform/Database.h"
 #include "platform/widgets/DBGrid.h"
+#include "platform/widgets/Messages.h"
 #include "platform/DateText.h"
 #include "platform/Numbers.h"
 #include "platform/Transaction.h"
@@ -254,7 +255,9 @@ void listAndReview(QApplication& app, int months)
             break;
     }
 
-    // ---- a single review with the list reloaded and the record found again
+    // ---- a single review with the list reloaded and the record found again; its question and
+    // its report are answered at once
+    Messages::SetHandler([](const MessageRequest&) { return MsgAnswer::Yes; });
     form.findChild<QDateTimeEdit*>(QStringLiteral("edtEDT"))->setDate(QDate(kYear, 1, 31));
     refresh->click();
     paint();
