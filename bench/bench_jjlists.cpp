@@ -6,7 +6,10 @@
 #include "BenchDatabase.h"
 #include "BenchTimer.h"
 
+#include "platform/ClientDataSet.h"
 #include "platform/Database.h"
+#include "platform/widgets/DBGrid.h"
+#include "platform/widgets/Messages.h"
 #include "platform/DateText.h"
 #include "platform/Numbers.h"
 #include "platform/Transaction.h"
@@ -27,6 +30,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QToolButton>
+
+#include <sqlite3.h>
+
+#include <QScrollBar>
+#include <QSqlDriver>
+#include <QTableView>
 
 #include <cstdlib>
 #include <cstring>
@@ -55,6 +64,39 @@ qsizetype readAll(const QString& sql, const std::vector<std::pair<QString, QVari
         for (int c = 0; c < columns; ++c)
             cells.push_back(q.value(c));
     return qsizetype(cells.size()) / std::max(columns, 1);
+}
+
+// The same statement read through SQLite's own interface: every value of every row (as text,
+// integer or double, the least any reader does), at most `limit` rows.
+qsizetype readAllCApi(const QString& sql, const std::vector<std::pair<QString, QVariant>>& values, qsizetype limit = -1)
+{
+    const QVariant handle = Db::Connection().driver()->handle();
+    sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
+    sqlite3_stmt* st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
+        std::abort();
+    for (const auto& [name, value] : values) {
+        const QByteArray v = value.toString().toUtf8();
+        sqlite3_bind_text(st, sqlite3_bind_parameter_index(st, name.toUtf8().constData()), v.constData(), int(v.size()),
+                          SQLITE_TRANSIENT);
+    }
+    const int columns = sqlite3_column_count(st);
+    qsizetype rows = 0;
+    double sink = 0;
+    while ((limit < 0 || rows < limit) && sqlite3_step(st) == SQLITE_ROW) {
+        ++rows;
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER: sink += double(sqlite3_column_int64(st, c)); break;
+            case SQLITE_FLOAT: sink += sqlite3_column_double(st, c); break;
+            case SQLITE_TEXT: sink += sqlite3_column_bytes(st, c); (void)sqlite3_column_text(st, c); break;
+            default: break;
+            }
+        }
+    }
+    sqlite3_finalize(st);
+    return sink < 0 ? 0 : rows;
 }
 
 // The list's statement with its names, as the single-worker list runs it over a month.
@@ -117,12 +159,6 @@ void copyMonths(int months)
     Db::Exec(QStringLiteral("commit"));
 }
 
-void line(const char* label, double ms, double floorMs, qsizetype rows)
-{
-    std::printf("%-48s %9.1f ms  floor %9.1f ms  x%.2f  %lld rows\n", label, ms, floorMs, ms / floorMs,
-                static_cast<long long>(rows));
-}
-
 TQryRep range(int fromMonth, int toMonth)
 {
     TQryRep q;
@@ -131,40 +167,109 @@ TQryRep range(int fromMonth, int toMonth)
     return q;
 }
 
-// The single-worker list of one month into the grid with its footers, and a single review with
-// the list reloaded and the record found again.
-void listAndReview(QApplication& app)
+// The single-worker list of one month (and of every month generated) into the grid with its
+// footers, beside the same statement read bare; the first screen beside the first 100 rows read
+// through SQLite's own interface; scrolling to far places; sorting by a title; and a single review
+// with the record found again.
+void listAndReview(QApplication& app, int months)
 {
-    const std::vector<std::pair<QString, QVariant>> listValues{
-        {QStringLiteral(":sdt"), DayStartText(QDate(kYear, 1, 1))},
-        {QStringLiteral(":edt"), DayEndText(QDate(kYear, 1, 31))},
-        {QStringLiteral(":pstype"), QStringLiteral("301")}};
-    qsizetype rows = 0;
-    const double listFloor = MedianMs("  floor: list statement, bare query", 5, [&] { rows = readAll(listSql(), listValues); });
+    const auto values = [](int toMonth) {
+        return std::vector<std::pair<QString, QVariant>>{
+            {QStringLiteral(":sdt"), DayStartText(QDate(kYear, 1, 1))},
+            {QStringLiteral(":edt"), DayEndText(QDate(kYear, toMonth, 1).addMonths(1).addDays(-1))},
+            {QStringLiteral(":pstype"), QStringLiteral("301")}};
+    };
     TfrmJjData form;
     SetFormTag(&form, 2005);
-    form.resize(1200, 700);
+    form.resize(1366, 768);
     form.show();
-    form.findChild<QDateTimeEdit*>(QStringLiteral("edtSDT"))->setDate(QDate(kYear, 1, 1));
-    form.findChild<QDateTimeEdit*>(QStringLiteral("edtEDT"))->setDate(QDate(kYear, 1, 31));
+    auto* grid = form.findChild<DBGrid*>(QStringLiteral("grid"));
     auto* refresh = form.findChild<QToolButton*>(QStringLiteral("btnRefresh"));
-    const double listMs = MedianMs("  list form refresh", 5, [&] {
-        refresh->click();
+    const auto paint = [&] {
         app.processEvents();
-    });
-    line("single-worker list, one month", listMs, listFloor, rows);
+        grid->view()->viewport()->repaint();
+    };
 
-    // ---- a single review with the list reloaded and the record found again
+    for (const int toMonth : {1, months}) {
+        const auto listValues = values(toMonth);
+        qsizetype rows = 0;
+        // A year's whole statement takes minutes through the driver: once.
+        const int floorRuns = toMonth == 1 ? 3 : 1;
+        const double qtFloor = MedianMs("  floor: list statement, QtSql", floorRuns, [&] { rows = readAll(listSql(), listValues); });
+        const double cFloor = MedianMs("  floor: list statement, sqlite3", floorRuns, [&] { rows = readAllCApi(listSql(), listValues); });
+        const double first100 = MedianMs("  floor: first 100 rows, sqlite3", 5, [&] { readAllCApi(listSql(), listValues, 100); });
+        form.findChild<QDateTimeEdit*>(QStringLiteral("edtSDT"))->setDate(QDate(kYear, 1, 1));
+        form.findChild<QDateTimeEdit*>(QStringLiteral("edtEDT"))->setDate(QDate(kYear, toMonth, 1).addMonths(1).addDays(-1));
+        // The rows first, painted before anything queued runs; then the footer's sums, which the
+        // grid computes right after.
+        std::vector<double> screens, footers;
+        for (int run = 0; run < 5; ++run) {
+            QElapsedTimer t;
+            t.start();
+            refresh->click();
+            grid->view()->viewport()->repaint();
+            screens.push_back(double(t.nsecsElapsed()) / 1e6);
+            t.restart();
+            paint();
+            grid->repaint();
+            footers.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        std::sort(screens.begin(), screens.end());
+        std::sort(footers.begin(), footers.end());
+        const double firstScreen = screens[2];
+        std::printf("  list form: refresh to the first screen painted median %.1f ms, then the footer sums %.1f ms\n",
+                    firstScreen, footers[2]);
+        const char* span = toMonth == 1 ? "one month" : "the year";
+        std::printf("%s (%lld rows): first screen %.1f ms; whole statement %.1f ms sqlite3 (x%.3f), %.1f ms QtSql "
+                    "(x%.3f); first 100 rows sqlite3 %.2f ms (x%.1f); footer sum je %.2f\n",
+                    span, static_cast<long long>(rows), firstScreen, cFloor, firstScreen / cFloor, qtFloor,
+                    firstScreen / qtFloor, first100, firstScreen / first100,
+                    grid->footerValue(grid->columnOf(QStringLiteral("je"))));
+
+        // Jumps to far places: the rows there read and painted.
+        const int count = grid->dataSet()->rowCount();
+        std::vector<double> jumps;
+        for (int i = 0; i < 9; ++i) {
+            const int row = int((qint64(count - 1) * ((i * 37) % 10)) / 9);
+            QElapsedTimer t;
+            t.start();
+            grid->setCurrentRow(row);
+            paint();
+            jumps.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        std::sort(jumps.begin(), jumps.end());
+        std::printf("%s: scroll to a far place, rows painted: median %.1f ms, worst %.1f ms (%d jumps)\n", span,
+                    jumps[jumps.size() / 2], jumps.back(), int(jumps.size()));
+        const double sortMs = MedianMs("  sort by employee name", 3, [&] {
+            grid->dataSet()->sortBy(QStringLiteral("psname"));
+            paint();
+        });
+        const double sortJe = MedianMs("  sort by amount", 3, [&] {
+            grid->dataSet()->sortBy(QStringLiteral("je"), Qt::DescendingOrder);
+            paint();
+        });
+        grid->dataSet()->clearSort();
+        std::printf("%s: sort by a title: employee name %.1f ms, amount %.1f ms; rows read so far %d of %d\n", span,
+                    sortMs, sortJe, grid->dataSet()->fetchedRowCount(), count);
+        if (toMonth == months)
+            break;
+    }
+
+    // ---- a single review with the list reloaded and the record found again; its question and
+    // its report are answered at once
+    Messages::SetHandler([](const MessageRequest&) { return MsgAnswer::Yes; });
+    form.findChild<QDateTimeEdit*>(QStringLiteral("edtEDT"))->setDate(QDate(kYear, 1, 31));
+    refresh->click();
+    paint();
     int flip = 0;
     const double reviewMs = MedianMs("  review one record, list refreshed", 5, [&] {
         if (flip++ % 2 == 0)
             form.btnCheckClick();
         else
             form.btnUnCheckClick();
-        app.processEvents();
+        paint();
     });
-    line("single review with the list refreshed", reviewMs, listFloor, rows);
-
+    std::printf("single review with the row put back in place: %.1f ms\n", reviewMs);
 }
 
 // Medians of wall and processor time over the runs taken.
@@ -325,7 +430,7 @@ int main(int argc, char** argv)
     std::printf("%lld records, %lld shares; stored totals %lld + %lld rows\n", count("jjdata"), count("jjdata_ps"),
                 count("jjsum_day"), count("jjsum_ps_day"));
     if (!summariesOnly)
-        listAndReview(app);
+        listAndReview(app, months);
 
     // ---- the eight summaries over one month and over the year
     struct Summary {

@@ -53,14 +53,18 @@ TfrmLog::TfrmLog(QWidget* owner)
 
 void TfrmLog::FormCreate() { days_->SetToday(); }
 
-ResultSet TfrmLog::LoadRows()
+TQryRep TfrmLog::filter() const
 {
     TQryRep rep;
     rep.djdate = days_->StartTime();
     rep.djdate2 = days_->EndTime();
     rep.operno = edtOper->code();
-    return GetLogList(rep);
+    return rep;
 }
+
+std::shared_ptr<RowSource> TfrmLog::LoadSource() { return OpenLogList(filter()); }
+
+ResultSet TfrmLog::LoadRows() { return GetLogList(filter()); }
 
 void TfrmLog::btnQueryClick()
 {

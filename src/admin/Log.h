@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/ListForm.h"
+#include "store/WorkRecords.h"
 
 class DayRangeFilter;
 class LookupField;
@@ -23,6 +24,7 @@ public:
     void edtOperButtonClick();
 
 protected:
+    std::shared_ptr<RowSource> LoadSource() override;
     ResultSet LoadRows() override;
     // The log is only read.
     void RunEditor(int) override {}
@@ -32,6 +34,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    TQryRep filter() const;
+
     DayRangeFilter* days_ = nullptr;
     LookupField* edtOper = nullptr;
     QPushButton* btnQuery = nullptr;

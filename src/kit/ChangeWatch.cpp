@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QScrollBar>
+#include <QSet>
 #include <QTableView>
 #include <QWidget>
 
@@ -97,6 +98,7 @@ KeptPlace ReloadGridInPlace(DBGrid* grid, const QString& keyField, const std::fu
     if (grid->hasTickColumn() && !key.isEmpty())
         for (int r : grid->tickedRows())
             ticked << cds->value(r, key);
+    const bool allTicked = !ticked.isEmpty() && ticked.size() == cds->rowCount();
     QScrollBar* vbar = grid->view()->verticalScrollBar();
     QScrollBar* hbar = grid->view()->horizontalScrollBar();
     const int top = vbar->value();
@@ -104,10 +106,17 @@ KeptPlace ReloadGridInPlace(DBGrid* grid, const QString& keyField, const std::fu
 
     if (!reload())
         return {};
-    for (const QVariant& k : ticked) {
-        const int r = cds->locate(key, k);
-        if (r >= 0)
-            grid->setTicked(r, true);
+    // One pass over the rows, not a search per tick: a month may have every row ticked.
+    if (allTicked) {
+        grid->setAllTicked(true);
+    } else if (!ticked.isEmpty()) {
+        QSet<QString> keys;
+        for (const QVariant& k : ticked)
+            keys.insert(k.toString());
+        const int column = cds->field(key);
+        for (int r = 0; r < cds->rowCount(); ++r)
+            if (keys.contains(cds->value(r, column).toString()))
+                grid->setTicked(r, true);
     }
     int again = current.isValid() ? cds->locate(key, current) : -1;
     const bool sameRow = again >= 0 || (key.isEmpty() && row >= 0 && row < cds->rowCount());

@@ -90,7 +90,7 @@ void TListForm::btnRefreshClick()
 {
     if (watch_)
         watch_->Refreshed();
-    Guard([this] { cds->load(LoadRows()); });
+    Guard([this] { loadList(); });
 }
 
 void TListForm::btnAppendClick() { EditRow(-1); }
@@ -148,6 +148,14 @@ void TListForm::SetNoRowTexts(const QString& change, const QString& remove)
 {
     noRowChange_ = change;
     noRowDelete_ = remove;
+}
+
+void TListForm::loadList()
+{
+    if (std::shared_ptr<RowSource> source = LoadSource())
+        cds->loadWindowed(std::move(source));
+    else
+        cds->load(LoadRows());
 }
 
 void TListForm::SetReloadAfterEditor(bool reload, const QString& keyField)
@@ -407,7 +415,7 @@ void TListForm::ReloadKeepingPlace()
             tv->setCurrentItem(node);
     }
     const KeptPlace kept =
-        ReloadGridInPlace(grid, placeKey(), [this] { return Guard([this] { cds->load(LoadRows()); }); });
+        ReloadGridInPlace(grid, placeKey(), [this] { return Guard([this] { loadList(); }); });
     if (detailOpen && kept.sameRow) {
         ReopenDetail();
         // The line the clerk was on, as near as the lines now allow.

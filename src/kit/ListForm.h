@@ -28,12 +28,14 @@
 #include "kit/ChangeWatch.h"
 #include "kit/Guard.h"
 #include "platform/ResultSet.h"
+#include "platform/RowSource.h"
 #include "platform/widgets/GridColumn.h"
 #include "kit/InBase.h"
 
 #include <QStyle>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class ClientDataSet;
@@ -87,7 +89,10 @@ protected:
     // noRowText: what "修改" and "删除" say without a current row (SetNoRowTexts to tell them apart).
     TListForm(QWidget* owner, const QString& objectName, const QString& caption, const QString& noRowText);
 
-    virtual ResultSet LoadRows() = 0;
+    // The rows of the list. A form whose list grows with the months gives LoadSource instead, and
+    // its grid reads rows as they are reached (ClientDataSet::loadWindowed).
+    virtual ResultSet LoadRows() { return {}; }
+    virtual std::shared_ptr<RowSource> LoadSource() { return nullptr; }
     virtual void RunEditor(int row) = 0;
     virtual void DeleteRecord(int row) = 0;
     // Checks before the delete question (a record in use); shows its own message.
@@ -157,6 +162,7 @@ protected:
 
 private:
     void rowChanged(int row);
+    void loadList();
     QString placeKey() const;
 
     QHBoxLayout* body_ = nullptr;         // the tree, and the list column beside it

@@ -34,52 +34,21 @@ ClientDataSet::~ClientDataSet() = default;
 
 void ClientDataSet::load(ResultSet rs)
 {
-    const int resultColumns = rs.columnCount();
     for (const AddedField& added : addedFields_) {
         if (rs.columnIndex(added.name) >= 0)
             throw AppError(QStringLiteral("数据集的附加字段与查询结果的列重名：") + added.name);
     }
 
     beginResetModel();
-    fields_.clear();
-    exactNames_.clear();
-    for (int c = 0; c < resultColumns; ++c) {
-        Field f;
-        f.name = rs.columns[c];
-        f.type = c < rs.types.size() ? rs.types[c] : QMetaType();
-        for (const auto& [name, type] : typeOverrides_) {
-            if (name.compare(f.name, Qt::CaseInsensitive) == 0)
-                f.type = type;
-        }
-        f.slot = c;
-        exactNames_.insert(f.name, c);
-        fields_.push_back(std::move(f));
-    }
-    storedCount_ = resultColumns;
+    source_.reset();
+    recordKeys_.clear();
+    positionOf_.clear();
+    columnCache_.clear();
+    keySlot_ = -1;
     rows_ = std::move(rs.rows);
-
-    // A column without a declared type (an expression, or NULL in the first row) takes the type
-    // of its first value.
-    for (Field& f : fields_) {
-        if (f.type.isValid())
-            continue;
-        for (const QVariantList& row : rows_) {
-            if (f.slot < row.size() && !IsEmpty(row.at(f.slot))) {
-                f.type = TypeOfValue(row.at(f.slot));
-                break;
-            }
-        }
-    }
-    for (QVariantList& row : rows_) {
-        if (row.size() != resultColumns)
-            row.resize(resultColumns);
-        for (int c = 0; c < resultColumns; ++c) {
-            const QVariant& v = row.at(c);
-            const int typeId = fields_[size_t(c)].type.id();
-            if (IsEmpty(v) ? v.isValid() : (IsNumberType(typeId) && v.metaType().id() == QMetaType::QString))
-                row[c] = NormaliseLoaded(v, typeId);
-        }
-    }
+    openFields(rs);
+    for (QVariantList& row : rows_)
+        normaliseRow(row);
     for (const AddedField& added : addedFields_)
         appendField(added);
 
@@ -98,10 +67,64 @@ void ClientDataSet::load(ResultSet rs)
     endResetModel();
 }
 
+// The fields of the result's columns. A column without a declared type (an expression, or NULL
+// in the first row) takes the type of its first value among the rows at hand.
+void ClientDataSet::openFields(const ResultSet& head)
+{
+    const int resultColumns = head.columnCount();
+    fields_.clear();
+    exactNames_.clear();
+    for (int c = 0; c < resultColumns; ++c) {
+        Field f;
+        f.name = head.columns[c];
+        f.type = c < head.types.size() ? head.types[c] : QMetaType();
+        for (const auto& [name, type] : typeOverrides_) {
+            if (name.compare(f.name, Qt::CaseInsensitive) == 0)
+                f.type = type;
+        }
+        f.slot = c;
+        exactNames_.insert(f.name, c);
+        fields_.push_back(std::move(f));
+    }
+    storedCount_ = resultColumns;
+    sourceColumns_ = resultColumns;
+    const std::vector<QVariantList>& sample = head.rows.empty() ? rows_ : head.rows;
+    for (Field& f : fields_) {
+        if (f.type.isValid())
+            continue;
+        for (const QVariantList& row : sample) {
+            if (f.slot < row.size() && !IsEmpty(row.at(f.slot))) {
+                f.type = TypeOfValue(row.at(f.slot));
+                break;
+            }
+        }
+    }
+}
+
+// A row as read: as many values as the result has columns, empty and numeric-text values in the
+// form of their field.
+void ClientDataSet::normaliseRow(QVariantList& row) const
+{
+    if (row.size() != sourceColumns_)
+        row.resize(sourceColumns_);
+    for (int c = 0; c < sourceColumns_; ++c) {
+        const QVariant& v = row.at(c);
+        const int typeId = fields_[size_t(c)].type.id();
+        if (IsEmpty(v) ? v.isValid() : (IsNumberType(typeId) && v.metaType().id() == QMetaType::QString))
+            row[c] = NormaliseLoaded(v, typeId);
+    }
+}
+
 void ClientDataSet::close()
 {
     beginResetModel();
     open_ = false;
+    source_.reset();
+    recordKeys_.clear();
+    positionOf_.clear();
+    columnCache_.clear();
+    unread_.clear();
+    keySlot_ = -1;
     fields_.clear();
     exactNames_.clear();
     storedCount_ = 0;
@@ -124,8 +147,12 @@ void ClientDataSet::appendField(const AddedField& added)
     f.calc = added.calc;
     if (added.kind != FieldKind::Calculated) {
         f.slot = storedCount_++;
-        for (QVariantList& row : rows_)
-            row.append(f.defaultValue);
+        for (QVariantList& row : rows_) {
+            if (!source_ || !row.isEmpty())
+                row.append(f.defaultValue);
+        }
+        if (source_)
+            unread_.append(f.defaultValue);
         for (auto& [record, values] : baseline_)
             values.append(f.defaultValue);
     }
@@ -178,8 +205,11 @@ void ClientDataSet::setFieldType(const QString& name, QMetaType type)
     Field& f = fields_[size_t(column)];
     f.type = type;
     if (f.slot >= 0) {
-        for (QVariantList& row : rows_)
-            row[f.slot] = NormaliseLoaded(row.at(f.slot), type.id());
+        for (QVariantList& row : rows_) {
+            if (!row.isEmpty())
+                row[f.slot] = NormaliseLoaded(row.at(f.slot), type.id());
+        }
+        columnCache_.remove(f.name);
         for (auto& [record, values] : baseline_)
             values[f.slot] = NormaliseLoaded(values.at(f.slot), type.id());
     }
@@ -242,8 +272,10 @@ QVariant ClientDataSet::cell(int record, int column) const
     if (column < 0 || column >= fieldCount())
         throw AppError(QStringLiteral("数据集中没有第 %1 列").arg(column + 1));
     const Field& f = fields_[size_t(column)];
-    if (f.slot >= 0)
-        return rows_[size_t(record)].at(f.slot);
+    if (f.slot >= 0) {
+        QVariant scratch;
+        return cellRef(record, f, scratch);
+    }
     return f.calc ? f.calc(DataRow(*this, record)) : QVariant();
 }
 
@@ -251,8 +283,18 @@ QVariant ClientDataSet::cell(int record, int column) const
 // over every row (sort, sum, filter, locate).
 const QVariant& ClientDataSet::cellRef(int record, const Field& f, QVariant& scratch) const
 {
-    if (f.slot >= 0)
-        return rows_[size_t(record)].at(f.slot);
+    if (f.slot >= 0) {
+        // What a row not yet read already shows: its key and its ticks.
+        if (source_ && !isFetched(record)) {
+            if (f.slot == keySlot_) {
+                scratch = qlonglong(recordKeys_[size_t(record)]);
+                return scratch;
+            }
+            if (f.kind == FieldKind::Extra)
+                return unread_.at(f.slot);
+        }
+        return stored(record).at(f.slot);
+    }
     scratch = f.calc ? f.calc(DataRow(*this, record)) : QVariant();
     return scratch;
 }
@@ -264,10 +306,11 @@ QVariant ClientDataSet::value(int row, const QString& field) const { return cell
 QVariantMap ClientDataSet::rowValues(int row) const
 {
     const int record = recordOf(row);
+    const QVariantList& stored = this->stored(record);
     QVariantMap values;
     for (const Field& f : fields_) {
         if (f.slot >= 0)
-            values.insert(f.name, rows_[size_t(record)].at(f.slot));
+            values.insert(f.name, stored.at(f.slot));
     }
     return values;
 }
@@ -276,7 +319,11 @@ QVariant ClientDataSet::allRowValue(int index, int column) const
 {
     if (index < 0 || index >= allRowCount())
         throw AppError(QStringLiteral("数据集中没有第 %1 行").arg(index + 1));
-    return cell(order_[size_t(index)], column);
+    const int record = order_[size_t(index)];
+    // Exports and prints walk every row: read ahead in large batches, not a screenful at a time.
+    if (source_ && !isFetched(record))
+        fetchAhead(index);
+    return cell(record, column);
 }
 
 // ---- changing rows ----------------------------------------------------------------------------
@@ -334,7 +381,7 @@ QVariant ClientDataSet::convertForField(const Field& f, const QVariant& value) c
 const QVariantList& ClientDataSet::baselineOf(int record) const
 {
     const auto it = baseline_.find(record);
-    return it != baseline_.end() ? it->second : rows_[size_t(record)];
+    return it != baseline_.end() ? it->second : stored(record);
 }
 
 void ClientDataSet::markChanged(int record, bool dataChanged)
@@ -343,7 +390,7 @@ void ClientDataSet::markChanged(int record, bool dataChanged)
         return;
     RowMeta& m = meta_[size_t(record)];
     if (m.status == RowStatus::Unchanged) {
-        baseline_.emplace(record, rows_[size_t(record)]);
+        baseline_.emplace(record, stored(record));
         m.status = RowStatus::Modified;
         m.changeSeq = ++changeCounter_;
     }
@@ -351,10 +398,12 @@ void ClientDataSet::markChanged(int record, bool dataChanged)
 
 void ClientDataSet::storeValue(int record, const Field& f, const QVariant& converted)
 {
-    if (SameValue(rows_[size_t(record)].at(f.slot), converted))
+    if (SameValue(stored(record).at(f.slot), converted))
         return;
     markChanged(record, f.kind == FieldKind::Data);
     rows_[size_t(record)][f.slot] = converted;
+    if (source_ && f.slot == keySlot_)
+        recordKeys_[size_t(record)] = converted.toLongLong();
 }
 
 void ClientDataSet::setValue(int row, int column, const QVariant& value)
@@ -391,8 +440,14 @@ void ClientDataSet::fillColumn(int column, const QVariant& value)
         return;
     const Field& f = fields_[size_t(column)];
     const QVariant converted = convertForField(f, value);
-    for (int record : view_)
-        storeValue(record, f, converted);
+    // Ticks of rows not yet read are held once, not read row by row.
+    const bool heldApart = source_ && f.kind == FieldKind::Extra;
+    if (heldApart)
+        unread_[f.slot] = converted;
+    for (int record : view_) {
+        if (!heldApart || isFetched(record))
+            storeValue(record, f, converted);
+    }
     emit dataChanged(index(0, 0), index(rowCount() - 1, fieldCount() - 1));
     if (isFiltered()) {
         relayout([&] { rebuildView(); });
@@ -427,6 +482,10 @@ int ClientDataSet::appendRow(const QVariantMap& values)
     }
 
     const int record = int(rows_.size());
+    if (source_) {
+        recordKeys_.push_back(keySlot_ >= 0 ? row.at(keySlot_).toLongLong() : 0);
+        positionOf_.push_back(int(order_.size()));
+    }
     rows_.push_back(std::move(row));
     meta_.push_back({RowStatus::Inserted, ++changeCounter_});
 
@@ -461,6 +520,7 @@ int ClientDataSet::appendRow(const QVariantMap& values)
 void ClientDataSet::deleteRow(int row)
 {
     const int record = recordOf(row);
+    stored(record);   // a windowed row is read first: its loaded values stay known
     beginRemoveRows({}, row, row);
     view_.erase(view_.begin() + row);
     order_.erase(std::find(order_.begin(), order_.end(), record));
@@ -550,10 +610,12 @@ bool ClientDataSet::passesFilter(int record) const
 void ClientDataSet::rebuildView()
 {
     view_.clear();
+    notePositions();
     if (!isFiltered()) {
         view_ = order_;
         return;
     }
+    fetchAll();
     view_.reserve(order_.size());
     for (int record : order_) {
         if (passesFilter(record))
@@ -604,6 +666,14 @@ int ClientDataSet::locate(const QString& fieldName, const QVariant& value, Locat
             return -1;
     }
     const Field& f = fields_[size_t(column)];
+    if (source_ && f.slot == keySlot_ && !asText && !IsEmpty(wanted)) {
+        const std::int64_t key = wanted.toLongLong();
+        for (int row = std::max(0, fromRow); row < rowCount(); ++row) {
+            if (recordKeys_[size_t(view_[size_t(row)])] == key)
+                return row;
+        }
+        return -1;
+    }
     QVariant scratch;
     for (int row = std::max(0, fromRow); row < rowCount(); ++row) {
         const QVariant& v = cellRef(view_[size_t(row)], f, scratch);
@@ -630,9 +700,13 @@ double ClientDataSet::sum(int column) const
     // Compensated summation: a long column of cents adds up to the cent.
     double total = 0, compensation = 0;
     const Field& f = fields_[size_t(column)];
+    // Windowed: the source's values for the rows not yet read, without reading them.
+    const std::vector<QVariant>* fromSource = source_ ? sourceColumn(f) : nullptr;
+    if (source_ && !fromSource)
+        fetchAll();
     QVariant scratch;
     for (int record : view_) {
-        const QVariant& v = cellRef(record, f, scratch);
+        const QVariant& v = fromSource ? windowValue(record, f, *fromSource) : cellRef(record, f, scratch);
         if (IsEmpty(v))
             continue;
         const double x = NumberOf(v);

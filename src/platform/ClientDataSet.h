@@ -2,6 +2,7 @@
 
 #include "platform/ChangeSet.h"
 #include "platform/ResultSet.h"
+#include "platform/RowSource.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -59,6 +61,12 @@ struct LocateOptions {
 // place; edited rows stay where they are until the next sort.
 //
 // The filter also stays in force: an appended or edited row that fails it is hidden at once.
+//
+// A windowed dataset (loadWindowed) holds a long list by its keys only and reads rows from its
+// RowSource as they are reached, a page at a time; everything above still holds. Footer sums of
+// source columns, sorting by a source column and locating by the key field ask the source or the
+// keys instead of reading every row; a filter, or a sort or sum of a calculated or extra field,
+// first reads the rows still missing. Ticks (extra fields) of rows not yet read are held apart.
 class ClientDataSet : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -69,8 +77,14 @@ public:
     // Takes the columns and rows of the result set; extra and calculated fields declared before
     // follow its columns. Pending changes are dropped; the loaded rows become the baseline.
     void load(ResultSet rs);
+    // Opens the source's list: its keys now, its rows as they are reached. AppError from the
+    // source leaves the dataset as it was.
+    void loadWindowed(std::shared_ptr<RowSource> source);
     void close();
     bool isOpen() const { return open_; }
+    bool isWindowed() const { return bool(source_); }
+    // Windowed: rows read from the source so far (a loaded dataset: every row).
+    int fetchedRowCount() const;
 
     // ---- fields (columns)
     int fieldCount() const { return int(fields_.size()); }
@@ -189,7 +203,21 @@ private:
         int column = -1;   // resolved against the present fields
     };
 
+    void openFields(const ResultSet& head);
+    void normaliseRow(QVariantList& row) const;
     void appendField(const AddedField& added);
+    // Windowed: the stored row, read from the source (with a page of its neighbours) first.
+    const QVariantList& stored(int record) const;
+    void fetchAround(int record) const;
+    void fetchRecords(const std::vector<int>& records) const;
+    void fetchAll() const;
+    void fetchAhead(int index) const;   // rows not read yet from order_[index] on, a batch
+    bool isFetched(int record) const { return !rows_[size_t(record)].isEmpty(); }
+    void notePositions();
+    // Windowed: the field's value of every stored row, from the source for rows not yet read;
+    // null when the source does not have the column.
+    const std::vector<QVariant>* sourceColumn(const Field& f) const;
+    const QVariant& windowValue(int record, const Field& f, const std::vector<QVariant>& column) const;
     void resolveFilterTerms();
     QVariant cell(int record, int column) const;
     const QVariant& cellRef(int record, const Field& f, QVariant& scratch) const;
@@ -214,7 +242,8 @@ private:
     std::vector<std::pair<QString, QMetaType>> typeOverrides_;
     int storedCount_ = 0;
 
-    std::vector<QVariantList> rows_;                   // storage, tombstones included
+    // Storage, tombstones included; a windowed row not yet read is an empty list.
+    mutable std::vector<QVariantList> rows_;
     std::vector<RowMeta> meta_;
     std::unordered_map<int, QVariantList> baseline_;   // loaded values of changed rows
     std::uint32_t changeCounter_ = 0;
@@ -227,4 +256,13 @@ private:
     QString sortField_;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     QStringList keyFields_;
+
+    // ---- windowed
+    std::shared_ptr<RowSource> source_;
+    std::vector<std::int64_t> recordKeys_;   // the key of each stored row
+    int keySlot_ = -1;
+    QVariantList unread_;                    // what a row not yet read holds: extras only
+    std::vector<int> positionOf_;            // record -> place in order_, for reading neighbours
+    int sourceColumns_ = 0;                  // the source's columns come first among the fields
+    mutable QHash<QString, std::vector<QVariant>> columnCache_;   // by field, indexed by record
 };

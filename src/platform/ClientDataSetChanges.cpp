@@ -104,6 +104,19 @@ void ClientDataSet::acceptChanges()
         rows.push_back(std::move(rows_[r]));
     }
     rows_ = std::move(rows);
+    if (source_) {
+        const auto compact = [&](auto& byRecord) {
+            size_t to = 0;
+            for (size_t r = 0; r < newIndex.size(); ++r) {
+                if (newIndex[r] >= 0 && r < byRecord.size())
+                    byRecord[to++] = std::move(byRecord[r]);
+            }
+            byRecord.resize(std::min(to, byRecord.size()));
+        };
+        compact(recordKeys_);
+        for (auto& column : columnCache_)
+            compact(column);
+    }
     for (int& record : order_)
         record = newIndex[size_t(record)];
     for (int& record : view_)
@@ -111,4 +124,5 @@ void ClientDataSet::acceptChanges()
     meta_.assign(rows_.size(), RowMeta{});
     baseline_.clear();
     changeCounter_ = 0;
+    notePositions();
 }

@@ -62,11 +62,18 @@ void ClientDataSet::sortOrderInPlace(int column, Qt::SortOrder order)
 {
     const int typeId = fields_[size_t(column)].type.id();
     const bool descending = order == Qt::DescendingOrder;
+    const Field& f = fields_[size_t(column)];
+    // Windowed: the source's values for the rows not yet read; a calculated field needs its rows.
+    const std::vector<QVariant>* fromSource = source_ ? sourceColumn(f) : nullptr;
+    if (source_ && !fromSource && f.kind == FieldKind::Calculated)
+        fetchAll();
+    QVariant scratch;
+    const auto cellRef = [&](int record, const Field& field, QVariant& s) -> const QVariant& {
+        return fromSource ? windowValue(record, field, *fromSource) : this->cellRef(record, field, s);
+    };
     if (IsNumberType(typeId) || typeId == QMetaType::Bool || typeId == QMetaType::QString || !typeId) {
         // Empty values get the lowest key.
         std::vector<double> key(rows_.size(), -std::numeric_limits<double>::infinity());
-        const Field& f = fields_[size_t(column)];
-        QVariant scratch;
         if (IsNumberType(typeId) || typeId == QMetaType::Bool) {
             for (int record : order_) {
                 const QVariant& v = cellRef(record, f, scratch);

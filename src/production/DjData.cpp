@@ -175,7 +175,7 @@ void TfrmDjData::FormShow()
 
 // ---- order list
 
-ResultSet TfrmDjData::LoadRows()
+std::shared_ptr<RowSource> TfrmDjData::LoadSource()
 {
     qry_.djtype = kDjtypeOrder;
     qry_.djdate = days_->StartDate();
@@ -183,7 +183,7 @@ ResultSet TfrmDjData::LoadRows()
     qry_.orderno = edtOrderNo->text().trimmed();
     qry_.spno = edtSp->code();
     qry_.check_state = cboCheck->currentData().toInt();
-    return GetDjdataList(qry_);
+    return OpenDjdataList(qry_);
 }
 
 void TfrmDjData::reload()

@@ -36,7 +36,7 @@ protected:
     enum class Access { Entry, Query };
     TfrmDjData(QWidget* owner, Access access);
 
-    ResultSet LoadRows() override;
+    std::shared_ptr<RowSource> LoadSource() override;
     void RunEditor(int row) override;
     void DeleteRecord(int row) override;
     bool MayDelete(int row) override;

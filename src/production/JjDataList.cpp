@@ -27,6 +27,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -386,7 +387,7 @@ void TJjDataList::readOfferedModes()
     });
 }
 
-ResultSet TJjDataList::LoadRows()
+std::shared_ptr<RowSource> TJjDataList::LoadSource()
 {
     rep_.djdate = days_->StartDate();
     rep_.djdate2 = days_->EndDate();
@@ -398,7 +399,7 @@ ResultSet TJjDataList::LoadRows()
     rep_.gxno = edtGx->code();
     rep_.bmno = edtBm ? edtBm->code() : QString();
     rep_.psno = edtPs ? edtPs->code() : QString();
-    return GetJjdataList(rep_);
+    return OpenJjdataList(rep_);
 }
 
 void TJjDataList::Refresh()
@@ -521,8 +522,13 @@ void TJjDataList::review(const QList<int>& pids, int state, bool batch)
         CheckJjdata(pids.first(), state, CurrentOperNo);
     const int current = grid->currentRow();
     const ResultSet stored = GetJjdataRows(pids);
+    // One pass for the rows of the pids (a month ticked whole is many), not a search for each.
+    QHash<qlonglong, int> rowOfPid;
+    const int pidField = cds->field(QStringLiteral("pid"));
+    for (int row = cds->rowCount() - 1; row >= 0; --row)
+        rowOfPid.insert(cds->value(row, pidField).toLongLong(), row);   // the first row of a pid wins
     for (int r = 0; r < stored.rowCount(); ++r) {
-        const int row = cds->locate(QStringLiteral("pid"), stored.value(r, QStringLiteral("pid")));
+        const int row = rowOfPid.value(stored.value(r, QStringLiteral("pid")).toLongLong(), -1);
         if (row < 0)
             continue;
         QVariantMap values;

@@ -49,7 +49,7 @@ public:
 protected:
     TJjDataList(QWidget* owner, JjListKind kind, bool readOnly, const QString& titlePanel);
 
-    ResultSet LoadRows() override;
+    std::shared_ptr<RowSource> LoadSource() override;
     void RunEditor(int row) override;
     void DeleteRecord(int row) override;
     bool MayDelete(int row) override { return mayChange(row); }

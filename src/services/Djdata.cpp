@@ -1,4 +1,5 @@
 #include "services/Djdata.h"
+#include "services/ListSource.h"
 
 #include "platform/AppError.h"
 #include "platform/Database.h"
@@ -204,9 +205,27 @@ std::optional<QString> FindOrderLineFault(double sl, double price)
     return std::nullopt;
 }
 
-ResultSet GetDjdataList(const TQryRep& qry)
+namespace {
+// The order list: each order with its product, creator, reviewer, review text and number of lines.
+ListStatement orderListStatement(const TQryRep& qry)
 {
-    Conditions where;
+    ListStatement st;
+    st.columns = QualifiedColumns(QStringLiteral("djdata"), QStringLiteral("m"))
+        + QStringLiteral(", g.spname, g.spmodal, o.opername,"
+                         " case when m.check_state = 1 then '已审核' else '未审核' end as check_state_desc,"
+                         " o2.opername as check_opername,"
+                         " (select count(gx.xid) from djdata_gx gx where gx.pid = m.pid) as gxcount");
+    st.from = QStringLiteral(" from djdata m"
+                             " left join goods g on m.spno = g.spno"
+                             " left join operator o on m.operno = o.operno"
+                             " left join operator o2 on m.check_operno = o2.operno");
+    st.order = QStringLiteral("m.djdate, m.pid");
+    st.orderHead = QStringLiteral("m.djdate");
+    st.key = QStringLiteral("m.pid");
+    st.keyField = QStringLiteral("pid");
+    st.footer = {{QStringLiteral("spsl"), QStringLiteral("m.spsl")}};
+    st.keyFrom = QStringLiteral(" from djdata m");
+    Conditions& where = st.where;
     where.add(QStringLiteral("m.djtype = :djtype"), QStringLiteral(":djtype"),
               qry.djtype.isEmpty() ? kDjtypeOrder : qry.djtype);
     if (!qry.djdate.isEmpty())
@@ -221,21 +240,13 @@ ResultSet GetDjdataList(const TQryRep& qry)
     if (qry.check_state >= 0)
         where.add(QStringLiteral("coalesce(m.check_state, 0) = :check_state"), QStringLiteral(":check_state"),
                   qry.check_state);
-
-    Query q(QStringLiteral("select ") + QualifiedColumns(QStringLiteral("djdata"), QStringLiteral("m"))
-            + QStringLiteral(", g.spname, g.spmodal, o.opername,"
-                             " case when m.check_state = 1 then '已审核' else '未审核' end as check_state_desc,"
-                             " o2.opername as check_opername,"
-                             " (select count(gx.xid) from djdata_gx gx where gx.pid = m.pid) as gxcount"
-                             " from djdata m"
-                             " left join goods g on m.spno = g.spno"
-                             " left join operator o on m.operno = o.operno"
-                             " left join operator o2 on m.check_operno = o2.operno"
-                             " where 1 = 1")
-            + where.sql + QStringLiteral(" order by m.djdate, m.pid"));
-    where.bindTo(q);
-    return FetchAll(q);
+    return st;
 }
+} // namespace
+
+ResultSet GetDjdataList(const TQryRep& qry) { return ReadListWhole(orderListStatement(qry)); }
+
+std::shared_ptr<RowSource> OpenDjdataList(const TQryRep& qry) { return OpenListSource(orderListStatement(qry)); }
 
 ResultSet SearchDjdata(const QString& text)
 {

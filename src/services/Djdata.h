@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/ResultSet.h"
+#include "platform/RowSource.h"
 #include "store/WorkRecords.h"
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // Orders (djdata, document type "101") and their lines (djdata_gx, one process step each).
@@ -42,6 +44,8 @@ struct DjdataGxRemain {
 // Orders of the filter's date range (whole end day), order-number text, product and review state,
 // by date and pid, with spname, spmodal, opername, check_state_desc, check_opername and gxcount.
 ResultSet GetDjdataList(const TQryRep& qry);
+// The same list for a windowed dataset: keys at once, rows as reached, the sum of spsl with the keys.
+std::shared_ptr<RowSource> OpenDjdataList(const TQryRep& qry);
 
 // Orders for the order picker: all dates and states; a text matches order number or product code.
 ResultSet SearchDjdata(const QString& text);

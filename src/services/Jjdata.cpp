@@ -1,5 +1,7 @@
 #include "services/Jjdata.h"
 
+#include "services/ListSource.h"
+
 #include "platform/AppError.h"
 #include "platform/CodeCase.h"
 #include "platform/Database.h"
@@ -480,26 +482,32 @@ void SaveJjdataPs(const ChangeSet& changes, int pid)
 namespace {
 // The list's columns: the record with the names of its employee, his present department,
 // product, step, unit, creator and reviewer, and the review text; conditions follow.
-QString listSelect()
+ListStatement listStatement()
 {
-    return QStringLiteral("select p.psname, dp.bmname, g.spname, gx.gxname, gx.unit, o.opername,"
-                          " case when j.check_state = 1 then '已审核' else '未审核' end as check_state_desc,"
-                          " o2.opername as check_opername, ")
-           + QualifiedColumns(QStringLiteral("jjdata"), QStringLiteral("j"))
-           + QStringLiteral(" from jjdata j"
-                            " left join person p on j.psno = p.psno"
-                            " left join depart dp on p.bmno = dp.bmno"
-                            " left join goods g on j.spno = g.spno"
-                            " left join jjgx gx on j.gxno = gx.gxno"
-                            " left join operator o on j.operno = o.operno"
-                            " left join operator o2 on j.check_operno = o2.operno"
-                            " where 1 = 1");
+    ListStatement st;
+    st.columns = QStringLiteral("p.psname, dp.bmname, g.spname, gx.gxname, gx.unit, o.opername,"
+                                " case when j.check_state = 1 then '已审核' else '未审核' end as check_state_desc,"
+                                " o2.opername as check_opername, ")
+        + QualifiedColumns(QStringLiteral("jjdata"), QStringLiteral("j"));
+    st.from = QStringLiteral(" from jjdata j"
+                             " left join person p on j.psno = p.psno"
+                             " left join depart dp on p.bmno = dp.bmno"
+                             " left join goods g on j.spno = g.spno"
+                             " left join jjgx gx on j.gxno = gx.gxno"
+                             " left join operator o on j.operno = o.operno"
+                             " left join operator o2 on j.check_operno = o2.operno");
+    st.order = QStringLiteral("j.djdate, j.pid");
+    st.orderHead = QStringLiteral("j.djdate");
+    st.key = QStringLiteral("j.pid");
+    st.keyField = QStringLiteral("pid");
+    st.footer = {{QStringLiteral("sl"), QStringLiteral("j.sl")}, {QStringLiteral("je"), QStringLiteral("j.je")}};
+    return st;
 }
-} // namespace
 
-ResultSet GetJjdataList(const TQryRep& qry)
+ListStatement listStatement(const TQryRep& qry)
 {
-    Conditions where;
+    ListStatement st = listStatement();
+    Conditions& where = st.where;
     if (!qry.djdate.isEmpty())
         where.add(QStringLiteral("j.djdate >= :sdt"), QStringLiteral(":sdt"), DayStartText(RequireDate(qry.djdate)));
     if (!qry.djdate2.isEmpty())
@@ -518,39 +526,36 @@ ResultSet GetJjdataList(const TQryRep& qry)
     // The employee's present department, not the one stored with the record.
     if (!qry.bmno.isEmpty())
         where.add(QStringLiteral("p.bmno = :bmno"), QStringLiteral(":bmno"), qry.bmno);
+    // The keys and sums join only what the conditions name.
+    st.keyFrom = QStringLiteral(" from jjdata j")
+        + (qry.bmno.isEmpty() ? QString() : QStringLiteral(" left join person p on j.psno = p.psno"));
     if (!qry.psno.isEmpty())
         where.add(QStringLiteral("j.psno = :psno"), QStringLiteral(":psno"), qry.psno);
     if (qry.check_state >= 0)
         where.add(QStringLiteral("coalesce(j.check_state, 0) = :check_state"), QStringLiteral(":check_state"),
                   qry.check_state);
-
-    Query q(listSelect() + where.sql + QStringLiteral(" order by j.djdate, j.pid"));
-    where.bindTo(q);
-    return FetchAll(q);
+    return st;
 }
+} // namespace
+
+ResultSet GetJjdataList(const TQryRep& qry) { return ReadListWhole(listStatement(qry)); }
+
+std::shared_ptr<RowSource> OpenJjdataList(const TQryRep& qry) { return OpenListSource(listStatement(qry)); }
 
 ResultSet GetJjdataRows(const QList<int>& pids)
 {
-    // Bound values per statement stay well under what either engine allows.
-    constexpr qsizetype kChunk = 500;
-    ResultSet all;
-    for (qsizetype from = 0; from < pids.size() || from == 0; from += kChunk) {
-        const QList<int> part = pids.mid(from, kChunk);
-        QStringList names;
-        for (qsizetype i = 0; i < part.size(); ++i)
-            names << QStringLiteral(":p%1").arg(i);
-        const QString in = names.isEmpty() ? QStringLiteral(" and 1 = 0")
-                                           : QStringLiteral(" and j.pid in (%1)").arg(names.join(QLatin1Char(',')));
-        Query q(listSelect() + in + QStringLiteral(" order by j.djdate, j.pid"));
-        for (qsizetype i = 0; i < part.size(); ++i)
-            q.bind(names[i], part[i]);
-        ResultSet rs = FetchAll(q);
-        if (from == 0)
-            all = std::move(rs);
-        else
-            all.rows.insert(all.rows.end(), std::make_move_iterator(rs.rows.begin()), std::make_move_iterator(rs.rows.end()));
-    }
-    return all;
+    std::vector<std::int64_t> keys(pids.begin(), pids.end());
+    std::sort(keys.begin(), keys.end());
+    const ListStatement st = listStatement();
+    ResultSet rs = OpenListSource(st)->rows(keys);
+    // In the list's order, as before.
+    const int date = rs.columnIndex(QStringLiteral("djdate"));
+    const int pid = rs.columnIndex(QStringLiteral("pid"));
+    std::stable_sort(rs.rows.begin(), rs.rows.end(), [&](const QVariantList& a, const QVariantList& b) {
+        const QString da = a.at(date).toString(), db = b.at(date).toString();
+        return da != db ? da < db : a.at(pid).toLongLong() < b.at(pid).toLongLong();
+    });
+    return rs;
 }
 
 void CheckJjdata(int pid, int state, const QString& operno)

@@ -2,10 +2,13 @@
 
 #include "platform/ChangeSet.h"
 #include "platform/ResultSet.h"
+#include "platform/RowSource.h"
 #include "store/WorkRecords.h"
 
 #include <QList>
 #include <QString>
+
+#include <memory>
 
 // Piece-work and time-wage records (jjdata) and the worker shares of multi-worker records
 // (jjdata_ps). Every change needs the right to the list form of the record's worker mode (2005
@@ -46,6 +49,9 @@ void SaveJjdataPs(const ChangeSet& changes, int pid);
 // with the names of employee, current department of the employee, product, step, unit, creator,
 // reviewer and the review text check_state_desc.
 ResultSet GetJjdataList(const TQryRep& qry);
+// The same list for a windowed dataset: its keys at once, rows as the grid reaches them, the
+// sums of sl and je read with the keys.
+std::shared_ptr<RowSource> OpenJjdataList(const TQryRep& qry);
 // The same columns for the listed records, whatever the filter: a list puts them back in place
 // after a review.
 ResultSet GetJjdataRows(const QList<int>& pids);

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "platform/ResultSet.h"
+#include "platform/RowSource.h"
 #include "store/WorkRecords.h"
 
 #include <QDateTime>
 #include <QString>
+
+#include <memory>
 
 // The operation log: what was changed, by whom and when.
 
@@ -14,3 +17,6 @@
 ResultSet GetLogList(const QDateTime& from, const QDateTime& to, const QString& operno);
 // The same with the log form's filter: djdate and djdate2 as "yyyy-MM-dd HH:mm:ss" texts.
 ResultSet GetLogList(const TQryRep& rep);
+// The same list for a windowed dataset (the row id as key "log_key"); null on the server, where
+// the log is read whole with GetLogList.
+std::shared_ptr<RowSource> OpenLogList(const TQryRep& rep);

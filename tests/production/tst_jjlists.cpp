@@ -42,6 +42,7 @@ private slots:
     void fKeysOpenEditorsAndAddInPlace();
     void readOnlyListsChangeNothing();
     void sharedListShowsWorkers();
+    void longMonthReadsAsReached();
 
 private:
     std::unique_ptr<TestDb> db_;
@@ -537,6 +538,36 @@ void TestJjLists::sharedListShowsWorkers()
     }
     auto editable = openList<TfrmJjData2>(2006);
     QVERIFY(!editable->findChild<QAction*>(QStringLiteral("mnuTm")));
+}
+
+// A long month opens with its last row current and its footer summed, having read only the rows
+// in view; "全选" and "批审" reach the rows never shown.
+void TestJjLists::longMonthReadsAsReached()
+{
+    sql(QStringLiteral("begin"));
+    for (int i = 0; i < 3000; ++i)
+        insert({.djno = QStringLiteral("L%1").arg(i), .djdate = QStringLiteral("2024-03-%1 08:00:00").arg(1 + i % 28, 2, 10, QLatin1Char('0')),
+                .je = 0.01 * (i % 7)});
+    sql(QStringLiteral("commit"));
+    MessageRecorder messages;
+    auto form = openList<TfrmJjData>(2005);
+    ClientDataSet& ds = *grid(*form).dataSet();
+    QVERIFY(ds.isWindowed());
+    QCOMPARE(ds.rowCount(), 3000 + 6);
+    QVERIFY(ds.fetchedRowCount() < 600);
+    QCOMPARE(grid(*form).currentRow(), ds.rowCount() - 1);
+    QCOMPARE(ds.value(ds.rowCount() - 1, QStringLiteral("djno")).toString(), QStringLiteral("J3"));
+    const double je = scalar(QStringLiteral("select sum(je) from jjdata where pstype = '301' and djdate < '2024-04-01'")).toDouble();
+    QCOMPARE(grid(*form).footerText(grid(*form).columnOf(QStringLiteral("je"))), QString::number(je, 'f', 2));
+    QVERIFY(ds.fetchedRowCount() < 600);
+
+    field<QCheckBox>(*form, "chkAll")->click();
+    QCOMPARE(int(grid(*form).tickedRows().size()), ds.rowCount());
+    click(*form, "btnCheck2");
+    QCOMPARE(messages.last().text, QStringLiteral("已审核 3006 条"));
+    QCOMPARE(scalar(QStringLiteral("select count(*) from jjdata where coalesce(check_state, 0) = 0 and pstype = '301'"
+                                   " and djdate < '2024-04-01'")).toInt(), 0);
+    QCOMPARE(ds.value(1500, QStringLiteral("check_state_desc")).toString(), QStringLiteral("已审核"));
 }
 
 QTEST_MAIN(TestJjLists)

@@ -263,7 +263,7 @@ void DBGrid::widenColumnsToContent()
         if (view_->isColumnHidden(c) || (size_t(c) < defined.size() && defined[size_t(c)].checkBox))
             continue;
         int needed = titles.horizontalAdvance(model_->title(c)) + 16;
-        needed = std::max(needed, cells.horizontalAdvance(model_->footerText(c)) + 12);
+        needed = std::max(needed, cells.horizontalAdvance(model_->shownFooterText(c)) + 12);
         for (int r = 0; r < rows; ++r)
             needed = std::max(needed, cells.horizontalAdvance(model_->displayText(r, c)) + 12);
         needed = std::min(needed, kWidest);

@@ -4,6 +4,7 @@
 #include "platform/DisplayFormat.h"
 
 #include <QBrush>
+#include <QTimer>
 
 GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -42,6 +43,13 @@ void GridModel::setDataSet(ClientDataSet* dataSet)
         autoColumns();
     resolveFields();
     footerDirty_ = true;   // views that read the footer on the reset see the new columns
+    if (isOpen() && ds_->isWindowed() && !sumsPending_) {
+        sumsPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            sumsPending_ = false;
+            emit footerChanged();
+        });
+    }
     endResetModel();
     markFooterDirty();
 }
@@ -56,6 +64,13 @@ void GridModel::setColumns(std::vector<GridColumn> columns)
     composeColumns();
     resolveFields();
     footerDirty_ = true;   // views that read the footer on the reset see the new columns
+    if (isOpen() && ds_->isWindowed() && !sumsPending_) {
+        sumsPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            sumsPending_ = false;
+            emit footerChanged();
+        });
+    }
     endResetModel();
     markFooterDirty();
 }
@@ -67,6 +82,13 @@ void GridModel::setLeadingColumn(std::optional<GridColumn> column)
     composeColumns();
     resolveFields();
     footerDirty_ = true;   // views that read the footer on the reset see the new columns
+    if (isOpen() && ds_->isWindowed() && !sumsPending_) {
+        sumsPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            sumsPending_ = false;
+            emit footerChanged();
+        });
+    }
     endResetModel();
     markFooterDirty();
 }
@@ -275,6 +297,20 @@ QString GridModel::footerText(int column) const
     return footerTexts_.at(size_t(column));
 }
 
+QString GridModel::shownFooterText(int column) const
+{
+    if (sumsPending_ && footerDirty_ && column >= 0 && size_t(column) < columns_.size()) {
+        // The texts and counts at once, without the sums that footerText would compute with them.
+        const GridColumn& def = columns_[size_t(column)];
+        switch (def.footer) {
+        case FooterKind::Text: return def.footerText;
+        case FooterKind::Count: return isOpen() ? QString::number(ds_->rowCount()) : QString();
+        default: return QString();
+        }
+    }
+    return footerText(column);
+}
+
 double GridModel::footerValue(int column) const
 {
     footerText(column);
@@ -380,6 +416,13 @@ void GridModel::sourceReset()
         autoColumns();
     resolveFields();
     footerDirty_ = true;   // views that read the footer on the reset see the new columns
+    if (isOpen() && ds_->isWindowed() && !sumsPending_) {
+        sumsPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            sumsPending_ = false;
+            emit footerChanged();
+        });
+    }
     endResetModel();
     markFooterDirty();
 }

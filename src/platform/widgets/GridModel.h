@@ -55,6 +55,9 @@ public:
     bool hasFooter() const;
     QString footerText(int column) const;
     double footerValue(int column) const;   // sums and counts; 0 for other footers
+    // What the footer row shows now: a windowed dataset's sums come a moment after its first
+    // screen (they read the whole list), empty until then; footerText computes them when asked.
+    QString shownFooterText(int column) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -91,6 +94,7 @@ private:
     RowPredicate tintedRows_;
 
     mutable bool footerDirty_ = true;
+    bool sumsPending_ = false;
     mutable std::vector<QString> footerTexts_;
     mutable std::vector<double> footerValues_;
 

@@ -137,7 +137,7 @@ void GridFooter::paintEvent(QPaintEvent*)
         const QRect cell(x, 0, w, height());
         p.setPen(line);
         p.drawLine(cell.topRight(), cell.bottomRight());
-        const QString text = model_->footerText(c);
+        const QString text = model_->shownFooterText(c);
         if (text.isEmpty())
             continue;
         p.setPen(palette().color(QPalette::WindowText));

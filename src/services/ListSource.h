@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/RowSource.h"
+#include "services/QueryHelpers.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+// The parts of a long list's statement, for a windowed dataset:
+//   select <columns> <from> where 1 = 1 <where> order by <order>
+// The list is fixed when the dataset opens, as its keys in that order; rows are read by key
+// (without the conditions, so that a row changed since still shows). The keys are read in the
+// order of the head column alone, which an index gives without sorting, and put in key order
+// within each run of equal head values here. The `footer` columns are read when first asked for. Every value is bound; the
+// names given here come from the services, never from input.
+struct ListStatement {
+    QString columns;    // the select list of a row, the key among them
+    QString from;       // " from <table> <alias> left join …"
+    QString keyFrom;    // the joins the conditions need, for the keys and sums; `from` when empty
+    Conditions where;   // the list's conditions and their values
+    QString order;      // "j.djdate, j.pid": one column, then the key
+    QString orderHead;  // the column before the key, "j.djdate"
+    QString key;        // the key's expression, "j.pid"
+    QString keyField;   // its name among the columns, "pid"
+    // Fields summed under the grid: the name among the columns and its expression.
+    std::vector<std::pair<QString, QString>> footer;
+};
+
+std::shared_ptr<RowSource> OpenListSource(ListStatement statement);
+
+// The whole list in one read, as the windowed dataset shows it (exports of other lists, tests).
+ResultSet ReadListWhole(const ListStatement& statement);
