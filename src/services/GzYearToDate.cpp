@@ -8,6 +8,7 @@
 #include "services/GzColumns.h"
 #include "services/GzMonth.h"
 #include "services/Rights.h"
+#include "store/ChangeHistory.h"
 #include "store/ChangeNotifier.h"
 #include "store/MenuIds.h"
 #include "store/OperationLog.h"
@@ -125,9 +126,12 @@ void SaveGzTaxTable(const GzTaxTable& table)
     RequireRight(kMenuGzgs);
     if (!problem.isEmpty())
         throw Refusal(problem);
+    History::RowWatch history(History::Kind::Params, QStringLiteral("params"), {{QStringLiteral("pcode"), kGzTaxTableParam}});
+    history.setAction(History::kParams);
     Query q(QStringLiteral("insert into params (pcode, pvalue) values (:pcode, :pvalue) "
                            "on conflict (pcode) do update set pvalue = excluded.pvalue"));
     q.bind(QStringLiteral(":pcode"), kGzTaxTableParam).bind(QStringLiteral(":pvalue"), GzTaxTableText(table)).exec();
+    history.record(kGzTaxTableParam, QStringLiteral("个税税率表"));
     WriteLog(QStringLiteral("修改个税税率表"));
     tx.commit();
     AnnounceChange(RecordKind::Params);

@@ -9,6 +9,7 @@
 #include "services/QueryHelpers.h"
 #include "services/Rights.h"
 #include "services/Tickets.h"
+#include "store/ChangeHistory.h"
 #include "store/ChangeNotifier.h"
 #include "store/Session.h"
 
@@ -134,6 +135,8 @@ ScanResult ScanTicket(const QString& psno, const QString& code, const QString& d
     rec.mm = QStringLiteral("菲票 ") + stub.code;
     SaveJjdata(kSaveAdd, rec);
     markUsed(stub, rec, DateTimeText(QDateTime::currentDateTime()));
+    History::Write(History::Kind::Ticket, stub.code, QStringLiteral("菲票 ") + stub.code, History::kChange,
+                   QStringLiteral("状态"), QStringLiteral("未使用"), QStringLiteral("已使用 ") + rec.djno);
     tx.commit();
     AnnounceChange(RecordKind::Tickets, stub.djpid);
     return {stub.code, stub.bundle, line.gxname, rec};
@@ -155,6 +158,8 @@ void UndoScan(const QString& code)
     reopen.bind(QStringLiteral(":code"), stub.code).bind(QStringLiteral(":jjpid"), stub.jjpid).exec();
     if (reopen.numRowsAffected() != 1)
         throw Refusal(QStringLiteral("菲票已被其他用户修改，请重新扫描"));
+    History::Write(History::Kind::Ticket, stub.code, QStringLiteral("菲票 ") + stub.code, History::kChange,
+                   QStringLiteral("状态"), QStringLiteral("已使用"), QStringLiteral("未使用"));
     tx.commit();
     AnnounceChange(RecordKind::Tickets, stub.djpid);
 }

@@ -8,6 +8,7 @@
 #include "platform/Transaction.h"
 #include "services/QueryHelpers.h"
 #include "services/Rights.h"
+#include "store/ChangeHistory.h"
 #include "store/ChangeNotifier.h"
 #include "store/OperationLog.h"
 #include "store/Session.h"
@@ -148,7 +149,9 @@ QList<int> CutBundles(int djpid, double bundleSize)
         }
         made << bundle;
     }
-    WriteLog(QStringLiteral("分扎菲票 %1 第%2-%3扎").arg(djno).arg(made.first()).arg(made.last()));
+    const QString bundles = QStringLiteral("第%1-%2扎").arg(made.first()).arg(made.last());
+    History::Write(History::Kind::Ticket, djno, QStringLiteral("订单 ") + djno, History::kAdd, QStringLiteral("分扎"), {}, bundles);
+    WriteLog(QStringLiteral("分扎菲票 %1 ").arg(djno) + bundles);
     tx.commit();
     AnnounceChange(RecordKind::Tickets, djpid);
     return made;
@@ -214,7 +217,10 @@ void VoidBundle(int djpid, int bundle)
     Query djno(QStringLiteral("select max(djno) from jjticket where djpid = :pid"));
     djno.bind(QStringLiteral(":pid"), djpid).exec();
     djno.next();
-    WriteLog(QStringLiteral("作废菲票 %1 第%2扎").arg(djno.value(0).toString()).arg(bundle));
+    const QString bundleText = QStringLiteral("第%1扎").arg(bundle);
+    History::Write(History::Kind::Ticket, djno.value(0).toString(), QStringLiteral("订单 ") + djno.value(0).toString(),
+                   History::kChange, QStringLiteral("作废"), bundleText, QStringLiteral("作废"));
+    WriteLog(QStringLiteral("作废菲票 %1 ").arg(djno.value(0).toString()) + bundleText);
     tx.commit();
     AnnounceChange(RecordKind::Tickets, djpid);
 }

@@ -86,7 +86,7 @@ const std::vector<KindEntry>& Kinds()
         {Kind::Jjdata, QStringLiteral("计件单")},      {Kind::Gzxm, QStringLiteral("工资项目")},
         {Kind::Gzgs, QStringLiteral("计算公式")},      {Kind::Gzdata, QStringLiteral("工资表")},
         {Kind::Operator, QStringLiteral("操作员")},    {Kind::Params, QStringLiteral("系统参数")},
-        {Kind::Database, QStringLiteral("数据库")},
+        {Kind::Database, QStringLiteral("数据库")},    {Kind::Ticket, QStringLiteral("菲票")},
     };
     return kinds;
 }

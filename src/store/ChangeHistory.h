@@ -47,6 +47,7 @@ inline const QString Gzdata = QStringLiteral("gzdata");
 inline const QString Operator = QStringLiteral("operator");
 inline const QString Params = QStringLiteral("params");
 inline const QString Database = QStringLiteral("database");
+inline const QString Ticket = QStringLiteral("jjticket");
 } // namespace Kind
 
 struct KindEntry {

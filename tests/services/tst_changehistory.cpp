@@ -277,6 +277,7 @@ private slots:
     void unchangedSaveWritesNoFieldLines();
     void refusedSaveLeavesNoLine();
     void noPasswordOrHashReachesTheHistory();
+    void idCardAndAccountReachTheHistoryMasked();
     void initialisationKeepsItsOwnLineWhenHistoryIsEmptied();
     void wageSaveRecordsOnlyChangedCells();
 
@@ -296,8 +297,9 @@ void TestChangeHistory::cleanup() { db_.reset(); }
 // function of the services that does the one must do the other.
 void TestChangeHistory::everyAnnouncedWriteWritesHistory()
 {
-    // The backup changes no data; the month counter announces the write of its caller.
-    const QStringList exempt{QStringLiteral("BackupDatabase("), QStringLiteral("countMonthChange(")};
+    // The backup and the bank file change no data; the month counter announces the write of its caller.
+    const QStringList exempt{QStringLiteral("BackupDatabase("), QStringLiteral("WriteBankFile("),
+                             QStringLiteral("countMonthChange(")};
     const QDir dir(qEnvironmentVariable("TQSL_SOURCE_DIR") + QStringLiteral("/src/services"));
     const QStringList files = dir.entryList({QStringLiteral("*.cpp")});
     QVERIFY(files.size() > 20);
@@ -400,6 +402,23 @@ void TestChangeHistory::noPasswordOrHashReachesTheHistory()
         QVERIFY2(!line.contains(QStringLiteral("密码|")), qPrintable(line));   // no password field at all
     }
     QCOMPARE(scalar(QStringLiteral("select count(*) from xhistory where action = '修改密码' and xkey = '005'")), 3);
+}
+
+// The history opens with the log's right, not with the right that shows these numbers in full.
+void TestChangeHistory::idCardAndAccountReachTheHistoryMasked()
+{
+    AddPerson(with<TPerson>([&](TPerson& r) {
+        r.psno = QStringLiteral("P004");
+        r.psname = QStringLiteral("孙八");
+        r.bmno = QStringLiteral("01");
+        r.sfz = QStringLiteral("11010519491231002X");
+        r.bankacct = QStringLiteral("6222020200112345678");
+    }));
+    const QString lines = dump(QStringLiteral("select field, oldval, newval from xhistory where xkey = 'P004'")).join(QLatin1Char('\n'));
+    QVERIFY2(!lines.contains(QStringLiteral("11010519491231")), qPrintable(lines));
+    QVERIFY2(!lines.contains(QStringLiteral("62220202001123")), qPrintable(lines));
+    QVERIFY2(lines.contains(QStringLiteral("**************002X")), qPrintable(lines));
+    QVERIFY2(lines.contains(QStringLiteral("***************5678")), qPrintable(lines));
 }
 
 void TestChangeHistory::initialisationKeepsItsOwnLineWhenHistoryIsEmptied()

@@ -275,8 +275,9 @@ void TestOperators::menuArrays()
     QVERIFY(!first.check && !first.checknew);
     const std::vector<TMenu2> functions = GetMenu2Ary();
     QVERIFY(!functions.empty());
-    QCOMPARE(functions.front().menuname, QStringLiteral("订单录入"));
-    QCOMPARE(functions.front().funcname, QStringLiteral("审核"));
+    // In menu order: the employee entry's right to the ID card and bank account numbers first.
+    QCOMPARE(functions.front().menuname, QStringLiteral("员工信息"));
+    QCOMPARE(functions.front().funcname, QStringLiteral("查看身份证和银行账号"));
 }
 
 void TestOperators::writeLogRecordsOperatorAndTime()

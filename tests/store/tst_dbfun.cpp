@@ -87,7 +87,7 @@ void TestDbFun::params()
     SetParam(QStringLiteral("DW"), name);
     QCOMPARE(GetParam(QStringLiteral("DW")), name);
     QCOMPARE(GetParam(QStringLiteral("dw")), name);   // codes compare without case
-    QCOMPARE(countRows(QStringLiteral("select count(*) from params")), 10);
+    QCOMPARE(countRows(QStringLiteral("select count(*) from params")), 11);   // the delivered ten and the tax table
 }
 
 void TestDbFun::pidsStartAtOneAndFollowTheMaximum()
