@@ -52,6 +52,12 @@ void ClientDataSet::load(ResultSet rs)
     for (const AddedField& added : addedFields_)
         appendField(added);
 
+    finishOpen();
+}
+
+// Both opens end here: fresh row states in the list's order, filter and sort applied again.
+void ClientDataSet::finishOpen()
+{
     meta_.assign(rows_.size(), RowMeta{});
     baseline_.clear();
     changeCounter_ = 0;

@@ -204,6 +204,7 @@ private:
     };
 
     void openFields(const ResultSet& head);
+    void finishOpen();
     void normaliseRow(QVariantList& row) const;
     void appendField(const AddedField& added);
     // Windowed: the stored row, read from the source (with a page of its neighbours) first.

@@ -60,19 +60,7 @@ void ClientDataSet::loadWindowed(std::shared_ptr<RowSource> source)
         rows_[size_t(it->second)] = std::move(row);
     }
 
-    meta_.assign(rows_.size(), RowMeta{});
-    baseline_.clear();
-    changeCounter_ = 0;
-    order_.resize(rows_.size());
-    std::iota(order_.begin(), order_.end(), 0);
-    open_ = true;
-    resolveFilterTerms();
-    const int sortCol = sortColumn();
-    if (sortCol >= 0)
-        sortOrderInPlace(sortCol, sortOrder_);
-    else
-        rebuildView();
-    endResetModel();
+    finishOpen();
 }
 
 int ClientDataSet::fetchedRowCount() const
