@@ -17,6 +17,13 @@ namespace {
 
 QString number(double v) { return QString::number(v, 'f', 2); }
 
+QTableWidgetItem* numberCell(const QString& text)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
 } // namespace
 
 TfrmGzTaxTable::TfrmGzTaxTable(QWidget* owner) : TfrmModalBase(owner)
@@ -68,7 +75,7 @@ void TfrmGzTaxTable::btnAddStepClick()
     const int row = grid->currentRow() < 0 ? grid->rowCount() : grid->currentRow() + 1;
     grid->insertRow(row);
     for (int c = 0; c < 3; ++c)
-        grid->setItem(row, c, new QTableWidgetItem(QStringLiteral("0.00")));
+        grid->setItem(row, c, numberCell(QStringLiteral("0.00")));
 }
 
 void TfrmGzTaxTable::btnDelStepClick()
@@ -113,8 +120,8 @@ void TfrmGzTaxTable::showTable(const GzTaxBracket* steps, size_t count)
     grid->setRowCount(int(count));
     for (size_t i = 0; i < count; ++i) {
         const int r = int(i);
-        grid->setItem(r, 0, new QTableWidgetItem(i + 1 == count ? QString() : number(steps[i].upTo)));
-        grid->setItem(r, 1, new QTableWidgetItem(QString::number(steps[i].rate, 'g', 10)));
-        grid->setItem(r, 2, new QTableWidgetItem(number(steps[i].deduction)));
+        grid->setItem(r, 0, numberCell(i + 1 == count ? QString() : number(steps[i].upTo)));
+        grid->setItem(r, 1, numberCell(QString::number(steps[i].rate, 'g', 10)));
+        grid->setItem(r, 2, numberCell(number(steps[i].deduction)));
     }
 }

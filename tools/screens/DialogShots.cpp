@@ -24,6 +24,7 @@
 #include "platform/Database.h"
 #include "services/Persons.h"
 #include "platform/widgets/DBGrid.h"
+#include "platform/widgets/Messages.h"
 #include "services/Tickets.h"
 #include "production/DjData.h"
 #include "production/JjDataList.h"
@@ -365,6 +366,39 @@ void recordHistory(Shots& shots, TPageHost* host)
     host->ClosePage(host->count() - 1);
 }
 
+// The wage sheet calculated (its confirmation answered yes), then the dialogs it and the
+// formula list open: the bank file of the month and the tax table.
+void wageForms(Shots& shots, TPageHost* host)
+{
+    if (QWidget* sheet = shots.OpenPage(host, QStringLiteral("TfrmGzData"))) {
+        if (auto* query = child<QAbstractButton>(sheet, "btnQuery"))
+            query->click();
+        Settle();
+        auto* calc = child<QAbstractButton>(sheet, "btnCalc");
+        if (!calc)
+            return shots.Fail(QStringLiteral("TfrmGzData: no 计算保存"));
+        Messages::Handler previous = Messages::SetHandler([](const MessageRequest& m) {
+            return m.buttons == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
+        });
+        calc->click();
+        Messages::SetHandler(previous);
+        Settle();
+        shots.SavePage(QStringLiteral("TfrmGzData-calculated"));
+        if (auto* bank = child<QAbstractButton>(sheet, "btnBankFile"))
+            shots.Modal(QStringLiteral("银行代发"), [&] { bank->click(); });
+        else
+            shots.Fail(QStringLiteral("TfrmGzData: no 银行代发"));
+        host->ClosePage(host->count() - 1);
+    }
+    if (QWidget* formulas = shots.OpenPage(host, QStringLiteral("TfrmGzgs"))) {
+        if (auto* tax = child<QAbstractButton>(formulas, "btnTaxTable"))
+            shots.Modal(QStringLiteral("个税税率表"), [&] { tax->click(); });
+        else
+            shots.Fail(QStringLiteral("TfrmGzgs: no 个税税率表"));
+        host->ClosePage(host->count() - 1);
+    }
+}
+
 void operatorForms(Shots& shots, TPageHost* host, QWidget* owner)
 {
     {
@@ -489,6 +523,7 @@ void ShootDialogs(Shots& shots, TPageHost* host, QWidget* mainWindow, const Samp
     pieceWorkEditors(shots, host, sample, QStringLiteral("TfrmJjData2"), true);
     listEditors(shots, host, QStringLiteral("TfrmGzxm"), false);
     listEditors(shots, host, QStringLiteral("TfrmGzgs"), false);
+    wageForms(shots, host);
     operatorForms(shots, host, mainWindow);
     pickers(shots, mainWindow);
     otherDialogs(shots, mainWindow);
