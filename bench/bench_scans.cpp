@@ -1,6 +1,7 @@
 // Scanning at shop-floor speed: stubs scanned into the scan form (badge, then stubs, each one
 // stored as a by-order record and shown) over a month already holding 300,000 records, beside
-// ScanTicket and SaveJjdata alone; and 5,000 stubs printed to a PDF, with its time and size.
+// ScanTicket and SaveJjdata alone and the day-total read the form once made after every scan; and
+// 5,000 stubs printed to a PDF, with its time and size.
 //   bench_scans [records in the month] [scans]
 #include "platform/Database.h"
 #include "platform/DateText.h"
@@ -78,6 +79,19 @@ int orderWithStubs(const QString& spno, int lines, int stubs)
     return pid;
 }
 
+// The offscreen platform says so each time a label's new text changes the window's size hints.
+QtMessageHandler standardHandler = nullptr;
+
+void quietSizeHints(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (text.contains(QLatin1String("propagateSizeHints")))
+        return;
+    if (standardHandler)
+        standardHandler(type, context, text);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -85,6 +99,7 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    standardHandler = qInstallMessageHandler(quietSizeHints);
     const int records = argc > 1 ? std::atoi(argv[1]) : 300000;
     const int scans = argc > 2 ? std::atoi(argv[2]) : 10000;
 
@@ -140,6 +155,16 @@ int main(int argc, char** argv)
         return 1;
     }
     report("form: stub scanned, stored and shown", stats(shown));
+
+    // ---- the employee's day read from the records, over the day the form has just filled
+    std::vector<double> dayReads;
+    for (int i = 0; i < 1000; ++i) {
+        QElapsedTimer one;
+        one.start();
+        GetScanDayTotal(persons[size_t(i) % std::min<size_t>(200, persons.size())], day);
+        dayReads.push_back(double(one.nsecsElapsed()) / 1e3);
+    }
+    report("GetScanDayTotal alone (a day of scans)", stats(dayReads));
 
     // ---- the scan service alone, on a second order
     const int serviceOrder = orderWithStubs(spno, lines, scans);

@@ -4,12 +4,15 @@
 #include "platform/AppError.h"
 #include "platform/ClientDataSet.h"
 #include "platform/DateText.h"
+#include "platform/Numbers.h"
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/Messages.h"
-#include "services/Scans.h"
+#include "platform/widgets/ScanSound.h"
+#include "services/Settings.h"
 #include "services/Tickets.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,9 +25,12 @@ namespace {
 const QString kSessionColumns[] = {QStringLiteral("scantime"), QStringLiteral("code"),  QStringLiteral("psno"),
                                    QStringLiteral("psname"),   QStringLiteral("djno"),  QStringLiteral("bundle"),
                                    QStringLiteral("gxname"),   QStringLiteral("sl"),    QStringLiteral("price"),
-                                   QStringLiteral("je"),       QStringLiteral("jjdjno")};
+                                   QStringLiteral("je"),       QStringLiteral("jjdjno"), QStringLiteral("djdate")};
 
 QString today() { return DateText(QDate::currentDate()); }
+
+// The day of a stored record's stamp ("yyyy-MM-dd HH:mm:ss").
+QString dayOf(const QString& stamp) { return stamp.left(10); }
 
 } // namespace
 
@@ -47,7 +53,13 @@ TfrmScanJj::TfrmScanJj(QWidget* owner) : TfrmInBase(owner)
     btnUndo = MakeButton(QStringLiteral("btnUndo"), QStringLiteral("撤销"), this);
     connect(btnUndo, &QPushButton::clicked, this, &TfrmScanJj::btnUndoClick);
     scanRow->addWidget(btnUndo);
+    chkSound = new QCheckBox(QStringLiteral("声音"), this);
+    chkSound->setObjectName(QStringLiteral("chkSound"));
+    chkSound->setChecked(Workstation::ScanSounds());
+    connect(chkSound, &QCheckBox::clicked, this, &TfrmScanJj::chkSoundClick);
+    scanRow->addWidget(chkSound);
     scanRow->addStretch(1);
+    sound_ = new ScanSound(this);
     column->addLayout(scanRow);
 
     auto* infoRow = new QHBoxLayout;
@@ -121,20 +133,26 @@ bool TfrmScanJj::Scan(const QString& text)
             psno_ = worker.psno;
             psname_ = worker.psname;
             lblWorker->setText(QStringLiteral("当前员工：%1 %2（%3）").arg(worker.psno, worker.psname, worker.bmname));
-            showDayTotal();
+            readDayTotal();
             signal(true, QStringLiteral("员工：") + worker.psname);
             return true;
         }
         const ScanResult r = ScanTicket(psno_, text, today());
         const QVariantList values{QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), r.code, psno_, psname_,
                                   r.record.dj_djno, r.bundle, r.gxname, r.record.sl, r.record.price, r.record.je,
-                                  r.record.djno};
+                                  r.record.djno, dayOf(r.record.djdate)};
         QVariantMap fields;
         for (int i = 0; i < int(values.size()); ++i)
             fields.insert(kSessionColumns[i], values[i]);
         const int row = cds->appendRow(fields);
         grid->setCurrentRow(row);
-        showDayTotal();
+        if (dayOf(r.record.djdate) == dayOf_) {
+            ++day_.count;
+            day_.je = RoundDecimals(day_.je + r.record.je, 2);
+            showDayTotal();
+        } else {
+            readDayTotal();   // past midnight: a new day
+        }
         signal(true, QStringLiteral("%1 第%2扎 %3 数量 %4").arg(r.code).arg(r.bundle).arg(r.gxname).arg(r.record.sl));
         return true;
     } catch (const std::exception& e) {
@@ -151,15 +169,35 @@ void TfrmScanJj::btnUndoClick()
     }
     const int row = cds->rowCount() - 1;
     const QString code = cds->value(row, QStringLiteral("code")).toString();
+    const QString psno = cds->value(row, QStringLiteral("psno")).toString();
+    const QString djdate = cds->value(row, QStringLiteral("djdate")).toString();
+    const double je = cds->value(row, QStringLiteral("je")).toDouble();
     if (!Confirm(QStringLiteral("撤销菲票 %1 的计件记录，确认吗？").arg(code)))
         return;
     try {
         UndoScan(code);
         cds->deleteRow(row);
-        showDayTotal();
+        // An earlier worker's scan leaves the day shown, which is another's, as it is.
+        if (psno == psno_ && djdate == dayOf_ && dayOf_ == today()) {
+            --day_.count;
+            day_.je = RoundDecimals(day_.je - je, 2);
+            showDayTotal();
+        } else if (psno == psno_) {
+            readDayTotal();
+        }
         signal(true, QStringLiteral("已撤销：") + code);
     } catch (const std::exception& e) {
         signal(false, ErrorText(e));
+    }
+    edtScan->setFocus();
+}
+
+void TfrmScanJj::chkSoundClick(bool on)
+{
+    try {
+        Workstation::SetScanSounds(on);
+    } catch (const std::exception& e) {
+        ShowError(e);
     }
     edtScan->setFocus();
 }
@@ -169,21 +207,33 @@ void TfrmScanJj::signal(bool accepted, const QString& message)
     lblSignal->setText((accepted ? QStringLiteral("✔ ") : QStringLiteral("✘ ")) + message);
     lblSignal->setStyleSheet(accepted ? QStringLiteral("background: #2e7d32; color: white;")
                                       : QStringLiteral("background: #c62828; color: white;"));
-    if (!accepted)
-        QApplication::beep();
+    if (chkSound->isChecked()) {
+        sound_->play(accepted ? ScanTone::Accepted : ScanTone::Refused);
+        // A desk without a sound output still has the system bell for a refusal.
+        if (!accepted && !sound_->lastPlayed())
+            QApplication::beep();
+    }
     emit scanned(accepted, message);
 }
 
-void TfrmScanJj::showDayTotal()
+void TfrmScanJj::readDayTotal()
 {
+    dayOf_ = today();
+    day_ = {};
     if (psno_.isEmpty()) {
         lblDay->clear();
         return;
     }
     try {
-        const ScanDayTotal t = GetScanDayTotal(psno_, today());
-        lblDay->setText(QStringLiteral("今日：%1 笔，金额 %2").arg(t.count).arg(t.je, 0, 'f', 2));
+        day_ = GetScanDayTotal(psno_, dayOf_);
+        showDayTotal();
     } catch (const std::exception& e) {
+        dayOf_.clear();   // unknown: the next scan reads it again
         lblDay->setText(ErrorText(e));
     }
+}
+
+void TfrmScanJj::showDayTotal()
+{
+    lblDay->setText(QStringLiteral("今日：%1 笔，金额 %2").arg(day_.count).arg(day_.je, 0, 'f', 2));
 }
