@@ -117,10 +117,16 @@ QByteArray ScanToneSamples(ScanTone tone, const ToneFormat& format)
     return bytes;
 }
 
+// Qt's sound server sink runs the event loop while it is destroyed; inside a closing form that
+// would deliver events to half-destroyed widgets, so the sink (with its buffer, a child) goes at
+// the loop's next turn instead.
+struct DeleteLater {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
 struct ScanSound::Output {
-    Output(const QAudioDevice& device, const QAudioFormat& format) : sink(device, format) {}
-    QBuffer buffer;      // before the sink, which reads it until it is gone
-    QAudioSink sink;
+    std::unique_ptr<QAudioSink, DeleteLater> sink;
+    QBuffer* buffer = nullptr;   // the sink's child
     QByteArray accepted;
     QByteArray refused;
 };
@@ -148,7 +154,9 @@ bool ScanSound::openOutput()
     const std::optional<ToneFormat> tone = toneFormatOf(format);
     if (!tone)
         return false;
-    auto out = std::make_unique<Output>(device, format);
+    auto out = std::make_unique<Output>();
+    out->sink.reset(new QAudioSink(device, format));
+    out->buffer = new QBuffer(out->sink.get());
     out->accepted = ScanToneSamples(ScanTone::Accepted, *tone);
     out->refused = ScanToneSamples(ScanTone::Refused, *tone);
     if (out->accepted.isEmpty() || out->refused.isEmpty())
@@ -162,12 +170,11 @@ void ScanSound::play(ScanTone tone)
     lastPlayed_ = false;
     if (!openOutput())
         return;
-    QAudioSink& sink = out_->sink;
-    QBuffer& buffer = out_->buffer;
-    sink.stop();
-    buffer.close();
-    buffer.setData(tone == ScanTone::Accepted ? out_->accepted : out_->refused);
-    buffer.open(QIODevice::ReadOnly);
-    sink.start(&buffer);
-    lastPlayed_ = sink.error() == QAudio::NoError;
+    QAudioSink* sink = out_->sink.get();
+    sink->stop();
+    out_->buffer->close();
+    out_->buffer->setData(tone == ScanTone::Accepted ? out_->accepted : out_->refused);
+    out_->buffer->open(QIODevice::ReadOnly);
+    sink->start(out_->buffer);
+    lastPlayed_ = sink->error() == QAudio::NoError;
 }
