@@ -213,21 +213,23 @@ int main(int argc, char** argv)
     report("SaveJjdata alone (same records)", stats(saving));
     report("GetScanDayTotal (the read each scan saves)", stats(dayReads));
 
-    // ---- a tone started, scans apart: on a desk with a sound output only
+    // ---- a tone started, after silence and over a tone still sounding: on a desk with an output
     if (ScanSound::OutputPresent()) {
         ScanSound sound;
-        std::vector<double> tones;
-        for (int i = 0; i < 40; ++i) {
-            QElapsedTimer one;
-            one.start();
-            sound.play(i % 3 == 0 ? ScanTone::Refused : ScanTone::Accepted);
-            tones.push_back(double(one.nsecsElapsed()) / 1e3);
-            QElapsedTimer gap;
-            gap.start();
-            while (gap.elapsed() < 400)
-                QApplication::processEvents();
+        for (const int gapMs : {400, 20}) {
+            std::vector<double> tones;
+            for (int i = 0; i < 40; ++i) {
+                QElapsedTimer one;
+                one.start();
+                sound.play(i % 3 == 0 ? ScanTone::Refused : ScanTone::Accepted);
+                tones.push_back(double(one.nsecsElapsed()) / 1e3);
+                QElapsedTimer gap;
+                gap.start();
+                while (gap.elapsed() < gapMs)
+                    QApplication::processEvents();
+            }
+            report(gapMs > 300 ? "ScanSound::play after silence" : "ScanSound::play over a tone", stats(tones));
         }
-        report("ScanSound::play (tone started)", stats(tones));
     } else {
         std::printf("no sound output: tones not measured\n");
     }

@@ -114,7 +114,12 @@ TfrmScanJj::TfrmScanJj(QWidget* owner) : TfrmInBase(owner)
     column->addWidget(grid, 1);
 }
 
-void TfrmScanJj::FormShow() { edtScan->setFocus(); }
+void TfrmScanJj::FormShow()
+{
+    if (chkSound->isChecked())
+        sound_->open();
+    edtScan->setFocus();
+}
 
 void TfrmScanJj::edtScanEnter()
 {
@@ -195,6 +200,8 @@ void TfrmScanJj::btnUndoClick()
 void TfrmScanJj::chkSoundClick(bool on)
 {
     try {
+        if (on)
+            sound_->open();
         Workstation::SetScanSounds(on);
     } catch (const std::exception& e) {
         ShowError(e);
@@ -205,8 +212,12 @@ void TfrmScanJj::chkSoundClick(bool on)
 void TfrmScanJj::signal(bool accepted, const QString& message)
 {
     lblSignal->setText((accepted ? QStringLiteral("✔ ") : QStringLiteral("✘ ")) + message);
-    lblSignal->setStyleSheet(accepted ? QStringLiteral("background: #2e7d32; color: white;")
-                                      : QStringLiteral("background: #c62828; color: white;"));
+    // A style sheet polishes the label anew: set it only when the colour changes.
+    if (signalShown_ != int(accepted)) {
+        signalShown_ = int(accepted);
+        lblSignal->setStyleSheet(accepted ? QStringLiteral("background: #2e7d32; color: white;")
+                                          : QStringLiteral("background: #c62828; color: white;"));
+    }
     if (chkSound->isChecked()) {
         sound_->play(accepted ? ScanTone::Accepted : ScanTone::Refused);
         // A desk without a sound output still has the system bell for a refusal.

@@ -45,6 +45,7 @@ private:
     ScanDayTotal day_;
     QString dayOf_;     // the day day_ counts, "yyyy-MM-dd"
     ScanSound* sound_ = nullptr;
+    int signalShown_ = -1;   // the banner's colour: 1 accepted, 0 refused, -1 none yet
     QLineEdit* edtScan = nullptr;
     QLabel* lblWorker = nullptr;
     QLabel* lblSignal = nullptr;

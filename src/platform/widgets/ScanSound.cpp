@@ -137,7 +137,7 @@ ScanSound::~ScanSound() = default;
 
 bool ScanSound::OutputPresent() { return !QMediaDevices::defaultAudioOutput().isNull(); }
 
-bool ScanSound::openOutput()
+bool ScanSound::open()
 {
     if (looked_)
         return bool(out_);
@@ -168,7 +168,7 @@ bool ScanSound::openOutput()
 void ScanSound::play(ScanTone tone)
 {
     lastPlayed_ = false;
-    if (!openOutput())
+    if (!open())
         return;
     QAudioSink* sink = out_->sink.get();
     sink->stop();

@@ -31,6 +31,9 @@ public:
     explicit ScanSound(QObject* parent = nullptr);
     ~ScanSound() override;
 
+    // Finds the output and readies the tones, so that the first scan does not wait for it; false
+    // on a silent desk. play() does it itself when it has not been done.
+    bool open();
     void play(ScanTone tone);
     // Whether this machine has a default sound output now.
     static bool OutputPresent();
@@ -39,7 +42,6 @@ public:
 
 private:
     struct Output;
-    bool openOutput();
 
     std::unique_ptr<Output> out_;
     bool looked_ = false;
