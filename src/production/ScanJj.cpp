@@ -25,7 +25,7 @@ namespace {
 const QString kSessionColumns[] = {QStringLiteral("scantime"), QStringLiteral("code"),  QStringLiteral("psno"),
                                    QStringLiteral("psname"),   QStringLiteral("djno"),  QStringLiteral("bundle"),
                                    QStringLiteral("gxname"),   QStringLiteral("sl"),    QStringLiteral("price"),
-                                   QStringLiteral("je"),       QStringLiteral("jjdjno"), QStringLiteral("djdate")};
+                                   QStringLiteral("je"),       QStringLiteral("jjdjno")};
 
 QString today() { return DateText(QDate::currentDate()); }
 
@@ -145,7 +145,7 @@ bool TfrmScanJj::Scan(const QString& text)
         const ScanResult r = ScanTicket(psno_, text, today());
         const QVariantList values{QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), r.code, psno_, psname_,
                                   r.record.dj_djno, r.bundle, r.gxname, r.record.sl, r.record.price, r.record.je,
-                                  r.record.djno, dayOf(r.record.djdate)};
+                                  r.record.djno};
         QVariantMap fields;
         for (int i = 0; i < int(values.size()); ++i)
             fields.insert(kSessionColumns[i], values[i]);
@@ -175,21 +175,15 @@ void TfrmScanJj::btnUndoClick()
     const int row = cds->rowCount() - 1;
     const QString code = cds->value(row, QStringLiteral("code")).toString();
     const QString psno = cds->value(row, QStringLiteral("psno")).toString();
-    const QString djdate = cds->value(row, QStringLiteral("djdate")).toString();
-    const double je = cds->value(row, QStringLiteral("je")).toDouble();
     if (!Confirm(QStringLiteral("撤销菲票 %1 的计件记录，确认吗？").arg(code)))
         return;
     try {
         UndoScan(code);
         cds->deleteRow(row);
-        // An earlier worker's scan leaves the day shown, which is another's, as it is.
-        if (psno == psno_ && djdate == dayOf_ && dayOf_ == today()) {
-            --day_.count;
-            day_.je = RoundDecimals(day_.je - je, 2);
-            showDayTotal();
-        } else if (psno == psno_) {
+        // Read again rather than taken off: the record may have been changed since the scan. An
+        // earlier worker's scan leaves the day shown, which is another's, as it is.
+        if (psno == psno_)
             readDayTotal();
-        }
         signal(true, QStringLiteral("已撤销：") + code);
     } catch (const std::exception& e) {
         signal(false, ErrorText(e));

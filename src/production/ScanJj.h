@@ -17,7 +17,7 @@ class ScanSound;
 // (red, a low buzz; "声音" turns the tones off at this desk); refusals do not open a box, so the
 // next scan is never blocked. The list holds the scans since the form was opened; "撤销" takes the
 // last one back. The employee's count and amount for the day are read when his badge is scanned
-// and then kept by each scan and undo, so a scan costs no second look at the day's records.
+// and then added to by each scan, so a scan costs no second look at the day's records.
 class TfrmScanJj : public TfrmInBase {
     Q_OBJECT
 public:

@@ -115,8 +115,9 @@ void TestScanForm::wedgeScansBadgeThenStubs()
     QCOMPARE(count(QStringLiteral("select count(*) from jjdata")), 1);
 }
 
-// The day's count and amount are read at the badge and then kept by the scans and undos: after
-// every step they must be what the records say, including records keyed by hand before the badge.
+// The day's count and amount are read at the badge and then added to by the scans: after every
+// step they must be what the records say, including records keyed by hand before the badge; an
+// undo reads the day again, so it also shows what another desk changed meanwhile.
 void TestScanForm::dayFigureAgreesWithTheRecords()
 {
     TestDb db;
@@ -144,8 +145,12 @@ void TestScanForm::dayFigureAgreesWithTheRecords()
     agrees(QStringLiteral("P001"), QStringLiteral("今日：3 笔，金额 6.11"));
     QVERIFY(!form.Scan(codeOf(order, 1, QStringLiteral("G02"))));  // refused: nothing changes
     agrees(QStringLiteral("P001"), QStringLiteral("今日：3 笔，金额 6.11"));
+    // Another desk changes the first scan's record; the undo of the last shows the day as stored.
+    const ClientDataSet* scans = form.findChild<DBGrid*>(QStringLiteral("grid"))->dataSet();
+    sql(QStringLiteral("update jjdata set je = 3.5 where djno = '%1'")
+            .arg(scans->value(0, QStringLiteral("jjdjno")).toString()));
     undo->click();
-    agrees(QStringLiteral("P001"), QStringLiteral("今日：2 笔，金额 3.61"));
+    agrees(QStringLiteral("P001"), QStringLiteral("今日：2 笔，金额 4.61"));
 
     // Another worker: his own day; undoing the first worker's scan leaves it alone.
     QVERIFY(form.Scan(QStringLiteral("P002")));
