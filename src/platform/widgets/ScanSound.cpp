@@ -5,6 +5,7 @@
 #include <QAudioSink>
 #include <QBuffer>
 #include <QMediaDevices>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -117,18 +118,24 @@ QByteArray ScanToneSamples(ScanTone tone, const ToneFormat& format)
     return bytes;
 }
 
-// Qt's sound server sink runs the event loop while it is destroyed; inside a closing form that
-// would deliver events to half-destroyed widgets, so the sink (with its buffer, a child) goes at
-// the loop's next turn instead.
-struct DeleteLater {
-    void operator()(QObject* object) const { object->deleteLater(); }
-};
-
+// The sink lives on a thread of its own: starting a stream waits for the sound server, feeding
+// it runs on timers, and destroying it runs an event loop; none of that may hold up the next scan
+// or reach the form's widgets. The form's thread only posts which tone to play.
 struct ScanSound::Output {
-    std::unique_ptr<QAudioSink, DeleteLater> sink;
-    QBuffer* buffer = nullptr;   // the sink's child
+    QThread thread;
+    QObject* home = nullptr;        // lives on `thread`; the sink and its buffer are its children
+    QAudioSink* sink = nullptr;     // touched on `thread` only
+    QBuffer* buffer = nullptr;
+    QAudioDevice device;
+    QAudioFormat format;
     QByteArray accepted;
     QByteArray refused;
+
+    ~Output()
+    {
+        thread.quit();
+        thread.wait();
+    }
 };
 
 ScanSound::ScanSound(QObject* parent) : QObject(parent) {}
@@ -155,12 +162,23 @@ bool ScanSound::open()
     if (!tone)
         return false;
     auto out = std::make_unique<Output>();
-    out->sink.reset(new QAudioSink(device, format));
-    out->buffer = new QBuffer(out->sink.get());
+    out->device = device;
+    out->format = format;
     out->accepted = ScanToneSamples(ScanTone::Accepted, *tone);
     out->refused = ScanToneSamples(ScanTone::Refused, *tone);
     if (out->accepted.isEmpty() || out->refused.isEmpty())
         return false;
+    out->thread.setObjectName(QStringLiteral("scan sound"));
+    out->home = new QObject;
+    out->home->moveToThread(&out->thread);
+    // The home and all it holds go when the thread ends, on that thread.
+    connect(&out->thread, &QThread::finished, out->home, &QObject::deleteLater);
+    out->thread.start();
+    Output* o = out.get();
+    QMetaObject::invokeMethod(o->home, [o] {
+        o->sink = new QAudioSink(o->device, o->format, o->home);
+        o->buffer = new QBuffer(o->home);
+    }, Qt::QueuedConnection);
     out_ = std::move(out);
     return true;
 }
@@ -170,11 +188,13 @@ void ScanSound::play(ScanTone tone)
     lastPlayed_ = false;
     if (!open())
         return;
-    QAudioSink* sink = out_->sink.get();
-    sink->stop();
-    out_->buffer->close();
-    out_->buffer->setData(tone == ScanTone::Accepted ? out_->accepted : out_->refused);
-    out_->buffer->open(QIODevice::ReadOnly);
-    sink->start(out_->buffer);
-    lastPlayed_ = sink->error() == QAudio::NoError;
+    Output* o = out_.get();
+    QMetaObject::invokeMethod(o->home, [o, tone] {
+        o->sink->stop();
+        o->buffer->close();
+        o->buffer->setData(tone == ScanTone::Accepted ? o->accepted : o->refused);
+        o->buffer->open(QIODevice::ReadOnly);
+        o->sink->start(o->buffer);
+    }, Qt::QueuedConnection);
+    lastPlayed_ = true;
 }

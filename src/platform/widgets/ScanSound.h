@@ -22,9 +22,9 @@ struct ToneFormat {
 // channel).
 QByteArray ScanToneSamples(ScanTone tone, const ToneFormat& format);
 
-// Plays the tones on the default audio output. A desk without one (no sound card, no sound server,
-// a test run) plays nothing and reports nothing: sound is a help, never a reason to stop a scan.
-// play() returns at once; a tone still sounding is cut by the next.
+// Plays the tones on the default audio output, from a thread of its own. A desk without one (no
+// sound card, no sound server, a test run) plays nothing and reports nothing: sound is a help,
+// never a reason to stop a scan. play() returns at once; a tone still sounding is cut by the next.
 class ScanSound : public QObject {
     Q_OBJECT
 public:
@@ -37,7 +37,7 @@ public:
     void play(ScanTone tone);
     // Whether this machine has a default sound output now.
     static bool OutputPresent();
-    // Whether a tone was sent to an output: false before the first play and on a silent desk.
+    // Whether the last tone went to an output: false before the first play and on a silent desk.
     bool lastPlayed() const { return lastPlayed_; }
 
 private:
