@@ -9,7 +9,8 @@ cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n libqt6sql6-sqlite libqt6sql6-psql fonts-wqy-microhei
-  libfreexl-dev liborcus-dev libzip-dev libxlsxwriter-dev libicu-dev libsodium-dev libzint-dev libsqlite3-dev)
+  libfreexl-dev liborcus-dev libzip-dev libxlsxwriter-dev libicu-dev libsodium-dev libzint-dev libsqlite3-dev
+  qt6-multimedia-dev)
 TEST_PACKAGES=(libspreadsheet-writeexcel-perl libspreadsheet-parseexcel-perl python3-openpyxl poppler-utils
   desktop-file-utils dpkg-dev file postgresql lintian zbar-tools)
 # CPack's Debian generator finds the ELF files with file(1) before handing them to dpkg-shlibdeps.

@@ -1,12 +1,14 @@
 // Scanning at shop-floor speed: stubs scanned into the scan form (badge, then stubs, each one
 // stored as a by-order record and shown) over a month already holding 300,000 records, beside
-// ScanTicket and SaveJjdata alone; and 5,000 stubs printed to a PDF, with its time and size.
+// ScanTicket and SaveJjdata alone and the day-total read the form once made after every scan; and
+// 5,000 stubs printed to a PDF, with its time and size.
 //   bench_scans [records in the month] [scans]
 #include "platform/Database.h"
 #include "platform/DateText.h"
 #include "platform/Numbers.h"
 #include "platform/widgets/BarcodeCards.h"
 #include "platform/widgets/PrintOutput.h"
+#include "platform/widgets/ScanSound.h"
 #include "production/ScanJj.h"
 #include "production/TicketPrint.h"
 #include "services/Djdata.h"
@@ -78,6 +80,19 @@ int orderWithStubs(const QString& spno, int lines, int stubs)
     return pid;
 }
 
+// The offscreen platform says so each time a label's new text changes the window's size hints.
+QtMessageHandler standardHandler = nullptr;
+
+void quietSizeHints(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (text.contains(QLatin1String("propagateSizeHints")))
+        return;
+    if (standardHandler)
+        standardHandler(type, context, text);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -85,6 +100,7 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    standardHandler = qInstallMessageHandler(quietSizeHints);
     const int records = argc > 1 ? std::atoi(argv[1]) : 300000;
     const int scans = argc > 2 ? std::atoi(argv[2]) : 10000;
 
@@ -111,52 +127,24 @@ int main(int argc, char** argv)
     const QStringList persons = codes(QStringLiteral("select psno from person where coalesce(state, 0) = 0 order by psno"));
     const QString day = DateText(QDate::currentDate());
 
-    // ---- the form: a badge every 50 stubs, each stub scanned, stored and shown
+    // Three orders cut into stubs: one scanned through the form, one through the scan service, and
+    // one whose lines the save alone keys without stubs.
     QElapsedTimer cutting;
     cutting.start();
     const int formOrder = orderWithStubs(spno, lines, scans);
     std::printf("cut an order of %d lines into stubs in %.1f ms\n", lines, double(cutting.nsecsElapsed()) / 1e6);
-    const QStringList formStubs = codes(QStringLiteral("select code from jjticket where djpid = %1 order by tid").arg(formOrder));
-    if (formStubs.size() < scans) {
+    const int serviceOrder = orderWithStubs(spno, lines, scans);
+    const int savedOrder = orderWithStubs(spno, lines, scans);
+    const QString stubsOf = QStringLiteral("select code from jjticket where djpid = %1 order by tid");
+    const QStringList formStubs = codes(stubsOf.arg(formOrder));
+    const QStringList serviceStubs = codes(stubsOf.arg(serviceOrder));
+    if (formStubs.size() < scans || serviceStubs.size() < scans) {
         std::printf("only %lld stubs\n", static_cast<long long>(formStubs.size()));
         return 1;
     }
-    TfrmScanJj form;
-    form.show();
-    std::vector<double> shown;
-    int refused = 0;
-    for (int i = 0; i < scans; ++i) {
-        if (i % 50 == 0)
-            form.Scan(persons[(i / 50) % persons.size()]);
-        QElapsedTimer one;
-        one.start();
-        if (!form.Scan(formStubs[i]))
-            ++refused;
-        QApplication::processEvents();
-        shown.push_back(double(one.nsecsElapsed()) / 1e3);
-    }
-    if (refused) {
-        std::printf("form: %d scans refused\n", refused);
-        return 1;
-    }
-    report("form: stub scanned, stored and shown", stats(shown));
-
-    // ---- the scan service alone, on a second order
-    const int serviceOrder = orderWithStubs(spno, lines, scans);
-    const QStringList serviceStubs = codes(QStringLiteral("select code from jjticket where djpid = %1 order by tid").arg(serviceOrder));
-    std::vector<double> service;
-    for (int i = 0; i < scans; ++i) {
-        QElapsedTimer one;
-        one.start();
-        ScanTicket(persons[(i / 50) % persons.size()], serviceStubs[i], day);
-        service.push_back(double(one.nsecsElapsed()) / 1e3);
-    }
-    report("ScanTicket alone", stats(service));
-
-    // ---- SaveJjdata alone, the same by-order records keyed without stubs
     Query line(QStringLiteral("select l.xno, l.gxno, coalesce(l.price, 0), d.djno, d.orderno from djdata_gx l"
                               " inner join djdata d on d.pid = l.pid where l.pid = :pid order by l.xh"));
-    line.bind(QStringLiteral(":pid"), orderWithStubs(spno, lines, scans)).exec();
+    line.bind(QStringLiteral(":pid"), savedOrder).exec();
     std::vector<TJjdata> kinds;
     while (line.next()) {
         TJjdata r;
@@ -174,18 +162,77 @@ int main(int argc, char** argv)
         kinds.push_back(r);
     }
     Query bm(QStringLiteral("select bmno from person where psno = :psno"));
+
+    // Taken in turns, scan by scan, so that all four see the same load and the same disk: the
+    // machine is shared and a commit waits for the disk.
+    TfrmScanJj form;
+    form.show();
+    std::vector<double> shown;
+    std::vector<double> service;
     std::vector<double> saving;
+    std::vector<double> dayReads;
+    int refused = 0;
     for (int i = 0; i < scans; ++i) {
+        const QString psno = persons[(i / 50) % persons.size()];
+        if (i % 50 == 0)
+            form.Scan(psno);
+
+        // The form: a stub scanned, stored and shown.
+        QElapsedTimer one;
+        one.start();
+        if (!form.Scan(formStubs[i]))
+            ++refused;
+        QApplication::processEvents();
+        shown.push_back(double(one.nsecsElapsed()) / 1e3);
+
+        // The scan service alone.
+        one.start();
+        ScanTicket(psno, serviceStubs[i], day);
+        service.push_back(double(one.nsecsElapsed()) / 1e3);
+
+        // The save alone, the same kind of by-order record keyed without a stub.
         TJjdata r = kinds[size_t(i) % kinds.size()];
-        r.psno = persons[(i / 50) % persons.size()];
+        r.psno = psno;
         bm.bind(QStringLiteral(":psno"), r.psno).exec();
         r.bmno = bm.next() ? bm.value(0).toString() : QString();
-        QElapsedTimer one;
         one.start();
         SaveJjdata(kSaveAdd, r);
         saving.push_back(double(one.nsecsElapsed()) / 1e3);
+
+        // The employee's day read from the records, as the form once did after every scan.
+        one.start();
+        GetScanDayTotal(psno, day);
+        dayReads.push_back(double(one.nsecsElapsed()) / 1e3);
     }
+    if (refused) {
+        std::printf("form: %d scans refused\n", refused);
+        return 1;
+    }
+    report("form: stub scanned, stored and shown", stats(shown));
+    report("ScanTicket alone", stats(service));
     report("SaveJjdata alone (same records)", stats(saving));
+    report("GetScanDayTotal (the read each scan saves)", stats(dayReads));
+
+    // ---- a tone started, after silence and over a tone still sounding: on a desk with an output
+    if (ScanSound::OutputPresent()) {
+        ScanSound sound;
+        for (const int gapMs : {400, 20}) {
+            std::vector<double> tones;
+            for (int i = 0; i < 40; ++i) {
+                QElapsedTimer one;
+                one.start();
+                sound.play(i % 3 == 0 ? ScanTone::Refused : ScanTone::Accepted);
+                tones.push_back(double(one.nsecsElapsed()) / 1e3);
+                QElapsedTimer gap;
+                gap.start();
+                while (gap.elapsed() < gapMs)
+                    QApplication::processEvents();
+            }
+            report(gapMs > 300 ? "ScanSound::play after silence" : "ScanSound::play over a tone", stats(tones));
+        }
+    } else {
+        std::printf("no sound output: tones not measured\n");
+    }
 
     // ---- 5,000 stubs to a PDF
     const std::vector<TicketStub> all = GetTicketStubs(formOrder);

@@ -4,12 +4,15 @@
 #include "platform/AppError.h"
 #include "platform/ClientDataSet.h"
 #include "platform/DateText.h"
+#include "platform/Numbers.h"
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/Messages.h"
-#include "services/Scans.h"
+#include "platform/widgets/ScanSound.h"
+#include "services/Settings.h"
 #include "services/Tickets.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,6 +28,9 @@ const QString kSessionColumns[] = {QStringLiteral("scantime"), QStringLiteral("c
                                    QStringLiteral("je"),       QStringLiteral("jjdjno")};
 
 QString today() { return DateText(QDate::currentDate()); }
+
+// The day of a stored record's stamp ("yyyy-MM-dd HH:mm:ss").
+QString dayOf(const QString& stamp) { return stamp.left(10); }
 
 } // namespace
 
@@ -47,7 +53,13 @@ TfrmScanJj::TfrmScanJj(QWidget* owner) : TfrmInBase(owner)
     btnUndo = MakeButton(QStringLiteral("btnUndo"), QStringLiteral("撤销"), this);
     connect(btnUndo, &QPushButton::clicked, this, &TfrmScanJj::btnUndoClick);
     scanRow->addWidget(btnUndo);
+    chkSound = new QCheckBox(QStringLiteral("声音"), this);
+    chkSound->setObjectName(QStringLiteral("chkSound"));
+    chkSound->setChecked(Workstation::ScanSounds());
+    connect(chkSound, &QCheckBox::clicked, this, &TfrmScanJj::chkSoundClick);
+    scanRow->addWidget(chkSound);
     scanRow->addStretch(1);
+    sound_ = new ScanSound(this);
     column->addLayout(scanRow);
 
     auto* infoRow = new QHBoxLayout;
@@ -102,7 +114,12 @@ TfrmScanJj::TfrmScanJj(QWidget* owner) : TfrmInBase(owner)
     column->addWidget(grid, 1);
 }
 
-void TfrmScanJj::FormShow() { edtScan->setFocus(); }
+void TfrmScanJj::FormShow()
+{
+    if (chkSound->isChecked())
+        sound_->open();
+    edtScan->setFocus();
+}
 
 void TfrmScanJj::edtScanEnter()
 {
@@ -121,7 +138,7 @@ bool TfrmScanJj::Scan(const QString& text)
             psno_ = worker.psno;
             psname_ = worker.psname;
             lblWorker->setText(QStringLiteral("当前员工：%1 %2（%3）").arg(worker.psno, worker.psname, worker.bmname));
-            showDayTotal();
+            readDayTotal();
             signal(true, QStringLiteral("员工：") + worker.psname);
             return true;
         }
@@ -134,7 +151,13 @@ bool TfrmScanJj::Scan(const QString& text)
             fields.insert(kSessionColumns[i], values[i]);
         const int row = cds->appendRow(fields);
         grid->setCurrentRow(row);
-        showDayTotal();
+        if (dayOf(r.record.djdate) == dayOf_) {
+            ++day_.count;
+            day_.je = RoundDecimals(day_.je + r.record.je, 2);
+            showDayTotal();
+        } else {
+            readDayTotal();   // past midnight: a new day
+        }
         signal(true, QStringLiteral("%1 第%2扎 %3 数量 %4").arg(r.code).arg(r.bundle).arg(r.gxname).arg(r.record.sl));
         return true;
     } catch (const std::exception& e) {
@@ -151,12 +174,16 @@ void TfrmScanJj::btnUndoClick()
     }
     const int row = cds->rowCount() - 1;
     const QString code = cds->value(row, QStringLiteral("code")).toString();
+    const QString psno = cds->value(row, QStringLiteral("psno")).toString();
     if (!Confirm(QStringLiteral("撤销菲票 %1 的计件记录，确认吗？").arg(code)))
         return;
     try {
         UndoScan(code);
         cds->deleteRow(row);
-        showDayTotal();
+        // Read again rather than taken off: the record may have been changed since the scan. An
+        // earlier worker's scan leaves the day shown, which is another's, as it is.
+        if (psno == psno_)
+            readDayTotal();
         signal(true, QStringLiteral("已撤销：") + code);
     } catch (const std::exception& e) {
         signal(false, ErrorText(e));
@@ -164,26 +191,54 @@ void TfrmScanJj::btnUndoClick()
     edtScan->setFocus();
 }
 
+void TfrmScanJj::chkSoundClick(bool on)
+{
+    try {
+        if (on)
+            sound_->open();
+        Workstation::SetScanSounds(on);
+    } catch (const std::exception& e) {
+        ShowError(e);
+    }
+    edtScan->setFocus();
+}
+
 void TfrmScanJj::signal(bool accepted, const QString& message)
 {
     lblSignal->setText((accepted ? QStringLiteral("✔ ") : QStringLiteral("✘ ")) + message);
-    lblSignal->setStyleSheet(accepted ? QStringLiteral("background: #2e7d32; color: white;")
-                                      : QStringLiteral("background: #c62828; color: white;"));
-    if (!accepted)
-        QApplication::beep();
+    // A style sheet polishes the label anew: set it only when the colour changes.
+    if (signalShown_ != int(accepted)) {
+        signalShown_ = int(accepted);
+        lblSignal->setStyleSheet(accepted ? QStringLiteral("background: #2e7d32; color: white;")
+                                          : QStringLiteral("background: #c62828; color: white;"));
+    }
+    if (chkSound->isChecked()) {
+        sound_->play(accepted ? ScanTone::Accepted : ScanTone::Refused);
+        // A desk without a sound output still has the system bell for a refusal.
+        if (!accepted && !sound_->lastPlayed())
+            QApplication::beep();
+    }
     emit scanned(accepted, message);
 }
 
-void TfrmScanJj::showDayTotal()
+void TfrmScanJj::readDayTotal()
 {
+    dayOf_ = today();
+    day_ = {};
     if (psno_.isEmpty()) {
         lblDay->clear();
         return;
     }
     try {
-        const ScanDayTotal t = GetScanDayTotal(psno_, today());
-        lblDay->setText(QStringLiteral("今日：%1 笔，金额 %2").arg(t.count).arg(t.je, 0, 'f', 2));
+        day_ = GetScanDayTotal(psno_, dayOf_);
+        showDayTotal();
     } catch (const std::exception& e) {
+        dayOf_.clear();   // unknown: the next scan reads it again
         lblDay->setText(ErrorText(e));
     }
+}
+
+void TfrmScanJj::showDayTotal()
+{
+    lblDay->setText(QStringLiteral("今日：%1 笔，金额 %2").arg(day_.count).arg(day_.je, 0, 'f', 2));
 }

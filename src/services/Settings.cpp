@@ -122,6 +122,9 @@ void SetCleanCheck(const QString& file, const QString& time)
     WriteConfigString(kDataCheck, QStringLiteral("Clean"), time);
 }
 
+bool ScanSounds() { return ReadConfigInt(QStringLiteral("Scan"), QStringLiteral("Sound"), 1) != 0; }
+void SetScanSounds(bool on) { WriteConfigInt(QStringLiteral("Scan"), QStringLiteral("Sound"), on ? 1 : 0); }
+
 TDbConnSettings DatabaseConnection()
 {
     TDbConnSettings s;

@@ -65,6 +65,10 @@ void SetCleanCheck(const QString& file, const QString& time);
 QString BankFileLayout();
 void SetBankFileLayout(const QString& text);
 
+// Whether the scan desk sounds a tone for each accepted and refused scan (on unless turned off).
+bool ScanSounds();
+void SetScanSounds(bool on);
+
 // Which database this workstation works on (the local file unless a server is set).
 TDbConnSettings DatabaseConnection();
 void SetDatabaseConnection(const TDbConnSettings& settings);

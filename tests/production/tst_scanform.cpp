@@ -11,11 +11,16 @@
 #include "services/Persons.h"
 #include "platform/widgets/BarcodeCards.h"
 #include "platform/widgets/DBGrid.h"
+#include "platform/widgets/ScanSound.h"
 #include "production/ScanJj.h"
 #include "production/TicketPrint.h"
+#include "services/Scans.h"
+#include "services/Settings.h"
 #include "services/Tickets.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -26,6 +31,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstring>
 
 using namespace tickets;
 
@@ -54,6 +61,10 @@ class TestScanForm : public QObject {
     Q_OBJECT
 private slots:
     void wedgeScansBadgeThenStubs();
+    void dayFigureAgreesWithTheRecords();
+    void tonesAreShortAndDistinct_data();
+    void tonesAreShortAndDistinct();
+    void soundSwitchIsKeptAndASilentDeskNeverWaits();
     void symbolsReadBackAsTheirCodes();
     void stubsAndBadgesPrintToPdf();
     void printDialogCutsVoidsAndWritesThePdf();
@@ -102,6 +113,174 @@ void TestScanForm::wedgeScansBadgeThenStubs()
     QCOMPARE(day->text(), QStringLiteral("今日：1 笔，金额 2.50"));
     QCOMPARE(count(QStringLiteral("select count(*) from jjticket where state = 1")), 1);
     QCOMPARE(count(QStringLiteral("select count(*) from jjdata")), 1);
+}
+
+// The day's count and amount are read at the badge and then added to by the scans: after every
+// step they must be what the records say, including records keyed by hand before the badge; an
+// undo reads the day again, so it also shows what another desk changed meanwhile.
+void TestScanForm::dayFigureAgreesWithTheRecords()
+{
+    TestDb db;
+    seedWorkshop();
+    const int order = addOrder(25);
+    CutBundles(order, 10);
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    sql(QStringLiteral("insert into jjdata (pid, xid, jjtype, pstype, djno, djdate, psno, bmno, sl, je)"
+                       " values (900, 900, '202', '301', 'X900', '%1 00:00:00', 'P001', '01', 3, 1.11),"
+                       " (901, 901, '202', '301', 'X901', '2026-01-01 00:00:00', 'P001', '01', 3, 9.99)").arg(today));
+    MessageRecorder boxes;
+    TfrmScanJj form;
+    auto* day = form.findChild<QLabel*>(QStringLiteral("lblDay"));
+    auto* undo = form.findChild<QPushButton*>(QStringLiteral("btnUndo"));
+    auto agrees = [&](const QString& psno, const QString& shown) {
+        const ScanDayTotal t = GetScanDayTotal(psno, today);
+        QCOMPARE(day->text(), QStringLiteral("今日：%1 笔，金额 %2").arg(t.count).arg(t.je, 0, 'f', 2));
+        QCOMPARE(day->text(), shown);
+    };
+
+    QVERIFY(form.Scan(QStringLiteral("P001")));
+    agrees(QStringLiteral("P001"), QStringLiteral("今日：1 笔，金额 1.11"));
+    QVERIFY(form.Scan(codeOf(order, 1, QStringLiteral("G02"))));   // 20 × 0.125
+    QVERIFY(form.Scan(codeOf(order, 3, QStringLiteral("G01"))));   // 5 × 0.5
+    agrees(QStringLiteral("P001"), QStringLiteral("今日：3 笔，金额 6.11"));
+    QVERIFY(!form.Scan(codeOf(order, 1, QStringLiteral("G02"))));  // refused: nothing changes
+    agrees(QStringLiteral("P001"), QStringLiteral("今日：3 笔，金额 6.11"));
+    // Another desk changes the first scan's record; the undo of the last shows the day as stored.
+    const ClientDataSet* scans = form.findChild<DBGrid*>(QStringLiteral("grid"))->dataSet();
+    sql(QStringLiteral("update jjdata set je = 3.5 where djno = '%1'")
+            .arg(scans->value(0, QStringLiteral("jjdjno")).toString()));
+    undo->click();
+    agrees(QStringLiteral("P001"), QStringLiteral("今日：2 笔，金额 4.61"));
+
+    // Another worker: his own day; undoing the first worker's scan leaves it alone.
+    QVERIFY(form.Scan(QStringLiteral("P002")));
+    agrees(QStringLiteral("P002"), QStringLiteral("今日：0 笔，金额 0.00"));
+    undo->click();
+    agrees(QStringLiteral("P002"), QStringLiteral("今日：0 笔，金额 0.00"));
+    QVERIFY(form.Scan(codeOf(order, 2, QStringLiteral("G01"))));
+    agrees(QStringLiteral("P002"), QStringLiteral("今日：1 笔，金额 5.00"));
+    QVERIFY(form.Scan(QStringLiteral("P001")));
+    agrees(QStringLiteral("P001"), QStringLiteral("今日：1 笔，金额 1.11"));
+}
+
+// Each tone in each sample layout an output may ask for: short, not clipped, starting and ending
+// at rest, and told apart by pitch and length.
+void TestScanForm::tonesAreShortAndDistinct_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("sample");
+    QTest::newRow("16-bit mono 22050") << 22050 << 1 << int(ToneSample::Int16);
+    QTest::newRow("float stereo 48000") << 48000 << 2 << int(ToneSample::Float);
+    QTest::newRow("32-bit stereo 44100") << 44100 << 2 << int(ToneSample::Int32);
+    QTest::newRow("8-bit mono 8000") << 8000 << 1 << int(ToneSample::UInt8);
+}
+
+void TestScanForm::tonesAreShortAndDistinct()
+{
+    QFETCH(int, rate);
+    QFETCH(int, channels);
+    QFETCH(int, sample);
+    const ToneFormat format{rate, channels, ToneSample(sample)};
+    const int bytesPerSample = format.sample == ToneSample::UInt8 ? 1 : format.sample == ToneSample::Int16 ? 2 : 4;
+    const int bytesPerFrame = bytesPerSample * channels;
+    // A sample of the first channel as -1 … 1.
+    auto valueAt = [&](const char* at) -> double {
+        switch (format.sample) {
+        case ToneSample::UInt8:
+            return (double(quint8(*at)) - 128) / 127;
+        case ToneSample::Int16: {
+            qint16 v;
+            std::memcpy(&v, at, sizeof v);
+            return v / 32767.0;
+        }
+        case ToneSample::Int32: {
+            qint32 v;
+            std::memcpy(&v, at, sizeof v);
+            return v / 2147483647.0;
+        }
+        case ToneSample::Float: {
+            float v;
+            std::memcpy(&v, at, sizeof v);
+            return v;
+        }
+        }
+        return 0;
+    };
+    struct Heard {
+        double ms = 0;
+        double peak = 0;
+        double edge = 0;
+        int crossings = 0;
+    };
+    auto hear = [&](ScanTone tone) {
+        const QByteArray bytes = ScanToneSamples(tone, format);
+        [&] { QCOMPARE(bytes.size() % bytesPerFrame, 0); }();
+        const int frames = int(bytes.size() / bytesPerFrame);
+        Heard h;
+        h.ms = 1000.0 * frames / rate;
+        double last = 0;
+        for (int i = 0; i < frames; ++i) {
+            const double v = valueAt(bytes.constData() + qsizetype(i) * bytesPerFrame);
+            h.peak = std::max(h.peak, std::abs(v));
+            if ((last < 0 && v > 0) || (last > 0 && v < 0))
+                ++h.crossings;
+            if (v != 0)
+                last = v;
+            if (i == 0 || i == frames - 1)
+                h.edge = std::max(h.edge, std::abs(v));
+        }
+        return h;
+    };
+    const Heard yes = hear(ScanTone::Accepted);
+    const Heard no = hear(ScanTone::Refused);
+    QVERIFY2(yes.ms >= 50 && yes.ms <= 150, qPrintable(QString::number(yes.ms)));
+    QVERIFY2(no.ms >= 200 && no.ms <= 400, qPrintable(QString::number(no.ms)));
+    for (const Heard& h : {yes, no}) {
+        QVERIFY2(h.peak > 0.3 && h.peak < 0.9, qPrintable(QString::number(h.peak)));
+        QVERIFY2(h.edge < 0.02, qPrintable(QString::number(h.edge)));
+    }
+    // Two crossings a period: the accepted chirp is high, the refusal low.
+    const double yesHz = yes.crossings / 2.0 / (yes.ms / 1000);
+    const double noHz = no.crossings / 2.0 / (240.0 / 1000);   // two buzzes of 120 ms
+    QVERIFY2(yesHz > 1500 && yesHz < 2000, qPrintable(QString::number(yesHz)));
+    QVERIFY2(noHz > 280 && noHz < 380, qPrintable(QString::number(noHz)));
+
+    QVERIFY(ScanToneSamples(ScanTone::Accepted, {0, 1, ToneSample::Int16}).isEmpty());
+    QVERIFY(ScanToneSamples(ScanTone::Refused, {22050, 0, ToneSample::Int16}).isEmpty());
+}
+
+// "声音" is this desk's setting, kept for the next opening; with no sound output (a test run has
+// none) scans go on as fast as before, with nothing shown and nothing thrown.
+void TestScanForm::soundSwitchIsKeptAndASilentDeskNeverWaits()
+{
+    TestDb db;
+    seedWorkshop();
+    const int order = addOrder(250);
+    CutBundles(order, 10);
+    MessageRecorder boxes;
+    {
+        TfrmScanJj form;
+        auto* sound = form.findChild<QCheckBox*>(QStringLiteral("chkSound"));
+        QVERIFY(sound->isChecked());
+        QVERIFY(form.Scan(QStringLiteral("P001")));
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(form.Scan(codeOf(order, 1, QStringLiteral("G02"))));
+        QVERIFY(!form.Scan(codeOf(order, 1, QStringLiteral("G02"))));
+        QVERIFY(form.Scan(codeOf(order, 2, QStringLiteral("G02"))));
+        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        // Where this machine has an output the tones go to it; where not, nothing else happens.
+        QCOMPARE(form.findChild<ScanSound*>()->lastPlayed(), ScanSound::OutputPresent());
+        sound->click();
+        QVERIFY(!Workstation::ScanSounds());
+    }
+    QCOMPARE(boxes.count(), 0);
+    TfrmScanJj again;
+    auto* sound = again.findChild<QCheckBox*>(QStringLiteral("chkSound"));
+    QVERIFY(!sound->isChecked());
+    sound->click();
+    QVERIFY(Workstation::ScanSounds());
 }
 
 void TestScanForm::symbolsReadBackAsTheirCodes()
