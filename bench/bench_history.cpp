@@ -1,7 +1,8 @@
 // What the change history costs: a piece-work save, and a wage month of 5,000 employees × 40
 // items saved with a tenth of its cells changed, each with and without the history; then a
 // year of history of a workshop with 300,000 records a month, searched by record.
-// `bench_history --server "host=… dbname=… user=…"` runs it on a PostgreSQL server.
+// `bench_history --server "host=… dbname=… user=…"` runs it on a PostgreSQL server; `--wage` runs
+// only the wage month part.
 #include "BenchDatabase.h"
 #include "BenchTimer.h"
 
@@ -17,7 +18,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -95,6 +98,25 @@ void fillYearOfHistory()
     tx.commit();
 }
 
+// The month saved with a tenth of its cells changed, with and without the history, beside each
+// other in one run; returns what the history adds, in per cent.
+double wageMonthFigures()
+{
+    int round = 0;
+    GetGzdataList(kYear, kMonth, true);
+    ResultSet sheet;
+    const double gzWith = MedianMs("wage month: 5,000 × 40, 10% changed, with history", kRuns,
+                                   [&] { sheet = changedSheet(++round); }, [&] { SaveGzdata(kYear, kMonth, sheet); });
+    double gzWithout = 0;
+    {
+        History::MeasureWithout off;
+        gzWithout = MedianMs("wage month: 5,000 × 40, 10% changed, without history", kRuns,
+                             [&] { sheet = changedSheet(++round); }, [&] { SaveGzdata(kYear, kMonth, sheet); });
+    }
+
+    return (gzWith / gzWithout - 1) * 100;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -112,6 +134,10 @@ int main(int argc, char** argv)
     CurrentOperName = QStringLiteral("系统管理员");
     AllowEditOthers = true;
 
+    const bool wageOnly = std::any_of(argv + 1, argv + argc, [](const char* a) { return std::strcmp(a, "--wage") == 0; });
+    if (wageOnly)
+        return wageMonthFigures() > 0 ? 0 : 1;
+
     std::vector<TJjdata> records = someRecords(kSaves);
     std::printf("%d unreviewed records saved again in each run\n", int(records.size()));
     int round = 0;
@@ -122,19 +148,9 @@ int main(int argc, char** argv)
         jjWithout = MedianMs("piece-work: 200 saves, without history", kRuns, [&] { saveEach(records, ++round); });
     }
 
-    GetGzdataList(kYear, kMonth, true);
-    ResultSet sheet;
-    const double gzWith = MedianMs("wage month: 5,000 × 40, 10% changed, with history", kRuns,
-                                   [&] { sheet = changedSheet(++round); }, [&] { SaveGzdata(kYear, kMonth, sheet); });
-    double gzWithout = 0;
-    {
-        History::MeasureWithout off;
-        gzWithout = MedianMs("wage month: 5,000 × 40, 10% changed, without history", kRuns,
-                             [&] { sheet = changedSheet(++round); }, [&] { SaveGzdata(kYear, kMonth, sheet); });
-    }
-
+    const double gzExtra = wageMonthFigures();
     std::printf("\nhistory adds %.1f %% to a piece-work save (at most 10 %%)\n", (jjWith / jjWithout - 1) * 100);
-    std::printf("history adds %.1f %% to a wage month save (at most 25 %%)\n\n", (gzWith / gzWithout - 1) * 100);
+    std::printf("history adds %.1f %% to a wage month save (at most 25 %%)\n\n", gzExtra);
 
     QElapsedTimer filling;
     filling.start();

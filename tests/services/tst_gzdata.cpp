@@ -114,6 +114,7 @@ private slots:
     void generationOnFirstRead();
     void savingTouchesOnlyTheGivenEmployees();
     void failedSavesLeaveTheMonth();
+    void aLargeSheetIsSavedWhole();
     void deletingAndRecreatingAMonth();
     void copyingAMonth();
     void latestMonthAndExistence();
@@ -248,6 +249,28 @@ void TestGzdata::failedSavesLeaveTheMonth()
     QCOMPARE(failure([&] { SaveGzdata(2019, 5, emptyCode); }), QStringLiteral("第1行没有员工编码"));
     QCOMPARE(dump(month), before);
     QCOMPARE(int(logs().size()), logged);
+}
+
+// More rows than one statement takes, an employee given twice (in other letter case) and text
+// with quotes, commas and braces: every row arrives to the last bit, the later of two rows wins.
+void TestGzdata::aLargeSheetIsSavedWhole()
+{
+    TestDb db;
+    workshop();
+    items();
+    GetGzdataList(2019, 5, true);
+    ResultSet sheet;
+    sheet.columns = QStringList{"psno", "f01", "f03"};
+    for (int i = 1; i <= 450; ++i)
+        sheet.rows.push_back({QStringLiteral("Q%1").arg(i, 3, 10, QLatin1Char('0')), i + 0.25, QStringLiteral("备注%1").arg(i)});
+    sheet.rows[10][2] = QStringLiteral("a\"b,{c}\\");
+    sheet.rows[11][1] = QVariant();
+    sheet.rows.insert(sheet.rows.begin() + 20, {QStringLiteral("q005"), 0.1 + 0.2, QStringLiteral("后写")});
+    QCOMPARE(SaveGzdata(2019, 5, sheet), 451);
+    QCOMPARE(dump(QStringLiteral("select count(*), round(sum(f01), 2) from gzdata where xmonth = 5 and psno like 'Q%'")),
+             QStringList{"450|101570.3"});
+    QCOMPARE(dump(QStringLiteral("select psno, f01, f03 from gzdata where psno in ('Q005', 'Q011', 'Q012') order by psno")),
+             (QStringList{"Q005|0.30000000000000004|后写", "Q011|11.25|a\"b,{c}\\", "Q012|-|备注12"}));
 }
 
 void TestGzdata::deletingAndRecreatingAMonth()

@@ -1,0 +1,216 @@
+#include "platform/RowStream.h"
+
+#include "platform/AppError.h"
+#include "platform/Database.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+
+#include <sqlite3.h>
+
+namespace {
+
+// The session's own SQLite connection; none on a server.
+sqlite3* fileHandle()
+{
+    if (Db::IsServer())
+        return nullptr;
+    const QVariant handle = Db::Connection().driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+// The engine's failure as every other statement reports it.
+[[noreturn]] void fail(sqlite3* db)
+{
+    const int code = sqlite3_extended_errcode(db);
+    const QSqlError error(QString(), QString::fromUtf8(sqlite3_errmsg(db)), QSqlError::StatementError, QString::number(code));
+    if ((code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB)
+        throw Db::DamagedDatabase(Db::DamagedText());
+    throw AppError(Db::ErrorText(error));
+}
+
+class Statement {
+public:
+    Statement(sqlite3* db, const QString& sql) : db_(db)
+    {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st_, nullptr) != SQLITE_OK)
+            fail(db);
+    }
+    ~Statement() { sqlite3_finalize(st_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    void bind(int index, const QVariant& value)
+    {
+        int rc = SQLITE_OK;
+        if (!value.isValid() || value.isNull()) {
+            rc = sqlite3_bind_null(st_, index);
+        } else {
+            switch (value.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Bool: rc = sqlite3_bind_int64(st_, index, value.toLongLong()); break;
+            case QMetaType::Double:
+            case QMetaType::Float: rc = sqlite3_bind_double(st_, index, value.toDouble()); break;
+            case QMetaType::QString: {
+                // A null text is stored as '' like every bound text; only a null value stores NULL.
+                const QString& text = *static_cast<const QString*>(value.constData());
+                rc = sqlite3_bind_text16(st_, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QString text = value.toString();
+                rc = sqlite3_bind_text16(st_, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            fail(db_);
+    }
+
+    // One step; true while it yields a row.
+    bool step()
+    {
+        const int rc = sqlite3_step(st_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            fail(db_);
+        return false;
+    }
+    void reset() { sqlite3_reset(st_); }
+
+    QVariant value(int column) const
+    {
+        switch (sqlite3_column_type(st_, column)) {
+        case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(st_, column)));
+        case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st_, column));
+        case SQLITE_NULL: return QVariant();
+        default: {
+            const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(st_, column));
+            return QVariant(QString::fromUtf16(text, sqlite3_column_bytes16(st_, column) / 2));
+        }
+        }
+    }
+    int columnCount() const { return sqlite3_column_count(st_); }
+    int parameterIndex(const QString& name) const { return sqlite3_bind_parameter_index(st_, name.toUtf8().constData()); }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* st_ = nullptr;
+};
+
+} // namespace
+
+// Rows go many to a statement on the file as well: each statement opens the table and its
+// indexes and counts the table's number (AUTOINCREMENT) once, which a row alone pays in full.
+constexpr int kFileRowsPerStatement = 100;
+
+struct RowInserter::File {
+    sqlite3* db = nullptr;
+    std::unique_ptr<Statement> full;   // a full batch, prepared once
+    std::vector<QVariant> pending;
+};
+
+namespace {
+
+QString insertSql(const QString& table, const QStringList& columns, qsizetype rows)
+{
+    const QString oneRow = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+    return QStringLiteral("insert into %1 (%2) values ").arg(table, columns.join(QStringLiteral(", ")))
+           + QStringList(rows, oneRow).join(QLatin1Char(','));
+}
+
+} // namespace
+
+RowInserter::RowInserter(QString table, QStringList columns) : table_(std::move(table)), columns_(std::move(columns))
+{
+    if (sqlite3* db = fileHandle()) {
+        file_ = std::make_unique<File>();
+        file_->db = db;
+        file_->pending.reserve(size_t(kFileRowsPerStatement) * size_t(columns_.size()));
+    } else {
+        server_ = std::make_unique<BatchInsert>(table_, columns_);
+    }
+}
+
+RowInserter::~RowInserter() = default;
+
+void RowInserter::add(const QVariantList& row)
+{
+    if (server_) {
+        server_->add(row);
+        return;
+    }
+    if (row.size() != columns_.size())
+        throw AppError(QStringLiteral("%1 的一行应有 %2 个值").arg(table_).arg(columns_.size()));
+    file_->pending.insert(file_->pending.end(), row.begin(), row.end());
+    if (file_->pending.size() >= size_t(kFileRowsPerStatement) * size_t(columns_.size()))
+        sendFile();
+}
+
+void RowInserter::sendFile()
+{
+    std::vector<QVariant>& pending = file_->pending;
+    if (pending.empty())
+        return;
+    const qsizetype rows = qsizetype(pending.size()) / columns_.size();
+    std::unique_ptr<Statement> last;
+    if (rows == kFileRowsPerStatement && !file_->full)
+        file_->full = std::make_unique<Statement>(file_->db, insertSql(table_, columns_, rows));
+    else if (rows != kFileRowsPerStatement)
+        last = std::make_unique<Statement>(file_->db, insertSql(table_, columns_, rows));
+    Statement& st = last ? *last : *file_->full;
+    for (size_t i = 0; i < pending.size(); ++i)
+        st.bind(int(i) + 1, pending[i]);
+    pending.clear();
+    st.step();
+    st.reset();
+}
+
+void RowInserter::finish()
+{
+    if (server_)
+        server_->finish();
+    else
+        sendFile();
+}
+
+std::vector<QVariantList> ReadRows(const QString& sql, const RowBinds& binds)
+{
+    std::vector<QVariantList> rows;
+    if (sqlite3* db = fileHandle()) {
+        Statement st(db, sql);
+        for (const auto& [name, value] : binds)
+            if (const int index = st.parameterIndex(name))
+                st.bind(index, value);
+        const int columns = st.columnCount();
+        while (st.step()) {
+            QVariantList row;
+            row.reserve(columns);
+            for (int c = 0; c < columns; ++c)
+                row << st.value(c);
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    }
+    Query q(sql);
+    for (const auto& [name, value] : binds)
+        q.bind(name, value);
+    q.exec();
+    const int columns = q.raw().record().count();
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row << q.value(c);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
