@@ -9,6 +9,8 @@
 
 #include <sqlite3.h>
 
+#include <charconv>
+
 namespace {
 
 // The session's own SQLite connection; none on a server.
@@ -129,14 +131,15 @@ QString insertSql(const QString& table, const QStringList& columns, qsizetype ro
 
 } // namespace
 
-RowInserter::RowInserter(QString table, QStringList columns) : table_(std::move(table)), columns_(std::move(columns))
+RowInserter::RowInserter(QString table, QStringList columns, QStringList serverTypes)
+    : table_(std::move(table)), columns_(std::move(columns)), serverTypes_(std::move(serverTypes))
 {
+    while (serverTypes_.size() < columns_.size())
+        serverTypes_ << QStringLiteral("text");
     if (sqlite3* db = fileHandle()) {
         file_ = std::make_unique<File>();
         file_->db = db;
         file_->pending.reserve(size_t(kFileRowsPerStatement) * size_t(columns_.size()));
-    } else {
-        server_ = std::make_unique<BatchInsert>(table_, columns_);
     }
 }
 
@@ -144,12 +147,14 @@ RowInserter::~RowInserter() = default;
 
 void RowInserter::add(const QVariantList& row)
 {
-    if (server_) {
-        server_->add(row);
-        return;
-    }
     if (row.size() != columns_.size())
         throw AppError(QStringLiteral("%1 的一行应有 %2 个值").arg(table_).arg(columns_.size()));
+    if (!file_) {
+        serverRows_.insert(serverRows_.end(), row.begin(), row.end());
+        if (serverRows_.size() >= size_t(kServerRowsPerStatement) * size_t(columns_.size()))
+            sendServer();
+        return;
+    }
     file_->pending.insert(file_->pending.end(), row.begin(), row.end());
     if (file_->pending.size() >= size_t(kFileRowsPerStatement) * size_t(columns_.size()))
         sendFile();
@@ -174,12 +179,75 @@ void RowInserter::sendFile()
     st.reset();
 }
 
+void RowInserter::sendServer()
+{
+    if (serverRows_.empty())
+        return;
+    QStringList arrays;
+    for (qsizetype c = 0; c < columns_.size(); ++c)
+        arrays << QStringLiteral("?::%1[]").arg(serverTypes_[c]);
+    Query q(QStringLiteral("insert into %1 (%2) select * from unnest(%3)")
+                .arg(table_, columns_.join(QStringLiteral(", ")), arrays.join(QStringLiteral(", "))));
+    for (int c = 0; c < int(columns_.size()); ++c)
+        q.raw().bindValue(c, ServerArrayLiteral(serverRows_, int(columns_.size()), c));
+    serverRows_.clear();
+    q.exec();
+}
+
 void RowInserter::finish()
 {
-    if (server_)
-        server_->finish();
-    else
+    if (file_)
         sendFile();
+    else
+        sendServer();
+}
+
+QString ServerArrayLiteral(const std::vector<QVariant>& rows, int width, int column)
+{
+    QString out;
+    out.reserve(qsizetype(rows.size() / size_t(width)) * 12 + 2);
+    out += QLatin1Char('{');
+    char number[32];
+    for (size_t i = size_t(column); i < rows.size(); i += size_t(width)) {
+        if (i != size_t(column))
+            out += QLatin1Char(',');
+        const QVariant& v = rows[i];
+        if (!v.isValid() || v.isNull()) {
+            out += QLatin1String("NULL");
+            continue;
+        }
+        switch (v.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float: {
+            // The shortest text that reads back as the same double.
+            const auto end = std::to_chars(number, number + sizeof number, v.toDouble()).ptr;
+            out += QLatin1StringView(number, end - number);
+            continue;
+        }
+        case QMetaType::Int:
+        case QMetaType::LongLong: {
+            const auto end = std::to_chars(number, number + sizeof number, v.toLongLong()).ptr;
+            out += QLatin1StringView(number, end - number);
+            continue;
+        }
+        default: break;
+        }
+        // Text is quoted, so that an empty text, the word NULL and separators stay text.
+        const QString text = v.toString();
+        out += QLatin1Char('"');
+        if (!text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\\'))) {
+            out += text;
+        } else {
+            for (const QChar ch : text) {
+                if (ch == QLatin1Char('"') || ch == QLatin1Char('\\'))
+                    out += QLatin1Char('\\');
+                out += ch;
+            }
+        }
+        out += QLatin1Char('"');
+    }
+    out += QLatin1Char('}');
+    return out;
 }
 
 std::vector<QVariantList> ReadRows(const QString& sql, const RowBinds& binds)

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/BatchInsert.h"
-
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -13,14 +11,17 @@
 // Many rows into or out of a table as fast as the engine takes them. On the file engine straight
 // through SQLite's own interface on the session connection: one statement, prepared once, values
 // bound without the driver's bookkeeping, which costs more than the row itself when a save moves
-// hundreds of thousands of values. On a server through the driver, many rows to a statement (each
-// statement is a round trip there). Every value is bound; table and column names are ours, never
-// input. Failures throw AppError with the engine's message in the office's words.
+// hundreds of thousands of values. On a server thousands of rows go in one statement, each column's
+// values bound as one array (ServerArrayLiteral) and unnested there: one round trip, and the
+// driver formats a handful of values instead of every one. Every value is bound; table and column
+// names and types are ours, never input. Failures throw AppError with the engine's message in the
+// office's words.
 
 // Rows for one table. Call finish() at the end; rows not yet sent are dropped when a failure passes.
 class RowInserter {
 public:
-    RowInserter(QString table, QStringList columns);
+    // serverTypes: each column's type on a server ("float8"), text when not given.
+    RowInserter(QString table, QStringList columns, QStringList serverTypes = {});
     ~RowInserter();
     RowInserter(const RowInserter&) = delete;
     RowInserter& operator=(const RowInserter&) = delete;
@@ -31,13 +32,23 @@ public:
 
 private:
     void sendFile();
+    void sendServer();
 
     struct File;
     QString table_;
     QStringList columns_;
+    QStringList serverTypes_;
     std::unique_ptr<File> file_;
-    std::unique_ptr<BatchInsert> server_;
+    std::vector<QVariant> serverRows_;
 };
+
+// Rows per statement on a server, where a column's values travel as one array.
+inline constexpr int kServerRowsPerStatement = 10000;
+
+// The values of one column of rows given row after row (width values a row) as a PostgreSQL
+// array literal, to bind as one value and unnest: {1.5,NULL,"a\"b"}. Numbers are written
+// exactly (the shortest text that reads back as the same double).
+QString ServerArrayLiteral(const std::vector<QVariant>& rows, int width, int column);
 
 using RowBinds = std::vector<std::pair<QString, QVariant>>;
 

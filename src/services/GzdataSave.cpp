@@ -3,6 +3,7 @@
 #include "platform/CodeCase.h"
 #include "platform/Database.h"
 #include "platform/Numbers.h"
+#include "platform/RowStream.h"
 #include "services/GzMonth.h"
 #include "store/ChangeHistory.h"
 
@@ -33,39 +34,64 @@ std::vector<GzSaveColumn> GzSaveColumns(const ResultSet& rows)
 
 namespace {
 
-// Rows per statement: a server answers each statement over the network, so a month goes in a few
-// dozen statements; the file takes them as fast one by one (SQLite's driver looks every bound
-// value up by its position, which grows with the statement). A server binds at most 65,535 values.
-int rowsPerStatement(int width)
+// Rows per statement: on a server a month goes in one statement, each column's values bound as
+// one array (a statement is a round trip there, and the driver's work grows with the values it
+// binds); the file takes its rows as fast one by one.
+int rowsPerStatement()
 {
-    if (!Db::IsServer())
-        return 1;
-    return std::clamp(30000 / width, 1, 200);
+    return Db::IsServer() ? kServerRowsPerStatement : 1;
 }
 
-QString upsertSql(const std::vector<GzSaveColumn>& columns, qsizetype rows)
+QString updateClause(const std::vector<GzSaveColumn>& columns)
 {
-    QString names = QStringLiteral("xyear, xmonth, psno");
     QStringList updates;
     for (const GzSaveColumn& c : columns) {
         const QString quoted = QuotedGzColumn(c.target.name);
-        names += QStringLiteral(", ") + quoted;
         updates << quoted + QStringLiteral(" = excluded.") + quoted;
     }
-    const QString oneRow = QLatin1Char('(') + QStringList(qsizetype(columns.size()) + 3, QStringLiteral("?")).join(QLatin1Char(','))
-                           + QLatin1Char(')');
-    QString sql = QStringLiteral("insert into gzdata (") + names + QStringLiteral(") values ")
-                  + QStringList(rows, oneRow).join(QLatin1Char(',')) + QStringLiteral(" on conflict (xyear, xmonth, psno) do ");
-    sql += updates.isEmpty() ? QStringLiteral("nothing") : QStringLiteral("update set ") + updates.join(QStringLiteral(", "));
-    return sql;
+    return QStringLiteral(" on conflict (xyear, xmonth, psno) do ")
+           + (updates.isEmpty() ? QStringLiteral("nothing") : QStringLiteral("update set ") + updates.join(QStringLiteral(", ")));
+}
+
+QString columnNames(const std::vector<GzSaveColumn>& columns)
+{
+    QString names = QStringLiteral("xyear, xmonth, psno");
+    for (const GzSaveColumn& c : columns)
+        names += QStringLiteral(", ") + QuotedGzColumn(c.target.name);
+    return names;
+}
+
+QString fileUpsertSql(const std::vector<GzSaveColumn>& columns)
+{
+    return QStringLiteral("insert into gzdata (") + columnNames(columns) + QStringLiteral(") values (")
+           + QStringList(qsizetype(columns.size()) + 3, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')')
+           + updateClause(columns);
+}
+
+// Year and month once, then the employees and every column as arrays of the rows.
+QString serverUpsertSql(const std::vector<GzSaveColumn>& columns)
+{
+    QString arrays = QStringLiteral("?::text[]");
+    for (const GzSaveColumn& c : columns)
+        arrays += c.target.numeric ? QStringLiteral(", ?::float8[]") : QStringLiteral(", ?::text[]");
+    return QStringLiteral("insert into gzdata (") + columnNames(columns) + QStringLiteral(") select ?::integer, ?::integer, u.* from unnest(")
+           + arrays + QStringLiteral(") as u") + updateClause(columns);
+}
+
+// A stored or given amount, NULL as 0; a double is read straight (a month compares hundreds of
+// thousands of cells).
+double amount(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::Double && !v.isNull())
+        return *static_cast<const double*>(v.constData());
+    return VarToFloatOrZero(v);
 }
 
 } // namespace
 
 GzRowWriter::GzRowWriter(int year, int month, const std::vector<GzSaveColumn>& columns)
-    : year_(year), month_(month), columns_(columns), width_(int(columns.size()) + 3), rowsPerStatement_(rowsPerStatement(width_))
+    : year_(year), month_(month), columns_(columns), width_(int(columns.size()) + 1), rowsPerStatement_(rowsPerStatement())
 {
-    pending_.reserve(qsizetype(rowsPerStatement_) * width_);
 }
 
 GzRowWriter::~GzRowWriter() = default;
@@ -77,9 +103,9 @@ void GzRowWriter::add(const QString& psno, const QVariantList& cells)
     if (pendingKeys_.contains(key))
         send();
     pendingKeys_.insert(key);
-    pending_ << year_ << month_ << psno;
-    pending_ += cells;
-    if (pending_.size() >= qsizetype(rowsPerStatement_) * width_)
+    pending_.push_back(psno);
+    pending_.insert(pending_.end(), cells.begin(), cells.end());
+    if (pending_.size() >= size_t(rowsPerStatement_) * size_t(width_))
         send();
 }
 
@@ -87,21 +113,24 @@ void GzRowWriter::finish() { send(); }
 
 void GzRowWriter::send()
 {
-    if (pending_.isEmpty())
+    if (pending_.empty())
         return;
-    const qsizetype rows = pending_.size() / width_;
-    std::unique_ptr<Query> last;
-    if (rows == rowsPerStatement_ && !full_)
-        full_ = std::make_unique<Query>(upsertSql(columns_, rows));
-    else if (rows != rowsPerStatement_)
-        last = std::make_unique<Query>(upsertSql(columns_, rows));
-    Query& q = last ? *last : *full_;
-    QSqlQuery& raw = q.raw();
-    for (qsizetype i = 0; i < pending_.size(); ++i)
-        raw.bindValue(int(i), pending_[i]);
+    const bool server = Db::IsServer();
+    if (!statement_)
+        statement_ = std::make_unique<Query>(server ? serverUpsertSql(columns_) : fileUpsertSql(columns_));
+    QSqlQuery& raw = statement_->raw();
+    raw.bindValue(0, year_);
+    raw.bindValue(1, month_);
+    if (server) {
+        for (int c = 0; c < width_; ++c)
+            raw.bindValue(c + 2, ServerArrayLiteral(pending_, width_, c));
+    } else {
+        for (int c = 0; c < width_; ++c)
+            raw.bindValue(c + 2, pending_[size_t(c)]);
+    }
     pending_.clear();
     pendingKeys_.clear();
-    q.exec();
+    statement_->exec();
 }
 
 GzCellHistory::GzCellHistory(int year, int month, const std::vector<GzSaveColumn>& columns)
@@ -142,8 +171,7 @@ void GzCellHistory::compare(const QString& psno, size_t column, const QVariant& 
     static const QVariant none;
     const QVariant& old = row_ ? row_->at(qsizetype(column) + 1) : none;
     const GzSaveColumn& c = columns_[column];
-    const bool same = c.target.numeric ? VarToFloatOrZero(old) == VarToFloatOrZero(value)
-                                       : History::ValueText(old) == History::ValueText(value);
+    const bool same = c.target.numeric ? amount(old) == amount(value) : History::ValueText(old) == History::ValueText(value);
     if (same)
         return;
     if (rowKey_.isEmpty()) {

@@ -29,9 +29,9 @@ struct GzSaveColumn {
 // The item columns of the given rows that gzdata has, each once.
 std::vector<GzSaveColumn> GzSaveColumns(const ResultSet& rows);
 
-// The rows of one month: each employee's row updated in the given columns, or inserted. Rows go
-// many to a statement; an employee given twice is written twice, the later row winning, as one
-// statement per row would.
+// The rows of one month: each employee's row updated in the given columns, or inserted. On a
+// server the rows go many to a statement; an employee given twice is written twice, the later row
+// winning, as one statement per row would.
 class GzRowWriter {
 public:
     GzRowWriter(int year, int month, const std::vector<GzSaveColumn>& columns);
@@ -49,11 +49,11 @@ private:
     int year_;
     int month_;
     std::vector<GzSaveColumn> columns_;
-    int width_;
+    int width_;   // values a row: the employee, then the columns
     int rowsPerStatement_;
-    QVariantList pending_;
+    std::vector<QVariant> pending_;
     QSet<QString> pendingKeys_;
-    std::unique_ptr<Query> full_;   // the statement of a full batch, prepared once
+    std::unique_ptr<Query> statement_;   // prepared once
 };
 
 // The month's stored cells, read once, so that a save records only the cells it changes: "修改"
