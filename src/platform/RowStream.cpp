@@ -60,15 +60,11 @@ public:
             case QMetaType::Bool: rc = sqlite3_bind_int64(st_, index, value.toLongLong()); break;
             case QMetaType::Double:
             case QMetaType::Float: rc = sqlite3_bind_double(st_, index, value.toDouble()); break;
-            case QMetaType::QString: {
-                // A null text is stored as '' like every bound text; only a null value stores NULL.
-                const QString& text = *static_cast<const QString*>(value.constData());
-                rc = sqlite3_bind_text16(st_, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
-                break;
-            }
             default: {
-                const QString text = value.toString();
-                rc = sqlite3_bind_text16(st_, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+                // UTF-8, the file's own encoding: SQLite then stores the bytes as they are. A null
+                // text is stored as '' like every bound text; only a null value stores NULL.
+                const QByteArray text = value.toString().toUtf8();
+                rc = sqlite3_bind_text(st_, index, text.isNull() ? "" : text.constData(), int(text.size()), SQLITE_TRANSIENT);
             }
             }
         }
@@ -212,7 +208,8 @@ QString ServerArrayLiteral(const std::vector<QVariant>& rows, int width, int col
         if (i != size_t(column))
             out += QLatin1Char(',');
         const QVariant& v = rows[i];
-        if (!v.isValid() || v.isNull()) {
+        // A null text is NULL, as the driver binds it.
+        if (!v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && static_cast<const QString*>(v.constData())->isNull())) {
             out += QLatin1String("NULL");
             continue;
         }

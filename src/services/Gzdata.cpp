@@ -252,7 +252,7 @@ int SaveGzdata(int year, int month, const ResultSet& rows)
 
     Transaction tx;
     const std::vector<GzSaveColumn> columns = GzSaveColumns(rows);
-    GzCellHistory history(year, month, columns);
+    GzStoredSheet stored(year, month, columns);
     GzRowWriter writer(year, month, columns);
     QVariantList cells;
     for (int r = 0; r < rows.rowCount(); ++r) {
@@ -260,16 +260,19 @@ int SaveGzdata(int year, int month, const ResultSet& rows)
         if (psno.trimmed().isEmpty())
             throw AppError(QStringLiteral("第%1行没有员工编码").arg(r + 1));
         cells.clear();
+        stored.beginRow(psno);
         for (size_t i = 0; i < columns.size(); ++i) {
             const GzSaveColumn& c = columns[i];
             const QVariant& v = rows.value(r, c.source);
             cells << (c.target.numeric ? numericCell(v, psno, c.target.name) : textCell(v));
-            history.compare(psno, i, cells.back());
+            stored.compare(i, cells.back());
         }
-        writer.add(psno, cells);
+        // A row stored with exactly these values is left as it is.
+        if (!stored.rowUnchanged())
+            writer.add(psno, cells);
     }
     writer.finish();
-    history.finish();
+    stored.finish();
     countMonthChange(year, month);
     WriteLog(QStringLiteral("保存工资表 ") + GzMonthText(year, month));
     tx.commit();

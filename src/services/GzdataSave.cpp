@@ -133,15 +133,37 @@ void GzRowWriter::send()
     statement_->exec();
 }
 
-GzCellHistory::GzCellHistory(int year, int month, const std::vector<GzSaveColumn>& columns)
+namespace {
+
+bool isEmpty(const QVariant& v)
+{
+    return !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && static_cast<const QString*>(v.constData())->isNull());
+}
+
+// Stored exactly so: NULL stays NULL, a number the same number, a text the same text.
+bool storedAs(const QVariant& stored, const QVariant& value, bool numeric)
+{
+    const bool emptyStored = isEmpty(stored);
+    if (emptyStored || isEmpty(value))
+        return emptyStored == isEmpty(value);
+    if (numeric) {
+        const int type = stored.typeId();
+        return (type == QMetaType::Double || type == QMetaType::LongLong || type == QMetaType::Int) && amount(stored) == amount(value);
+    }
+    return stored.typeId() == QMetaType::QString && stored.toString() == value.toString();
+}
+
+} // namespace
+
+GzStoredSheet::GzStoredSheet(int year, int month, const std::vector<GzSaveColumn>& columns)
     : columns_(columns), recording_(History::Recording()), monthKey_(GzHistoryMonthKey(year, month) + QLatin1Char('/')),
       monthTitle_(GzMonthText(year, month) + QLatin1Char(' ')), out_(History::Kind::Gzdata)
 {
-    if (!recording_)
-        return;
     const RowBinds binds{{QStringLiteral(":xyear"), year}, {QStringLiteral(":xmonth"), month}};
-    for (const QVariantList& item : ReadRows(QStringLiteral("select xmcode, xmname from gzxm_m where xyear = :xyear and xmonth = :xmonth"), binds))
-        itemNames_.insert(item[0].toString(), item[1].toString());
+    if (recording_) {
+        for (const QVariantList& item : ReadRows(QStringLiteral("select xmcode, xmname from gzxm_m where xyear = :xyear and xmonth = :xmonth"), binds))
+            itemNames_.insert(item[0].toString(), item[1].toString());
+    }
     QString cols;
     for (const GzSaveColumn& c : columns)
         cols += QStringLiteral(", g.") + QuotedGzColumn(c.target.name);
@@ -157,26 +179,33 @@ GzCellHistory::GzCellHistory(int year, int month, const std::vector<GzSaveColumn
     }
 }
 
-void GzCellHistory::compare(const QString& psno, size_t column, const QVariant& value)
+void GzStoredSheet::beginRow(const QString& psno)
 {
-    if (!recording_)
-        return;
-    if (!rowKnown_ || psno != rowPsno_) {
-        rowKnown_ = true;
-        rowPsno_ = psno;
-        const auto found = rows_.constFind(CodeKey(psno));
-        row_ = found == rows_.constEnd() ? nullptr : &*found;
-        rowKey_.clear();
-    }
+    psno_ = psno;
+    const QString key = CodeKey(psno);
+    const auto found = rows_.constFind(key);
+    row_ = found == rows_.constEnd() ? nullptr : &*found;
+    rowUnchanged_ = row_ && !given_.contains(key);
+    given_.insert(key);
+    rowKey_.clear();
+}
+
+void GzStoredSheet::compare(size_t column, const QVariant& value)
+{
     static const QVariant none;
     const QVariant& old = row_ ? row_->at(qsizetype(column) + 1) : none;
     const GzSaveColumn& c = columns_[column];
+    if (rowUnchanged_ && !storedAs(old, value, c.target.numeric))
+        rowUnchanged_ = false;
+    if (!recording_)
+        return;
+    // The history's sense of a change: NULL reads as 0 in a number.
     const bool same = c.target.numeric ? amount(old) == amount(value) : History::ValueText(old) == History::ValueText(value);
     if (same)
         return;
     if (rowKey_.isEmpty()) {
-        rowKey_ = monthKey_ + psno;
-        rowLabel_ = monthTitle_ + psno + QLatin1Char(' ') + (row_ ? row_->at(0).toString() : QString());
+        rowKey_ = monthKey_ + psno_;
+        rowLabel_ = monthTitle_ + psno_ + QLatin1Char(' ') + (row_ ? row_->at(0).toString() : QString());
     }
     out_.add(rowKey_, rowLabel_, row_ ? History::kChange : History::kAdd, itemNames_.value(c.target.name, c.target.name),
              History::ValueText(old), History::ValueText(value));

@@ -56,14 +56,20 @@ private:
     std::unique_ptr<Query> statement_;   // prepared once
 };
 
-// The month's stored cells, read once, so that a save records only the cells it changes: "修改"
-// (or "新增" for an employee without a row) with the item's name, old and new value.
-class GzCellHistory {
+// The month's stored cells, read once, so that a save writes only the rows it changes and the
+// history records only the cells it changes: "修改" (or "新增" for an employee without a row) with
+// the item's name, old and new value.
+class GzStoredSheet {
 public:
-    GzCellHistory(int year, int month, const std::vector<GzSaveColumn>& columns);
+    GzStoredSheet(int year, int month, const std::vector<GzSaveColumn>& columns);
 
-    // The cell of this employee and column is about to hold value.
-    void compare(const QString& psno, size_t column, const QVariant& value);
+    // The cells of this employee's row follow, column after column.
+    void beginRow(const QString& psno);
+    // The cell of the row in this column is about to hold value.
+    void compare(size_t column, const QVariant& value);
+    // Every cell of the row compared: true when the row is stored with exactly these values (an
+    // employee given twice is always written, so that the later row wins).
+    bool rowUnchanged() const { return rowUnchanged_; }
     void finish() { out_.finish(); }
 
 private:
@@ -71,12 +77,12 @@ private:
     bool recording_;
     QHash<QString, QString> itemNames_;
     QHash<QString, QVariantList> rows_;   // by code key: psname, then the columns' values
+    QSet<QString> given_;
     QString monthKey_;
     QString monthTitle_;
-    // The row being compared: the cells of a row come one after another.
-    bool rowKnown_ = false;
-    QString rowPsno_;
+    QString psno_;
     const QVariantList* row_ = nullptr;
+    bool rowUnchanged_ = false;
     QString rowKey_;
     QString rowLabel_;
     History::CellWriter out_;
