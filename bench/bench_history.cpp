@@ -17,6 +17,11 @@
 #include "store/Session.h"
 
 #include <QCoreApplication>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -98,6 +103,86 @@ void fillYearOfHistory()
     tx.commit();
 }
 
+// The lines the last wage month save wrote (one save's lines share their time).
+std::vector<QVariantList> lastSaveLines()
+{
+    Query q(QStringLiteral("select dt, operno, opername, sitename, kind, xkey, label, action, field, oldval, newval "
+                           "from xhistory where kind = 'gzdata' and dt = (select max(dt) from xhistory where kind = 'gzdata')"));
+    q.exec();
+    std::vector<QVariantList> lines;
+    while (q.next()) {
+        QVariantList line;
+        for (int c = 0; c < 11; ++c)
+            line << q.value(c);
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+void check(sqlite3* db, int rc, int expected = SQLITE_OK)
+{
+    if (rc != expected)
+        throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+// The same lines inserted bare through SQLite's own interface, 100 to a statement prepared once,
+// in a committed transaction of their own.
+void bareLines(const std::vector<QVariantList>& lines)
+{
+    const QVariant handle = Db::Connection().driver()->handle();
+    sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
+    const QString one = QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?)");
+    const QByteArray sql = (QStringLiteral("insert into xhistory (dt, operno, opername, sitename, kind, xkey, label, action, "
+                                           "field, oldval, newval) values ")
+                            + QStringList(100, one).join(QLatin1Char(',')))
+                               .toUtf8();
+    sqlite3_stmt* st = nullptr;
+    check(db, sqlite3_exec(db, "begin immediate", nullptr, nullptr, nullptr));
+    check(db, sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr));
+    const size_t whole = lines.size() / 100 * 100;   // the remainder is left out: a floor
+    for (size_t from = 0; from < whole; from += 100) {
+        int n = 0;
+        for (size_t i = from; i < from + 100; ++i)
+            for (const QVariant& v : lines[i]) {
+                const QByteArray text = v.toString().toUtf8();
+                check(db, sqlite3_bind_text(st, ++n, text.constData(), int(text.size()), SQLITE_TRANSIENT));
+            }
+        check(db, sqlite3_step(st), SQLITE_DONE);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    check(db, sqlite3_exec(db, "commit", nullptr, nullptr, nullptr));
+}
+
+// The sheet's rows updated bare, one prepared update a row, committed.
+void bareSheet(const ResultSet& sheet)
+{
+    QStringList sets;
+    std::vector<int> source;
+    for (int c = 0; c < sheet.columnCount(); ++c)
+        if (IsGzItemCode(sheet.columns[c])) {
+            sets << QStringLiteral("\"%1\" = ?").arg(sheet.columns[c]);
+            source.push_back(c);
+        }
+    for (const QString& statement : Db::BeginWriteStatements())
+        Db::Exec(statement);
+    QSqlQuery q(Db::Connection());
+    q.prepare(QStringLiteral("update gzdata set ") + sets.join(QStringLiteral(", "))
+              + QStringLiteral(" where xyear = ? and xmonth = ? and psno = ?"));
+    const int psno = sheet.columnIndex(QStringLiteral("psno"));
+    for (int r = 0; r < sheet.rowCount(); ++r) {
+        int i = 0;
+        for (int c : source)
+            q.bindValue(i++, sheet.value(r, c));
+        q.bindValue(i++, kYear);
+        q.bindValue(i++, kMonth);
+        q.bindValue(i, sheet.value(r, psno));
+        if (!q.exec())
+            throw std::runtime_error(q.lastError().text().toStdString());
+    }
+    Db::Exec(QStringLiteral("commit"));
+}
+
 // The month saved with a tenth of its cells changed, with and without the history, beside each
 // other in one run; returns what the history adds, in per cent.
 double wageMonthFigures()
@@ -114,6 +199,16 @@ double wageMonthFigures()
                              [&] { sheet = changedSheet(++round); }, [&] { SaveGzdata(kYear, kMonth, sheet); });
     }
 
+    // What the lines cost at the least, beside what the rows cost at the least (file only: the
+    // lines go bare through SQLite's own interface).
+    if (!Db::IsServer()) {
+        const std::vector<QVariantList> lines = lastSaveLines();
+        const double rows = MedianMs("floor: the sheet's rows, one bare update each", kRuns,
+                                     [&] { sheet = changedSheet(++round); }, [&] { bareSheet(sheet); });
+        const double cells = MedianMs("floor: the changed cells' lines, bare", kRuns, [&] { bareLines(lines); });
+        std::printf("%d lines a save; the lines' floor adds %.1f %% to the rows' floor\n", int(lines.size()),
+                    cells / rows * 100);
+    }
     return (gzWith / gzWithout - 1) * 100;
 }
 

@@ -247,6 +247,37 @@ QString ServerArrayLiteral(const std::vector<QVariant>& rows, int width, int col
     return out;
 }
 
+struct RowStatement::File {
+    File(sqlite3* db, const QString& sql) : statement(db, sql) {}
+    Statement statement;
+};
+
+RowStatement::RowStatement(const QString& sql)
+{
+    if (sqlite3* db = fileHandle())
+        file_ = std::make_unique<File>(db, sql);
+    else
+        server_ = std::make_unique<Query>(sql);
+}
+
+RowStatement::~RowStatement() = default;
+
+void RowStatement::run(const std::vector<QVariant>& values)
+{
+    if (server_) {
+        for (size_t i = 0; i < values.size(); ++i)
+            server_->raw().bindValue(int(i), values[i]);
+        server_->exec();
+        return;
+    }
+    Statement& st = file_->statement;
+    st.reset();
+    for (size_t i = 0; i < values.size(); ++i)
+        st.bind(int(i) + 1, values[i]);
+    st.step();
+    st.reset();
+}
+
 std::vector<QVariantList> ReadRows(const QString& sql, const RowBinds& binds)
 {
     std::vector<QVariantList> rows;

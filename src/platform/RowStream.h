@@ -50,6 +50,23 @@ inline constexpr int kServerRowsPerStatement = 10000;
 // exactly (the shortest text that reads back as the same double).
 QString ServerArrayLiteral(const std::vector<QVariant>& rows, int width, int column);
 
+// One statement run once per row with the row's values bound by position: straight through
+// SQLite's own interface on the file, through the driver on a server. Prepared once.
+class RowStatement {
+public:
+    explicit RowStatement(const QString& sql);
+    ~RowStatement();
+    RowStatement(const RowStatement&) = delete;
+    RowStatement& operator=(const RowStatement&) = delete;
+
+    void run(const std::vector<QVariant>& values);
+
+private:
+    struct File;
+    std::unique_ptr<File> file_;
+    std::unique_ptr<class Query> server_;
+};
+
 using RowBinds = std::vector<std::pair<QString, QVariant>>;
 
 // Every row of the statement with its values as the engine stores them (NULL as an invalid value,

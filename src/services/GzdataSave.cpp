@@ -117,20 +117,19 @@ void GzRowWriter::send()
         return;
     const bool server = Db::IsServer();
     if (!statement_)
-        statement_ = std::make_unique<Query>(server ? serverUpsertSql(columns_) : fileUpsertSql(columns_));
-    QSqlQuery& raw = statement_->raw();
-    raw.bindValue(0, year_);
-    raw.bindValue(1, month_);
+        statement_ = std::make_unique<RowStatement>(server ? serverUpsertSql(columns_) : fileUpsertSql(columns_));
+    values_.clear();
+    values_.push_back(year_);
+    values_.push_back(month_);
     if (server) {
         for (int c = 0; c < width_; ++c)
-            raw.bindValue(c + 2, ServerArrayLiteral(pending_, width_, c));
+            values_.push_back(ServerArrayLiteral(pending_, width_, c));
     } else {
-        for (int c = 0; c < width_; ++c)
-            raw.bindValue(c + 2, pending_[size_t(c)]);
+        values_.insert(values_.end(), pending_.begin(), pending_.end());
     }
     pending_.clear();
     pendingKeys_.clear();
-    statement_->exec();
+    statement_->run(values_);
 }
 
 namespace {

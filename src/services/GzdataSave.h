@@ -6,6 +6,7 @@
 
 #include "platform/ResultSet.h"
 #include "services/GzColumns.h"
+#include "platform/RowStream.h"
 #include "store/HistoryCells.h"
 
 #include <QHash>
@@ -15,8 +16,6 @@
 
 #include <memory>
 #include <vector>
-
-class Query;
 
 // A month as the history keys it ("2026-03"); a cell's key adds "/" and the employee.
 QString GzHistoryMonthKey(int year, int month);
@@ -53,7 +52,8 @@ private:
     int rowsPerStatement_;
     std::vector<QVariant> pending_;
     QSet<QString> pendingKeys_;
-    std::unique_ptr<Query> statement_;   // prepared once
+    std::vector<QVariant> values_;
+    std::unique_ptr<RowStatement> statement_;   // prepared once
 };
 
 // The month's stored cells, read once, so that a save writes only the rows it changes and the
