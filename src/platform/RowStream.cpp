@@ -49,7 +49,9 @@ public:
     void bind(int index, const QVariant& value)
     {
         int rc = SQLITE_OK;
-        if (!value.isValid() || value.isNull()) {
+        // A null text is NULL, as the driver binds it.
+        if (!value.isValid() || value.isNull()
+            || (value.typeId() == QMetaType::QString && static_cast<const QString*>(value.constData())->isNull())) {
             rc = sqlite3_bind_null(st_, index);
         } else {
             switch (value.typeId()) {
@@ -61,8 +63,7 @@ public:
             case QMetaType::Double:
             case QMetaType::Float: rc = sqlite3_bind_double(st_, index, value.toDouble()); break;
             default: {
-                // UTF-8, the file's own encoding: SQLite then stores the bytes as they are. A null
-                // text is stored as '' like every bound text; only a null value stores NULL.
+                // UTF-8, the file's own encoding: SQLite then stores the bytes as they are.
                 const QByteArray text = value.toString().toUtf8();
                 rc = sqlite3_bind_text(st_, index, text.isNull() ? "" : text.constData(), int(text.size()), SQLITE_TRANSIENT);
             }

@@ -26,7 +26,7 @@ public:
     RowInserter(const RowInserter&) = delete;
     RowInserter& operator=(const RowInserter&) = delete;
 
-    // One value per column, in the columns' order. An invalid or null value stores NULL.
+    // One value per column, in the columns' order. An invalid or null value, or a null text, stores NULL.
     void add(const QVariantList& row);
     void finish();
 
