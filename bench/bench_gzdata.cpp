@@ -11,9 +11,11 @@
 #include "platform/Database.h"
 #include "platform/DateText.h"
 #include "platform/Numbers.h"
+#include "platform/RowStream.h"
 #include "services/GzCalc.h"
 #include "services/Gzdata.h"
 #include "services/Gzjj.h"
+#include "store/ChangeHistory.h"
 #include "store/Session.h"
 
 #include <QCoreApplication>
@@ -21,6 +23,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -152,6 +155,52 @@ void bareSave(const ResultSet& sheet, const QStringList& codes)
     Db::Exec(QStringLiteral("commit"));
 }
 
+// The whole sheet as one update on a server: the employees and every column bound as arrays.
+void bareArraySave(const ResultSet& sheet, const QStringList& codes)
+{
+    QStringList sets;
+    QString arrays = QStringLiteral("?::text[]");
+    QString names = QStringLiteral("psno");
+    std::vector<int> source{sheet.columnIndex(QStringLiteral("psno"))};
+    for (const QString& code : codes) {
+        sets << QStringLiteral("\"%1\" = u.\"%1\"").arg(code);
+        names += QStringLiteral(", \"%1\"").arg(code);
+        const int c = sheet.columnIndex(code);
+        const bool text = !sheet.rows.empty() && sheet.value(0, c).typeId() == QMetaType::QString;
+        arrays += text ? QStringLiteral(", ?::text[]") : QStringLiteral(", ?::float8[]");
+        source.push_back(c);
+    }
+    std::vector<QVariant> rows;
+    for (int r = 0; r < sheet.rowCount(); ++r)
+        for (int c : source)
+            rows.push_back(sheet.value(r, c));
+    beginWrite();
+    QSqlQuery q = bare(QStringLiteral("update gzdata g set ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" from unnest(")
+                       + arrays + QStringLiteral(") as u(") + names
+                       + QStringLiteral(") where g.xyear = ? and g.xmonth = ? and g.psno = u.psno"));
+    const int width = int(source.size());
+    for (int c = 0; c < width; ++c)
+        q.bindValue(c, ServerArrayLiteral(rows, width, c));
+    q.bindValue(width, kYear);
+    q.bindValue(width + 1, kMonth);
+    run(q);
+    Db::Exec(QStringLiteral("commit"));
+}
+
+// Each run saves a changed sheet, as a calculation after new records does: one amount of every
+// row moves by a cent.
+void changeEveryRow(ResultSet& sheet, int run)
+{
+    int c = -1;
+    for (const QString& code : GetGzdataItemCodes(kYear, kMonth))
+        if (c < 0 && !sheet.rows.empty() && sheet.value(0, sheet.columnIndex(code)).typeId() == QMetaType::Double)
+            c = sheet.columnIndex(code);
+    if (c < 0)
+        throw std::runtime_error("no amount column on the sheet");
+    for (auto& row : sheet.rows)
+        row[c] = row[c].toDouble() + 0.01 * (run % 2 == 0 ? 1 : -1);
+}
+
 // A million amounts of the kind the sheet rounds: price times quantity in cents and fractions.
 void roundingFigures()
 {
@@ -222,6 +271,7 @@ struct Figures {
     double rebuild = 0;
     double calc = 0;
     double save = 0;
+    double saveWithoutHistory = 0;   // measurement only: the program always writes it
     double bareLoad = 0;
     double bareSave = 0;
 
@@ -247,13 +297,25 @@ Figures monthEndOn(const QString& serverInfo, const SampleOptions& options)
         [&] { CalculateGzdata(sheet, loaded.formulas, totals, [&](const QString&) { ++messages; }); });
     if (messages > 0)
         std::printf("  %d messages during the calculation\n", messages);
-    f.save = MedianMs("save: SaveGzdata", kRuns, [] {}, [&] { SaveGzdata(kYear, kMonth, sheet); });
+    int round = 0;
+    f.save = MedianMs("save: SaveGzdata, every row changed", kRuns, [&] { changeEveryRow(sheet, ++round); },
+                      [&] { SaveGzdata(kYear, kMonth, sheet); });
+    {
+        History::MeasureWithout off;
+        f.saveWithoutHistory = MedianMs("save: the same without the change history", kRuns,
+                                        [&] { changeEveryRow(sheet, ++round); }, [&] { SaveGzdata(kYear, kMonth, sheet); });
+    }
 
     // The same database work as bare statements.
     const QString sheetColumns = itemColumns("g.");
     const QStringList codes = GetGzdataItemCodes(kYear, kMonth);
     f.bareLoad = MedianMs("floor: generate, read sheet, grouped totals", kRuns, clearMonth, [&] { bareLoad(sheetColumns); });
-    f.bareSave = MedianMs("floor: update every row in one transaction", kRuns, [] {}, [&] { bareSave(sheet, codes); });
+    f.bareSave = MedianMs("floor: update every row in one transaction", kRuns, [&] { changeEveryRow(sheet, ++round); },
+                          [&] { bareSave(sheet, codes); });
+    // A server takes the rows faster in one statement: the floor is the faster of the two.
+    if (Db::IsServer())
+        f.bareSave = std::min(f.bareSave, MedianMs("floor: every row in one update, as arrays", kRuns,
+                                                   [&] { changeEveryRow(sheet, ++round); }, [&] { bareArraySave(sheet, codes); }));
     batchInsertFigures();
     std::printf("\n");
     return f;
@@ -299,6 +361,7 @@ int main(int argc, char** argv)
     row("load and totals", engines, &Figures::loadAndTotals, [](const Figures& f) { return f.bareLoad; });
     row("  of which CalcGzjj", engines, [](const Figures& f) { return f.rebuild; });
     row("save", engines, [](const Figures& f) { return f.save; }, [](const Figures& f) { return f.bareSave; });
+    row("  of which the change history", engines, [](const Figures& f) { return f.save - f.saveWithoutHistory; });
     row("calculate (no database work)", engines, [](const Figures& f) { return f.calc; });
     row("month end (load, calculate, save)", engines, &Figures::monthEnd, &Figures::floor);
     row("  database floor", engines, &Figures::floor);

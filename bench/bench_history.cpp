@@ -1,7 +1,8 @@
 // What the change history costs: a piece-work save, and a wage month of 5,000 employees × 40
 // items saved with a tenth of its cells changed, each with and without the history; then a
 // year of history of a workshop with 300,000 records a month, searched by record.
-// `bench_history --server "host=… dbname=… user=…"` runs it on a PostgreSQL server.
+// `bench_history --server "host=… dbname=… user=…"` runs it on a PostgreSQL server; `--wage` runs
+// only the wage month part.
 #include "BenchDatabase.h"
 #include "BenchTimer.h"
 
@@ -16,8 +17,15 @@
 #include "store/Session.h"
 
 #include <QCoreApplication>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -95,6 +103,115 @@ void fillYearOfHistory()
     tx.commit();
 }
 
+// The lines the last wage month save wrote (one save's lines share their time).
+std::vector<QVariantList> lastSaveLines()
+{
+    Query q(QStringLiteral("select dt, operno, opername, sitename, kind, xkey, label, action, field, oldval, newval "
+                           "from xhistory where kind = 'gzdata' and dt = (select max(dt) from xhistory where kind = 'gzdata')"));
+    q.exec();
+    std::vector<QVariantList> lines;
+    while (q.next()) {
+        QVariantList line;
+        for (int c = 0; c < 11; ++c)
+            line << q.value(c);
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+void check(sqlite3* db, int rc, int expected = SQLITE_OK)
+{
+    if (rc != expected)
+        throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+// The same lines inserted bare through SQLite's own interface, 100 to a statement prepared once,
+// in a committed transaction of their own.
+void bareLines(const std::vector<QVariantList>& lines)
+{
+    const QVariant handle = Db::Connection().driver()->handle();
+    sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
+    const QString one = QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?)");
+    const QByteArray sql = (QStringLiteral("insert into xhistory (dt, operno, opername, sitename, kind, xkey, label, action, "
+                                           "field, oldval, newval) values ")
+                            + QStringList(100, one).join(QLatin1Char(',')))
+                               .toUtf8();
+    sqlite3_stmt* st = nullptr;
+    check(db, sqlite3_exec(db, "begin immediate", nullptr, nullptr, nullptr));
+    check(db, sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr));
+    const size_t whole = lines.size() / 100 * 100;   // the remainder is left out: a floor
+    for (size_t from = 0; from < whole; from += 100) {
+        int n = 0;
+        for (size_t i = from; i < from + 100; ++i)
+            for (const QVariant& v : lines[i]) {
+                const QByteArray text = v.toString().toUtf8();
+                check(db, sqlite3_bind_text(st, ++n, text.constData(), int(text.size()), SQLITE_TRANSIENT));
+            }
+        check(db, sqlite3_step(st), SQLITE_DONE);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    check(db, sqlite3_exec(db, "commit", nullptr, nullptr, nullptr));
+}
+
+// The sheet's rows updated bare, one prepared update a row, committed.
+void bareSheet(const ResultSet& sheet)
+{
+    QStringList sets;
+    std::vector<int> source;
+    for (int c = 0; c < sheet.columnCount(); ++c)
+        if (IsGzItemCode(sheet.columns[c])) {
+            sets << QStringLiteral("\"%1\" = ?").arg(sheet.columns[c]);
+            source.push_back(c);
+        }
+    for (const QString& statement : Db::BeginWriteStatements())
+        Db::Exec(statement);
+    QSqlQuery q(Db::Connection());
+    q.prepare(QStringLiteral("update gzdata set ") + sets.join(QStringLiteral(", "))
+              + QStringLiteral(" where xyear = ? and xmonth = ? and psno = ?"));
+    const int psno = sheet.columnIndex(QStringLiteral("psno"));
+    for (int r = 0; r < sheet.rowCount(); ++r) {
+        int i = 0;
+        for (int c : source)
+            q.bindValue(i++, sheet.value(r, c));
+        q.bindValue(i++, kYear);
+        q.bindValue(i++, kMonth);
+        q.bindValue(i, sheet.value(r, psno));
+        if (!q.exec())
+            throw std::runtime_error(q.lastError().text().toStdString());
+    }
+    Db::Exec(QStringLiteral("commit"));
+}
+
+// The month saved with a tenth of its cells changed, with and without the history, beside each
+// other in one run; returns what the history adds, in per cent.
+double wageMonthFigures()
+{
+    int round = 0;
+    GetGzdataList(kYear, kMonth, true);
+    ResultSet sheet;
+    const double gzWith = MedianMs("wage month: 5,000 × 40, 10% changed, with history", kRuns,
+                                   [&] { sheet = changedSheet(++round); }, [&] { SaveGzdata(kYear, kMonth, sheet); });
+    double gzWithout = 0;
+    {
+        History::MeasureWithout off;
+        gzWithout = MedianMs("wage month: 5,000 × 40, 10% changed, without history", kRuns,
+                             [&] { sheet = changedSheet(++round); }, [&] { SaveGzdata(kYear, kMonth, sheet); });
+    }
+
+    // What the lines cost at the least, beside what the rows cost at the least (file only: the
+    // lines go bare through SQLite's own interface).
+    if (!Db::IsServer()) {
+        const std::vector<QVariantList> lines = lastSaveLines();
+        const double rows = MedianMs("floor: the sheet's rows, one bare update each", kRuns,
+                                     [&] { sheet = changedSheet(++round); }, [&] { bareSheet(sheet); });
+        const double cells = MedianMs("floor: the changed cells' lines, bare", kRuns, [&] { bareLines(lines); });
+        std::printf("%d lines a save; the lines' floor adds %.1f %% to the rows' floor\n", int(lines.size()),
+                    cells / rows * 100);
+    }
+    return (gzWith / gzWithout - 1) * 100;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -112,6 +229,10 @@ int main(int argc, char** argv)
     CurrentOperName = QStringLiteral("系统管理员");
     AllowEditOthers = true;
 
+    const bool wageOnly = std::any_of(argv + 1, argv + argc, [](const char* a) { return std::strcmp(a, "--wage") == 0; });
+    if (wageOnly)
+        return wageMonthFigures() > 0 ? 0 : 1;
+
     std::vector<TJjdata> records = someRecords(kSaves);
     std::printf("%d unreviewed records saved again in each run\n", int(records.size()));
     int round = 0;
@@ -122,19 +243,9 @@ int main(int argc, char** argv)
         jjWithout = MedianMs("piece-work: 200 saves, without history", kRuns, [&] { saveEach(records, ++round); });
     }
 
-    GetGzdataList(kYear, kMonth, true);
-    ResultSet sheet;
-    const double gzWith = MedianMs("wage month: 5,000 × 40, 10% changed, with history", kRuns,
-                                   [&] { sheet = changedSheet(++round); }, [&] { SaveGzdata(kYear, kMonth, sheet); });
-    double gzWithout = 0;
-    {
-        History::MeasureWithout off;
-        gzWithout = MedianMs("wage month: 5,000 × 40, 10% changed, without history", kRuns,
-                             [&] { sheet = changedSheet(++round); }, [&] { SaveGzdata(kYear, kMonth, sheet); });
-    }
-
+    const double gzExtra = wageMonthFigures();
     std::printf("\nhistory adds %.1f %% to a piece-work save (at most 10 %%)\n", (jjWith / jjWithout - 1) * 100);
-    std::printf("history adds %.1f %% to a wage month save (at most 25 %%)\n\n", (gzWith / gzWithout - 1) * 100);
+    std::printf("history adds %.1f %% to a wage month save (at most 25 %%)\n\n", gzExtra);
 
     QElapsedTimer filling;
     filling.start();

@@ -5,6 +5,7 @@
 #include "platform/Numbers.h"
 #include "platform/Transaction.h"
 #include "services/GzColumns.h"
+#include "services/GzdataSave.h"
 #include "services/Gzjj.h"
 #include "services/Gzxm.h"
 #include "services/GzYearToDate.h"
@@ -101,118 +102,11 @@ QVariant textCell(const QVariant& v)
     return v.toString();
 }
 
-struct SaveColumn {
-    int source = -1;   // column of the given rows
-    GzdataColumn target;
-};
-
-std::vector<SaveColumn> saveColumns(const ResultSet& rows)
-{
-    const std::vector<GzdataColumn> present = GzdataItemColumns();
-    std::vector<SaveColumn> out;
-    for (int c = 0; c < rows.columnCount(); ++c) {
-        const QString& name = rows.columns[c];
-        if (!IsGzItemCode(name))
-            continue;
-        const bool taken = std::any_of(out.begin(), out.end(), [&](const SaveColumn& s) { return s.target.name == name; });
-        const auto it = std::find_if(present.begin(), present.end(), [&](const GzdataColumn& g) { return g.name == name; });
-        if (!taken && it != present.end())
-            out.push_back({c, *it});
-    }
-    return out;
-}
-
-// One statement per row: the row of the employee is updated in the given columns, or inserted.
-QString upsertSql(const std::vector<SaveColumn>& columns)
-{
-    QString names = QStringLiteral("xyear, xmonth, psno");
-    QString values = QStringLiteral("?, ?, ?");
-    QStringList updates;
-    for (const SaveColumn& c : columns) {
-        const QString quoted = QuotedGzColumn(c.target.name);
-        names += QStringLiteral(", ") + quoted;
-        values += QStringLiteral(", ?");
-        updates << quoted + QStringLiteral(" = excluded.") + quoted;
-    }
-    QString sql = QStringLiteral("insert into gzdata (") + names + QStringLiteral(") values (") + values
-        + QStringLiteral(") on conflict (xyear, xmonth, psno) do ");
-    sql += updates.isEmpty() ? QStringLiteral("nothing") : QStringLiteral("update set ") + updates.join(QStringLiteral(", "));
-    return sql;
-}
-
-// A month as the history keys it ("2026-03"); a cell's key adds the employee.
-QString monthKey(int year, int month) { return QStringLiteral("%1-%2").arg(year).arg(month, 2, 10, QLatin1Char('0')); }
-
 void writeMonthHistory(int year, int month, const QString& action, const QString& field, const QString& oldValue,
                        const QString& newValue)
 {
-    History::Write(History::Kind::Gzdata, monthKey(year, month), GzMonthText(year, month), action, field, oldValue, newValue);
+    History::Write(History::Kind::Gzdata, GzHistoryMonthKey(year, month), GzMonthText(year, month), action, field, oldValue, newValue);
 }
-
-// The month's stored cells, so that a save records only the cells it changes.
-class StoredSheet {
-public:
-    StoredSheet(int year, int month, const std::vector<SaveColumn>& columns) : year_(year), month_(month), columns_(columns)
-    {
-        if (!History::Recording())
-            return;
-        Query names(QStringLiteral("select xmcode, xmname from gzxm_m where xyear = :xyear and xmonth = :xmonth"));
-        bindMonth(names, year, month).exec();
-        while (names.next())
-            itemNames_.insert(names.text(QStringLiteral("xmcode")), names.text(QStringLiteral("xmname")));
-        QString cols;
-        for (const SaveColumn& c : columns)
-            cols += QStringLiteral(", g.") + QuotedGzColumn(c.target.name);
-        Query q(QStringLiteral("select g.psno, p.psname") + cols
-                + QStringLiteral(" from gzdata g left join person p on g.psno = p.psno where g.xyear = :xyear and g.xmonth = :xmonth"));
-        bindMonth(q, year, month).exec();
-        QSqlQuery& raw = q.raw();
-        while (q.next()) {
-            QVariantList row;
-            row.reserve(qsizetype(columns.size()) + 1);
-            for (int i = 1; i < int(columns.size()) + 2; ++i)
-                row << raw.value(i);
-            rows_.insert(raw.value(0).toString().toUpper(), std::move(row));
-        }
-    }
-
-    // The cell of this employee and column is about to hold value.
-    void compare(const QString& psno, size_t column, const QVariant& value)
-    {
-        if (!History::Recording())
-            return;
-        // The cells of a row come one after another: its stored row is looked up once.
-        if (psno != rowPsno_) {
-            rowPsno_ = psno;
-            const auto found = rows_.constFind(psno.toUpper());
-            row_ = found == rows_.constEnd() ? nullptr : &*found;
-        }
-        static const QVariant none;
-        const QVariant& old = row_ ? row_->at(qsizetype(column) + 1) : none;
-        const SaveColumn& c = columns_[column];
-        const bool same = c.target.numeric ? VarToFloatOrZero(old) == VarToFloatOrZero(value)
-                                           : History::ValueText(old) == History::ValueText(value);
-        if (same)
-            return;
-        const QString name = row_ ? row_->at(0).toString() : QString();
-        out_.add({History::Kind::Gzdata, monthKey_ + psno, monthTitle_ + psno + QLatin1Char(' ') + name,
-                  row_ ? History::kChange : History::kAdd,
-                  itemNames_.value(c.target.name, c.target.name), History::ValueText(old), History::ValueText(value)});
-    }
-    void finish() { out_.finish(); }
-
-private:
-    int year_;
-    int month_;
-    const std::vector<SaveColumn>& columns_;
-    QHash<QString, QString> itemNames_;
-    QHash<QString, QVariantList> rows_;
-    QString rowPsno_;
-    const QVariantList* row_ = nullptr;
-    QString monthKey_ = monthKey(year_, month_) + QLatin1Char('/');
-    QString monthTitle_ = GzMonthText(year_, month_) + QLatin1Char(' ');
-    History::Writer out_;
-};
 
 } // namespace
 
@@ -357,27 +251,28 @@ int SaveGzdata(int year, int month, const ResultSet& rows)
         throw AppError(QStringLiteral("工资数据缺少员工编码列"));
 
     Transaction tx;
-    const std::vector<SaveColumn> columns = saveColumns(rows);
-    Query q(upsertSql(columns));
-    StoredSheet history(year, month, columns);
-    QSqlQuery& raw = q.raw();
+    const std::vector<GzSaveColumn> columns = GzSaveColumns(rows);
+    GzStoredSheet stored(year, month, columns);
+    GzRowWriter writer(year, month, columns);
+    QVariantList cells;
     for (int r = 0; r < rows.rowCount(); ++r) {
         const QString psno = rows.value(r, psnoColumn).toString();
         if (psno.trimmed().isEmpty())
             throw AppError(QStringLiteral("第%1行没有员工编码").arg(r + 1));
-        raw.bindValue(0, year);
-        raw.bindValue(1, month);
-        raw.bindValue(2, psno);
+        cells.clear();
+        stored.beginRow(psno);
         for (size_t i = 0; i < columns.size(); ++i) {
-            const SaveColumn& c = columns[i];
+            const GzSaveColumn& c = columns[i];
             const QVariant& v = rows.value(r, c.source);
-            const QVariant cell = c.target.numeric ? numericCell(v, psno, c.target.name) : textCell(v);
-            history.compare(psno, i, cell);
-            raw.bindValue(int(i) + 3, cell);
+            cells << (c.target.numeric ? numericCell(v, psno, c.target.name) : textCell(v));
+            stored.compare(i, cells.back());
         }
-        q.exec();
+        // A row stored with exactly these values is left as it is.
+        if (!stored.rowUnchanged())
+            writer.add(psno, cells);
     }
-    history.finish();
+    writer.finish();
+    stored.finish();
     countMonthChange(year, month);
     WriteLog(QStringLiteral("保存工资表 ") + GzMonthText(year, month));
     tx.commit();

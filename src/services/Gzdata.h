@@ -43,9 +43,9 @@ QString GetGzdataColumns(int year, int month);
 // For each code: ,sum("f01") as "f01".
 QString GetGzdataSumColumns(int year, int month);
 
-// Writes the given sheet rows of the month in one transaction and returns how many it wrote.
-// Only the employees in the rows are touched (a row is updated, or inserted when missing); rows of
-// employees not given are kept. Of a row's columns only item columns that gzdata has are written;
+// Writes the given sheet rows of the month in one transaction and returns how many were given.
+// Only the employees in the rows are touched (a row is updated, or inserted when missing; a row
+// stored with exactly the given values is left as it is); rows of employees not given are kept. Of a row's columns only item columns that gzdata has are written;
 // an empty value is stored empty. A value of a numeric item must be a number. Logs
 // "保存工资表 2019年5月".
 int SaveGzdata(int year, int month, const ResultSet& rows);

@@ -114,6 +114,8 @@ private slots:
     void generationOnFirstRead();
     void savingTouchesOnlyTheGivenEmployees();
     void failedSavesLeaveTheMonth();
+    void aLargeSheetIsSavedWhole();
+    void unchangedRowsAreNotWritten();
     void deletingAndRecreatingAMonth();
     void copyingAMonth();
     void latestMonthAndExistence();
@@ -248,6 +250,60 @@ void TestGzdata::failedSavesLeaveTheMonth()
     QCOMPARE(failure([&] { SaveGzdata(2019, 5, emptyCode); }), QStringLiteral("第1行没有员工编码"));
     QCOMPARE(dump(month), before);
     QCOMPARE(int(logs().size()), logged);
+}
+
+// More rows than one statement takes, an employee given twice (in other letter case) and text
+// with quotes, commas and braces: every row arrives to the last bit, the later of two rows wins.
+void TestGzdata::aLargeSheetIsSavedWhole()
+{
+    TestDb db;
+    workshop();
+    items();
+    GetGzdataList(2019, 5, true);
+    ResultSet sheet;
+    sheet.columns = QStringList{"psno", "f01", "f03"};
+    for (int i = 1; i <= 450; ++i)
+        sheet.rows.push_back({QStringLiteral("Q%1").arg(i, 3, 10, QLatin1Char('0')), i + 0.25, QStringLiteral("备注%1").arg(i)});
+    sheet.rows[10][2] = QStringLiteral("a\"b,{c}\\");
+    sheet.rows[11][1] = QVariant();
+    sheet.rows.insert(sheet.rows.begin() + 20, {QStringLiteral("q005"), 0.1 + 0.2, QStringLiteral("后写")});
+    QCOMPARE(SaveGzdata(2019, 5, sheet), 451);
+    QCOMPARE(dump(QStringLiteral("select count(*), round(sum(f01), 2) from gzdata where xmonth = 5 and psno like 'Q%'")),
+             QStringList{"450|101570.3"});
+    QCOMPARE(dump(QStringLiteral("select psno, f01, f03 from gzdata where psno in ('Q005', 'Q011', 'Q012') order by psno")),
+             (QStringList{"Q005|0.30000000000000004|后写", "Q011|11.25|a\"b,{c}\\", "Q012|-|备注12"}));
+}
+
+// A row that holds exactly the given values is not written again (a stored NULL is not 0, nor ''
+// an empty text); an employee given twice is written twice, the later row winning.
+void TestGzdata::unchangedRowsAreNotWritten()
+{
+    TestDb db;
+    workshop();
+    items();
+    ResultSet sheet = GetGzdataList(2019, 5, true);
+    set(sheet, QStringLiteral("P02"), QStringLiteral("f01"), 10.5);
+    set(sheet, QStringLiteral("P02"), QStringLiteral("f03"), QStringLiteral("夜班"));
+    set(sheet, QStringLiteral("P03"), QStringLiteral("f01"), QVariant());
+    SaveGzdata(2019, 5, sheet);
+    failOn(QStringLiteral("stop_p02"), QStringLiteral("before update"), QStringLiteral("gzdata"), QStringLiteral("new.psno = 'P02'"));
+    failOn(QStringLiteral("stop_p03"), QStringLiteral("before update"), QStringLiteral("gzdata"), QStringLiteral("new.psno = 'P03'"));
+    QCOMPARE(SaveGzdata(2019, 5, GetGzdataList(2019, 5, false)), 3);
+
+    ResultSet again = GetGzdataList(2019, 5, false);
+    set(again, QStringLiteral("P03"), QStringLiteral("f01"), 0.0);
+    QVERIFY(failure([&] { SaveGzdata(2019, 5, again); }).contains(QStringLiteral("写入失败")));
+    again = GetGzdataList(2019, 5, false);
+    set(again, QStringLiteral("P02"), QStringLiteral("f03"), QStringLiteral(""));
+    QVERIFY(failure([&] { SaveGzdata(2019, 5, again); }).contains(QStringLiteral("写入失败")));
+
+    DropFailWrites(QStringLiteral("stop_p02"), QStringLiteral("gzdata"));
+    ResultSet twice;
+    twice.columns = QStringList{"psno", "f01"};
+    twice.rows.push_back({QStringLiteral("P02"), 99.0});
+    twice.rows.push_back({QStringLiteral("p02"), 10.5});
+    QCOMPARE(SaveGzdata(2019, 5, twice), 2);
+    QCOMPARE(dump(QStringLiteral("select f01, f03 from gzdata where psno = 'P02' and xmonth = 5")), QStringList{"10.5|夜班"});
 }
 
 void TestGzdata::deletingAndRecreatingAMonth()

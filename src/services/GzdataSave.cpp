@@ -1,0 +1,211 @@
+#include "services/GzdataSave.h"
+
+#include "platform/CodeCase.h"
+#include "platform/Database.h"
+#include "platform/Numbers.h"
+#include "platform/RowStream.h"
+#include "services/GzMonth.h"
+#include "store/ChangeHistory.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+QString GzHistoryMonthKey(int year, int month)
+{
+    return QStringLiteral("%1-%2").arg(year).arg(month, 2, 10, QLatin1Char('0'));
+}
+
+std::vector<GzSaveColumn> GzSaveColumns(const ResultSet& rows)
+{
+    const std::vector<GzdataColumn> present = GzdataItemColumns();
+    std::vector<GzSaveColumn> out;
+    for (int c = 0; c < rows.columnCount(); ++c) {
+        const QString& name = rows.columns[c];
+        if (!IsGzItemCode(name))
+            continue;
+        const bool taken = std::any_of(out.begin(), out.end(), [&](const GzSaveColumn& s) { return s.target.name == name; });
+        const auto it = std::find_if(present.begin(), present.end(), [&](const GzdataColumn& g) { return g.name == name; });
+        if (!taken && it != present.end())
+            out.push_back({c, *it});
+    }
+    return out;
+}
+
+namespace {
+
+// Rows per statement: on a server a month goes in one statement, each column's values bound as
+// one array (a statement is a round trip there, and the driver's work grows with the values it
+// binds); the file takes its rows as fast one by one.
+int rowsPerStatement()
+{
+    return Db::IsServer() ? kServerRowsPerStatement : 1;
+}
+
+QString updateClause(const std::vector<GzSaveColumn>& columns)
+{
+    QStringList updates;
+    for (const GzSaveColumn& c : columns) {
+        const QString quoted = QuotedGzColumn(c.target.name);
+        updates << quoted + QStringLiteral(" = excluded.") + quoted;
+    }
+    return QStringLiteral(" on conflict (xyear, xmonth, psno) do ")
+           + (updates.isEmpty() ? QStringLiteral("nothing") : QStringLiteral("update set ") + updates.join(QStringLiteral(", ")));
+}
+
+QString columnNames(const std::vector<GzSaveColumn>& columns)
+{
+    QString names = QStringLiteral("xyear, xmonth, psno");
+    for (const GzSaveColumn& c : columns)
+        names += QStringLiteral(", ") + QuotedGzColumn(c.target.name);
+    return names;
+}
+
+QString fileUpsertSql(const std::vector<GzSaveColumn>& columns)
+{
+    return QStringLiteral("insert into gzdata (") + columnNames(columns) + QStringLiteral(") values (")
+           + QStringList(qsizetype(columns.size()) + 3, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')')
+           + updateClause(columns);
+}
+
+// Year and month once, then the employees and every column as arrays of the rows.
+QString serverUpsertSql(const std::vector<GzSaveColumn>& columns)
+{
+    QString arrays = QStringLiteral("?::text[]");
+    for (const GzSaveColumn& c : columns)
+        arrays += c.target.numeric ? QStringLiteral(", ?::float8[]") : QStringLiteral(", ?::text[]");
+    return QStringLiteral("insert into gzdata (") + columnNames(columns) + QStringLiteral(") select ?::integer, ?::integer, u.* from unnest(")
+           + arrays + QStringLiteral(") as u") + updateClause(columns);
+}
+
+// A stored or given amount, NULL as 0; a double is read straight (a month compares hundreds of
+// thousands of cells).
+double amount(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::Double && !v.isNull())
+        return *static_cast<const double*>(v.constData());
+    return VarToFloatOrZero(v);
+}
+
+} // namespace
+
+GzRowWriter::GzRowWriter(int year, int month, const std::vector<GzSaveColumn>& columns)
+    : year_(year), month_(month), columns_(columns), width_(int(columns.size()) + 1), rowsPerStatement_(rowsPerStatement())
+{
+}
+
+GzRowWriter::~GzRowWriter() = default;
+
+void GzRowWriter::add(const QString& psno, const QVariantList& cells)
+{
+    // One statement must not touch a row twice (a server refuses it): the earlier row goes first.
+    const QString key = CodeKey(psno);
+    if (pendingKeys_.contains(key))
+        send();
+    pendingKeys_.insert(key);
+    pending_.push_back(psno);
+    pending_.insert(pending_.end(), cells.begin(), cells.end());
+    if (pending_.size() >= size_t(rowsPerStatement_) * size_t(width_))
+        send();
+}
+
+void GzRowWriter::finish() { send(); }
+
+void GzRowWriter::send()
+{
+    if (pending_.empty())
+        return;
+    const bool server = Db::IsServer();
+    if (!statement_)
+        statement_ = std::make_unique<RowStatement>(server ? serverUpsertSql(columns_) : fileUpsertSql(columns_));
+    values_.clear();
+    values_.push_back(year_);
+    values_.push_back(month_);
+    if (server) {
+        for (int c = 0; c < width_; ++c)
+            values_.push_back(ServerArrayLiteral(pending_, width_, c));
+    } else {
+        values_.insert(values_.end(), pending_.begin(), pending_.end());
+    }
+    pending_.clear();
+    pendingKeys_.clear();
+    statement_->run(values_);
+}
+
+namespace {
+
+bool isEmpty(const QVariant& v)
+{
+    return !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && static_cast<const QString*>(v.constData())->isNull());
+}
+
+// Stored exactly so: NULL stays NULL, a number the same number, a text the same text.
+bool storedAs(const QVariant& stored, const QVariant& value, bool numeric)
+{
+    const bool emptyStored = isEmpty(stored);
+    if (emptyStored || isEmpty(value))
+        return emptyStored == isEmpty(value);
+    if (numeric) {
+        const int type = stored.typeId();
+        return (type == QMetaType::Double || type == QMetaType::LongLong || type == QMetaType::Int) && amount(stored) == amount(value);
+    }
+    return stored.typeId() == QMetaType::QString && stored.toString() == value.toString();
+}
+
+} // namespace
+
+GzStoredSheet::GzStoredSheet(int year, int month, const std::vector<GzSaveColumn>& columns)
+    : columns_(columns), recording_(History::Recording()), monthKey_(GzHistoryMonthKey(year, month) + QLatin1Char('/')),
+      monthTitle_(GzMonthText(year, month) + QLatin1Char(' ')), out_(History::Kind::Gzdata)
+{
+    const RowBinds binds{{QStringLiteral(":xyear"), year}, {QStringLiteral(":xmonth"), month}};
+    if (recording_) {
+        for (const QVariantList& item : ReadRows(QStringLiteral("select xmcode, xmname from gzxm_m where xyear = :xyear and xmonth = :xmonth"), binds))
+            itemNames_.insert(item[0].toString(), item[1].toString());
+    }
+    QString cols;
+    for (const GzSaveColumn& c : columns)
+        cols += QStringLiteral(", g.") + QuotedGzColumn(c.target.name);
+    std::vector<QVariantList> stored = ReadRows(QStringLiteral("select g.psno, p.psname") + cols
+                                                    + QStringLiteral(" from gzdata g left join person p on g.psno = p.psno "
+                                                                     "where g.xyear = :xyear and g.xmonth = :xmonth"),
+                                                binds);
+    rows_.reserve(qsizetype(stored.size()));
+    for (QVariantList& row : stored) {
+        const QString key = CodeKey(row.front().toString());
+        row.removeFirst();
+        rows_.insert(key, std::move(row));
+    }
+}
+
+void GzStoredSheet::beginRow(const QString& psno)
+{
+    psno_ = psno;
+    const QString key = CodeKey(psno);
+    const auto found = rows_.constFind(key);
+    row_ = found == rows_.constEnd() ? nullptr : &*found;
+    rowUnchanged_ = row_ && !given_.contains(key);
+    given_.insert(key);
+    rowKey_.clear();
+}
+
+void GzStoredSheet::compare(size_t column, const QVariant& value)
+{
+    static const QVariant none;
+    const QVariant& old = row_ ? row_->at(qsizetype(column) + 1) : none;
+    const GzSaveColumn& c = columns_[column];
+    if (rowUnchanged_ && !storedAs(old, value, c.target.numeric))
+        rowUnchanged_ = false;
+    if (!recording_)
+        return;
+    // The history's sense of a change: NULL reads as 0 in a number.
+    const bool same = c.target.numeric ? amount(old) == amount(value) : History::ValueText(old) == History::ValueText(value);
+    if (same)
+        return;
+    if (rowKey_.isEmpty()) {
+        rowKey_ = monthKey_ + psno_;
+        rowLabel_ = monthTitle_ + psno_ + QLatin1Char(' ') + (row_ ? row_->at(0).toString() : QString());
+    }
+    out_.add(rowKey_, rowLabel_, row_ ? History::kChange : History::kAdd, itemNames_.value(c.target.name, c.target.name),
+             History::ValueText(old), History::ValueText(value));
+}
