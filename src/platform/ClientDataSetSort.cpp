@@ -19,6 +19,7 @@ void ClientDataSet::sort(int column, Qt::SortOrder order)
 {
     if (column < 0 || column >= fieldCount())
         throw AppError(QStringLiteral("数据集中没有第 %1 列").arg(column + 1));
+    completeKeys();
     relayout([&] {
         sortField_ = fields_[size_t(column)].name;
         sortOrder_ = order;

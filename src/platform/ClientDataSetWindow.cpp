@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <numeric>
 #include <unordered_map>
+#include <unordered_set>
 
 using namespace FieldValues;
 
@@ -18,6 +19,8 @@ namespace {
 constexpr int kPage = 200;
 constexpr int kPageBefore = 60;
 constexpr int kBulk = 4000;
+// Keys read when a long list opens: the first screen and several pages past it.
+constexpr std::int64_t kFirstKeys = 1000;
 
 } // namespace
 
@@ -25,7 +28,22 @@ void ClientDataSet::loadWindowed(std::shared_ptr<RowSource> source)
 {
     if (!source)
         throw AppError(QStringLiteral("数据集没有数据来源"));
-    std::vector<std::int64_t> keys = source->keys();
+    // A long list opens with its count and the first screen's keys, unless a sort or filter in
+    // force needs every key at once.
+    const bool everyKey = !sortField_.isEmpty() || isFiltered();
+    const std::int64_t count = everyKey ? 0 : source->count();
+    std::vector<std::int64_t> keys;
+    std::vector<std::pair<QString, double>> totals;
+    bool pending = !everyKey && count > kFirstKeys;
+    if (pending) {
+        keys = source->firstKeys(kFirstKeys);
+        pending = std::int64_t(keys.size()) == kFirstKeys;   // shorter: the list shrank meanwhile
+    }
+    if (!pending) {
+        KeyList all = source->keys();
+        keys = std::move(all.keys);
+        totals = std::move(all.totals);
+    }
     const std::vector<std::int64_t> headKeys(keys.begin(), keys.begin() + std::min<size_t>(keys.size(), kPage));
     ResultSet head = source->rows(headKeys);
     for (const AddedField& added : addedFields_) {
@@ -39,13 +57,18 @@ void ClientDataSet::loadWindowed(std::shared_ptr<RowSource> source)
     beginResetModel();
     source_ = std::move(source);
     columnCache_.clear();
-    rows_.assign(keys.size(), QVariantList());
+    keysKnown_ = keys.size();
+    keysPending_ = pending;
+    rows_.assign(pending ? size_t(count) : keys.size(), QVariantList());
     recordKeys_ = std::move(keys);
+    recordKeys_.resize(rows_.size(), 0);
     openFields(head);
     keySlot_ = keyColumn;
     unread_ = QVariantList(sourceColumns_);
     for (const AddedField& added : addedFields_)
         appendField(added);
+    totals_.clear();
+    noteTotals(totals);
 
     std::unordered_map<std::int64_t, int> recordOfHead;
     for (size_t i = 0; i < headKeys.size(); ++i)
@@ -61,6 +84,74 @@ void ClientDataSet::loadWindowed(std::shared_ptr<RowSource> source)
     }
 
     finishOpen();
+}
+
+void ClientDataSet::noteTotals(const std::vector<std::pair<QString, double>>& totals) const
+{
+    for (const auto& [name, value] : totals) {
+        const int column = fieldIndex(name);
+        if (column < 0 || column >= sourceColumns_)
+            continue;
+        CompensatedSum sum;
+        sum.add(value);
+        totals_[fields_[size_t(column)].slot] = sum;
+    }
+}
+
+void ClientDataSet::addToTotals(const QVariantList& row, double sign)
+{
+    for (auto& [slot, sum] : totals_) {
+        const QVariant& v = row.at(slot);
+        if (!IsEmpty(v))
+            sum.add(sign * NumberOf(v));
+    }
+}
+
+// Until now only the first screen's keys are known, and nothing has changed, been sorted or
+// filtered: records are in the list's order. The whole list's keys are read with the totals; the
+// first screen's rows stay where they are, and the rest follow in the list's order. Had the list
+// changed meanwhile, the rows past the first screen's grow or shrink to it.
+void ClientDataSet::completeKeys() const
+{
+    if (!keysPending_)
+        return;
+    keysPending_ = false;
+    KeyList all;
+    try {
+        all = source_->keys();
+    } catch (const AppError& e) {
+        // Painting cannot take an exception; the rows past the first screen stay blank.
+        qWarning("%s", e.what());
+        return;
+    }
+    const std::unordered_set<std::int64_t> shown(recordKeys_.begin(), recordKeys_.begin() + long(keysKnown_));
+    std::vector<std::int64_t> keys(recordKeys_.begin(), recordKeys_.begin() + long(keysKnown_));
+    keys.reserve(std::max(all.keys.size(), keysKnown_));
+    for (const std::int64_t key : all.keys) {
+        if (!shown.contains(key))
+            keys.push_back(key);
+    }
+    auto* self = const_cast<ClientDataSet*>(this);
+    const int had = int(rows_.size());
+    const int now = int(keys.size());
+    recordKeys_ = std::move(keys);
+    noteTotals(all.totals);
+    if (now == had)
+        return;
+    if (now < had)
+        self->beginRemoveRows({}, now, had - 1);
+    else
+        self->beginInsertRows({}, had, now - 1);
+    rows_.resize(size_t(now));
+    self->meta_.resize(size_t(now));
+    self->order_.resize(size_t(now));
+    std::iota(self->order_.begin(), self->order_.end(), 0);
+    self->view_ = order_;
+    positionOf_ = order_;
+    if (now < had)
+        self->endRemoveRows();
+    else
+        self->endInsertRows();
 }
 
 int ClientDataSet::fetchedRowCount() const
@@ -96,6 +187,8 @@ void ClientDataSet::fetchAround(int record) const
 
 void ClientDataSet::fetchRecords(const std::vector<int>& records) const
 {
+    if (keysPending_ && std::any_of(records.begin(), records.end(), [&](int r) { return size_t(r) >= keysKnown_; }))
+        completeKeys();
     std::vector<std::int64_t> keys;
     keys.reserve(records.size());
     std::unordered_map<std::int64_t, int> recordOfKey;
@@ -148,6 +241,7 @@ void ClientDataSet::fetchAll() const
 {
     if (!source_)
         return;
+    completeKeys();
     std::vector<int> wanted;
     for (const int record : order_) {
         if (isFetched(record))
@@ -186,6 +280,7 @@ const std::vector<QVariant>* ClientDataSet::sourceColumn(const Field& f) const
 {
     if (f.kind != FieldKind::Data || f.slot < 0 || f.slot >= sourceColumns_ || f.slot == keySlot_)
         return nullptr;
+    completeKeys();
     auto cached = columnCache_.find(f.name);
     if (cached != columnCache_.end())
         return &cached.value();

@@ -31,6 +31,10 @@ std::vector<Column> categoryColumns(const char* codeName, const char* nameName)
 
 // The month's largest number of a kind is one step down this index (store/DBFun).
 const QStringList kJjdataNumbering{QStringLiteral("jjtype"), QStringLiteral("substr(djdate, 1, 7)"), QStringLiteral("xid")};
+// The piece-work lists of a worker mode: their keys in list order (date, then record) and their
+// footer sums, read from the index alone.
+const QStringList kJjdataList{QStringLiteral("pstype"), QStringLiteral("djdate"), QStringLiteral("pid"), QStringLiteral("sl"),
+                              QStringLiteral("je")};
 
 std::vector<Table> buildTables()
 {
@@ -105,7 +109,7 @@ std::vector<Table> buildTables()
                  {},
                  // The month totals read only the first index (date range first, then what they sum);
                  // numbering reads only the second, whose month term it compares as written here.
-                 {{"djdate", "pstype", "jjtype", "psno", "je"}, kJjdataNumbering, {"psno"}, {"spno"}, {"gxno"},
+                 {{"djdate", "pstype", "jjtype", "psno", "je"}, kJjdataNumbering, kJjdataList, {"psno"}, {"spno"}, {"gxno"},
                   {"dj_xno"}, {"dj_djno"}, {"operno"},
                   {"check_operno"}}});
     t.push_back({"jjdata_ps",
@@ -337,6 +341,8 @@ const std::vector<UpgradeStep>& upgradeSteps()
         // totals are read from them; counted again from the records.
         {10, [] { return addMissingColumns(QStringLiteral("jjsum_ps_day"), {QStringLiteral("sje")}); },
          [] { JjTotals::Rebuild(); }},
+        // ---- version 11: a long piece-work list opens from one index.
+        {11, [] { return QStringList{createIndexSql(*FindTable(QStringLiteral("jjdata")), kJjdataList, true)}; }},
     };
     return steps;
 }

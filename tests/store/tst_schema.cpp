@@ -53,6 +53,7 @@ private slots:
     void upgradeAddsMissingNavigationKeepingTheOffices();
     void upgradeAddsTheBankColumnsAndTheTaxTable();
     void upgradeAddsTheTicketTable();
+    void upgradeAddsTheListIndex();
     void deliveredCodesParamsAndNumbering();
     void administratorHasHashOfEmptyPassword();
     void navigationCatalogue();
@@ -260,6 +261,21 @@ void TestSchema::upgradeAddsTheTicketTable()
     // The stub code is the key: a code is never printed twice.
     Db::Exec(QStringLiteral("insert into jjticket (code, tid) values ('T000000001', 1)"));
     QVERIFY_THROWS_EXCEPTION(AppError, Db::Exec(QStringLiteral("insert into jjticket (code, tid) values ('t000000001', 2)")));
+}
+
+// The piece-work list reads its keys and footer sums from this index alone, on installed files too.
+void TestSchema::upgradeAddsTheListIndex()
+{
+    TestDb db;
+    const QString name = QStringLiteral("ix_jjdata_pstype_djdate_pid_sl_je");
+    const QString exists = Db::IsServer() ? QStringLiteral("select count(*) from pg_indexes where indexname = '%1'").arg(name)
+                                          : QStringLiteral("select count(*) from sqlite_master where name = '%1'").arg(name);
+    QCOMPARE(count(exists), 1);
+    Db::Exec(QStringLiteral("drop index ") + name);
+    Db::SetUserVersion(10);
+    Schema::Upgrade();
+    QCOMPARE(count(exists), 1);
+    QCOMPARE(Db::UserVersion(), Schema::kVersion);
 }
 
 void TestSchema::upgradeAddsTheChangeHistory()
