@@ -346,8 +346,6 @@ void TestListWindow::ordersAsTheWholeList()
 // Log lines of the same second keep the order they were written in, in both reads.
 void TestListWindow::logAsTheWholeList()
 {
-    if (Db::IsServer())
-        QSKIP("the server reads the log whole");
     Db::Exec(QStringLiteral("begin"));
     Query q(QStringLiteral("insert into xlogs (dt, operno, opername, mm) values (:dt, :operno, :name, :mm)"));
     for (int i = 0; i < 900; ++i) {

@@ -99,7 +99,7 @@ void TestSchema::tablesAndColumns_data()
     QTest::newRow("gzxm_m") << "gzxm_m" << "xyear xmonth xmcode xmname ftype fsize xh shown";
     QTest::newRow("gzdata") << "gzdata" << "xyear xmonth psno";
     QTest::newRow("gzjj") << "gzjj" << "xyear xmonth psno jje sje";
-    QTest::newRow("xlogs") << "xlogs" << "dt operno opername mm";
+    QTest::newRow("xlogs") << "xlogs" << "lid dt operno opername mm";
     QTest::newRow("jjticket") << "jjticket"
                               << "code tid djpid djno bundle bsl xno gxno sl state jjpid psno use_operno usetime operno "
                                  "maketime void_operno voidtime";
