@@ -132,6 +132,11 @@ public:
     // ---- every row, filtered-out ones included, in the current order
     int allRowCount() const { return int(order_.size()); }
     QVariant allRowValue(int index, int column) const;
+    // Writing out a long list without holding it: the rows [from, from + count) of every row,
+    // read now if they are not yet; rows read only for this are let go again by releaseRows (a
+    // dataset that holds its rows has nothing to read or let go). Nothing may change between.
+    std::vector<int> borrowRows(int from, int count) const;
+    void releaseRows(const std::vector<int>& borrowed) const;
 
     // ---- filter: a row is visible when it passes both the predicate and the text filter.
     // Both stay in force across loads.

@@ -256,6 +256,31 @@ void ClientDataSet::fetchAll() const
         fetchRecords(wanted);
 }
 
+std::vector<int> ClientDataSet::borrowRows(int from, int count) const
+{
+    if (!source_)
+        return {};
+    completeKeys();
+    std::vector<int> wanted;
+    for (int i = std::max(from, 0); i < int(order_.size()) && i < from + count; ++i) {
+        if (!isFetched(order_[size_t(i)]))
+            wanted.push_back(order_[size_t(i)]);
+    }
+    if (!wanted.empty())
+        fetchRecords(wanted);
+    return wanted;
+}
+
+// A row read only for writing out is unchanged: letting it go loses nothing, as its ticks are
+// those every unread row shows.
+void ClientDataSet::releaseRows(const std::vector<int>& borrowed) const
+{
+    for (const int record : borrowed) {
+        if (size_t(record) < rows_.size() && meta_[size_t(record)].status == RowStatus::Unchanged)
+            rows_[size_t(record)] = QVariantList();
+    }
+}
+
 void ClientDataSet::fetchAhead(int index) const
 {
     std::vector<int> wanted;
