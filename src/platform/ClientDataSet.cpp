@@ -298,7 +298,7 @@ const QVariant& ClientDataSet::cellRef(int record, const Field& f, QVariant& scr
         // What a row not yet read already shows: its key and its ticks.
         if (source_ && !isFetched(record)) {
             if (f.slot == keySlot_) {
-                if (size_t(record) >= keysKnown_)
+                if (!keyKnown(record))
                     completeKeys();
                 scratch = qlonglong(recordKeys_[size_t(record)]);
                 return scratch;
@@ -697,10 +697,13 @@ int ClientDataSet::locate(const QString& fieldName, const QVariant& value, Locat
     const Field& f = fields_[size_t(column)];
     if (source_ && f.slot == keySlot_ && !asText && !IsEmpty(wanted)) {
         const std::int64_t key = wanted.toLongLong();
-        // The first screen's keys first: finding the current row again after a reload needs no more.
+        // The first and last screens' keys first: finding the current row again after a reload
+        // needs no more.
         if (keysPending_) {
-            for (int row = std::max(0, fromRow); row < int(keysKnown_); ++row) {
-                if (recordKeys_[size_t(view_[size_t(row)])] == key)
+            for (int row = std::max(0, fromRow); row < rowCount(); ++row) {
+                if (!keyKnown(view_[size_t(row)]))
+                    row = int(suffixFrom_);
+                if (row < rowCount() && recordKeys_[size_t(view_[size_t(row)])] == key)
                     return row;
             }
             completeKeys();

@@ -65,9 +65,9 @@ struct LocateOptions {
 //
 // A windowed dataset (loadWindowed) holds a long list by its keys only and reads rows from its
 // RowSource as they are reached, a page at a time; everything above still holds. A long list
-// opens with its row count and the first screen's keys; the other keys, with the footer totals,
-// are read when first needed (the footer, a row past the first screen, a sort, a filter, any
-// change). Footer sums of source columns, sorting by a source column and locating by the key
+// opens with its row count and the keys of its first and last screens; the other keys, with the
+// footer totals, are read when first needed (the footer, a row between those screens, a sort, a
+// filter, any change). Footer sums of source columns, sorting by a source column and locating by the key
 // field ask the source or the keys instead of reading every row; a filter, or a sort or sum of a
 // calculated or extra field, first reads the rows still missing. Ticks (extra fields) of rows
 // not yet read are held apart.
@@ -226,6 +226,10 @@ private:
     void notePositions();
     // Windowed: the keys past the first screen's, read now if they are not yet.
     void completeKeys() const;
+    bool keyKnown(int record) const
+    {
+        return !keysPending_ || size_t(record) < keysKnown_ || size_t(record) >= suffixFrom_;
+    }
     void noteTotals(const std::vector<std::pair<QString, double>>& totals) const;
     void addToTotals(const QVariantList& row, double sign);
     // Windowed: the field's value of every stored row, from the source for rows not yet read;
@@ -274,7 +278,9 @@ private:
     // ---- windowed
     std::shared_ptr<RowSource> source_;
     mutable std::vector<std::int64_t> recordKeys_;   // the key of each stored row
-    mutable size_t keysKnown_ = 0;           // while keys are pending: records with their key
+    // While keys are pending, records [0, keysKnown_) and [suffixFrom_, end) have their key.
+    mutable size_t keysKnown_ = 0;
+    mutable size_t suffixFrom_ = 0;
     mutable bool keysPending_ = false;
     // The footer columns' totals over the live rows, by slot, from the source and every change since.
     mutable std::unordered_map<int, CompensatedSum> totals_;

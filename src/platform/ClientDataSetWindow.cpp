@@ -19,7 +19,7 @@ namespace {
 constexpr int kPage = 200;
 constexpr int kPageBefore = 60;
 constexpr int kBulk = 4000;
-// Keys read when a long list opens: the first screen and several pages past it.
+// Keys read when a long list opens, at either end: a screen and several pages.
 constexpr std::int64_t kFirstKeys = 1000;
 
 } // namespace
@@ -32,12 +32,16 @@ void ClientDataSet::loadWindowed(std::shared_ptr<RowSource> source)
     // force needs every key at once.
     const bool everyKey = !sortField_.isEmpty() || isFiltered();
     const std::int64_t count = everyKey ? 0 : source->count();
-    std::vector<std::int64_t> keys;
+    std::vector<std::int64_t> keys, lastKeys;
     std::vector<std::pair<QString, double>> totals;
-    bool pending = !everyKey && count > kFirstKeys;
+    bool pending = !everyKey && count > 2 * kFirstKeys;
     if (pending) {
         keys = source->firstKeys(kFirstKeys);
-        pending = std::int64_t(keys.size()) == kFirstKeys;   // shorter: the list shrank meanwhile
+        lastKeys = source->lastKeys(kFirstKeys);
+        // Shorter, or meeting: the list shrank meanwhile.
+        const std::unordered_set<std::int64_t> first(keys.begin(), keys.end());
+        pending = std::int64_t(keys.size()) == kFirstKeys && std::int64_t(lastKeys.size()) == kFirstKeys
+            && std::none_of(lastKeys.begin(), lastKeys.end(), [&](std::int64_t k) { return first.contains(k); });
     }
     if (!pending) {
         KeyList all = source->keys();
@@ -60,8 +64,11 @@ void ClientDataSet::loadWindowed(std::shared_ptr<RowSource> source)
     keysKnown_ = keys.size();
     keysPending_ = pending;
     rows_.assign(pending ? size_t(count) : keys.size(), QVariantList());
+    suffixFrom_ = rows_.size() - (pending ? lastKeys.size() : 0);
     recordKeys_ = std::move(keys);
-    recordKeys_.resize(rows_.size(), 0);
+    recordKeys_.resize(suffixFrom_, 0);
+    if (pending)
+        recordKeys_.insert(recordKeys_.end(), lastKeys.begin(), lastKeys.end());
     openFields(head);
     keySlot_ = keyColumn;
     unread_ = QVariantList(sourceColumns_);
@@ -107,10 +114,10 @@ void ClientDataSet::addToTotals(const QVariantList& row, double sign)
     }
 }
 
-// Until now only the first screen's keys are known, and nothing has changed, been sorted or
-// filtered: records are in the list's order. The whole list's keys are read with the totals; the
-// first screen's rows stay where they are, and the rest follow in the list's order. Had the list
-// changed meanwhile, the rows past the first screen's grow or shrink to it.
+// Until now only the first and last screens' keys are known, and nothing has changed, been
+// sorted or filtered: records are in the list's order. The whole list's keys are read with the
+// totals; the rows of those screens stay where they are and the other keys fill the middle in
+// the list's order. Had the list changed meanwhile, the middle grows or shrinks to it.
 void ClientDataSet::completeKeys() const
 {
     if (!keysPending_)
@@ -120,38 +127,52 @@ void ClientDataSet::completeKeys() const
     try {
         all = source_->keys();
     } catch (const AppError& e) {
-        // Painting cannot take an exception; the rows past the first screen stay blank.
+        // Painting cannot take an exception; the rows between those screens stay blank.
         qWarning("%s", e.what());
         return;
     }
-    const std::unordered_set<std::int64_t> shown(recordKeys_.begin(), recordKeys_.begin() + long(keysKnown_));
-    std::vector<std::int64_t> keys(recordKeys_.begin(), recordKeys_.begin() + long(keysKnown_));
-    keys.reserve(std::max(all.keys.size(), keysKnown_));
+    std::unordered_set<std::int64_t> shown(recordKeys_.begin(), recordKeys_.begin() + long(keysKnown_));
+    shown.insert(recordKeys_.begin() + long(suffixFrom_), recordKeys_.end());
+    std::vector<std::int64_t> middle;
+    middle.reserve(all.keys.size());
     for (const std::int64_t key : all.keys) {
         if (!shown.contains(key))
-            keys.push_back(key);
+            middle.push_back(key);
     }
-    auto* self = const_cast<ClientDataSet*>(this);
-    const int had = int(rows_.size());
-    const int now = int(keys.size());
-    recordKeys_ = std::move(keys);
     noteTotals(all.totals);
-    if (now == had)
+    const size_t had = suffixFrom_ - keysKnown_;
+    if (middle.size() == had) {
+        std::copy(middle.begin(), middle.end(), recordKeys_.begin() + long(keysKnown_));
         return;
-    if (now < had)
-        self->beginRemoveRows({}, now, had - 1);
+    }
+    // Rows come or go at the end of the middle, before the last screen.
+    auto* self = const_cast<ClientDataSet*>(this);
+    const bool grows = middle.size() > had;
+    const int at = int(keysKnown_ + std::min(had, middle.size()));
+    const int n = int(grows ? middle.size() - had : had - middle.size());
+    if (grows)
+        self->beginInsertRows({}, at, at + n - 1);
     else
-        self->beginInsertRows({}, had, now - 1);
-    rows_.resize(size_t(now));
-    self->meta_.resize(size_t(now));
-    self->order_.resize(size_t(now));
+        self->beginRemoveRows({}, at, at + n - 1);
+    std::vector<std::int64_t> keys(recordKeys_.begin(), recordKeys_.begin() + long(keysKnown_));
+    keys.insert(keys.end(), middle.begin(), middle.end());
+    keys.insert(keys.end(), recordKeys_.begin() + long(suffixFrom_), recordKeys_.end());
+    recordKeys_ = std::move(keys);
+    if (grows) {
+        rows_.insert(rows_.begin() + at, size_t(n), QVariantList());
+        self->meta_.insert(self->meta_.begin() + at, size_t(n), RowMeta{});
+    } else {
+        rows_.erase(rows_.begin() + at, rows_.begin() + at + n);
+        self->meta_.erase(self->meta_.begin() + at, self->meta_.begin() + at + n);
+    }
+    self->order_.resize(rows_.size());
     std::iota(self->order_.begin(), self->order_.end(), 0);
     self->view_ = order_;
     positionOf_ = order_;
-    if (now < had)
-        self->endRemoveRows();
-    else
+    if (grows)
         self->endInsertRows();
+    else
+        self->endRemoveRows();
 }
 
 int ClientDataSet::fetchedRowCount() const
@@ -187,7 +208,7 @@ void ClientDataSet::fetchAround(int record) const
 
 void ClientDataSet::fetchRecords(const std::vector<int>& records) const
 {
-    if (keysPending_ && std::any_of(records.begin(), records.end(), [&](int r) { return size_t(r) >= keysKnown_; }))
+    if (keysPending_ && std::any_of(records.begin(), records.end(), [&](int r) { return !keyKnown(r); }))
         completeKeys();
     std::vector<std::int64_t> keys;
     keys.reserve(records.size());

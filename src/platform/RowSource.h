@@ -36,6 +36,9 @@ public:
     virtual std::int64_t count() = 0;
     // The first keys of the list, at most `limit`, in the list's order: the first screen.
     virtual std::vector<std::int64_t> firstKeys(std::int64_t limit) = 0;
+    // The last keys of the list, at most `limit`, in the list's order: the last screen, where a
+    // list of the newest records opens.
+    virtual std::vector<std::int64_t> lastKeys(std::int64_t limit) = 0;
     // Every key of the list, in the list's order, with the footer totals.
     virtual KeyList keys() = 0;
     // The rows of these keys, in any order; with no keys, the columns and no rows.

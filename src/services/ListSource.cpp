@@ -34,6 +34,18 @@ public:
         return ScanKeys(keysSql(QString()) + QStringLiteral(" limit :list_limit"), binds).keys;
     }
 
+    std::vector<std::int64_t> lastKeys(std::int64_t limit) override
+    {
+        Binds binds = st_.where.values;
+        binds.emplace_back(QStringLiteral(":list_limit"), qlonglong(limit));
+        const QString backwards = QStringLiteral("select ") + st_.key + keyFrom() + QStringLiteral(" where 1 = 1")
+            + st_.where.sql + QStringLiteral(" order by ") + st_.orderHead + QStringLiteral(" desc, ") + st_.key
+            + QStringLiteral(" desc limit :list_limit");
+        std::vector<std::int64_t> keys = ScanKeys(backwards, binds).keys;
+        std::reverse(keys.begin(), keys.end());
+        return keys;
+    }
+
     KeyList keys() override
     {
         QString sums;

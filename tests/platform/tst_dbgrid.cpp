@@ -117,6 +117,12 @@ public:
         keys.resize(std::min(keys.size(), size_t(limit)));
         return keys;
     }
+    std::vector<std::int64_t> lastKeys(std::int64_t limit) override
+    {
+        std::vector<std::int64_t> keys = keys_();
+        keys.erase(keys.begin(), keys.end() - std::min<long>(long(keys.size()), long(limit)));
+        return keys;
+    }
     KeyList keys() override { return {keys_(), {}}; }
     ResultSet rows(const std::vector<std::int64_t>& keys) override
     {
@@ -152,6 +158,25 @@ QByteArray contentsOf(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray run(const QString& program, const QStringList& arguments)
+{
+    QProcess p;
+    p.start(program, arguments);
+    p.waitForFinished(60000);
+    return p.readAllStandardOutput();
+}
+
+// An .xlsx package by its parts, but for the one that holds the time it was written.
+QByteArray partsOf(const QString& path)
+{
+    QByteArray parts;
+    for (const QByteArray& name : run("unzip", {"-Z1", path}).split('\n')) {
+        if (!name.isEmpty() && name != "docProps/core.xml")
+            parts += name + '\n' + run("unzip", {"-p", path, QString::fromUtf8(name)});
+    }
+    return parts;
 }
 
 // Answers every file dialog while it lives and keeps the requests.
@@ -753,12 +778,12 @@ void TestDBGrid::exportFailureReachesTheCaller()
 }
 
 // A windowed list is written as it is read, a batch at a time, and not held afterwards; the file
-// is the one the whole list in memory gives, byte for byte, in the grid's sorted order. The
-// .xlsx carries the second it was written: both are written within one.
+// is the one the whole list in memory gives, byte for byte, in the grid's sorted order (an .xlsx
+// part by part: it carries the second it was written).
 void TestDBGrid::exportOfALongWindowedListWritesTheSameFile()
 {
     QTemporaryDir dir;
-    const int rows = 9500;   // more than two batches and the first screen's keys
+    const int rows = 9500;   // more than two batches and the screens read at opening
     ListFixture whole(rows);
     ClientDataSet windowed;
     DBGrid grid;
@@ -769,20 +794,22 @@ void TestDBGrid::exportOfALongWindowedListWritesTheSameFile()
         ds->sortBy("gxname", Qt::DescendingOrder);
     const int fetched = windowed.fetchedRowCount();
     QVERIFY(fetched <= 200);
+    const bool canUnzip = !QStandardPaths::findExecutable("unzip").isEmpty();
     for (const bool xlsx : {false, true}) {
         const QString streamed = dir.filePath(xlsx ? "streamed.xlsx" : "streamed.xls");
         const QString held = dir.filePath(xlsx ? "held.xlsx" : "held.xls");
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            const qint64 second = QDateTime::currentSecsSinceEpoch();
-            WriteGridTo(grid, streamed, xlsx);
-            const SpreadsheetTable table = GridToSpreadsheetTable(whole.grid);
-            QCOMPARE(table.rows.size(), size_t(rows));
-            xlsx ? WriteXlsx(held, table) : WriteXls(held, table);
-            if (QDateTime::currentSecsSinceEpoch() == second)
-                break;
-        }
+        WriteGridTo(grid, streamed, xlsx);
+        const SpreadsheetTable table = GridToSpreadsheetTable(whole.grid);
+        QCOMPARE(table.rows.size(), size_t(rows));
+        xlsx ? WriteXlsx(held, table) : WriteXls(held, table);
         QVERIFY(QFileInfo(streamed).size() > 100000);
-        QVERIFY2(contentsOf(streamed) == contentsOf(held), xlsx ? "xlsx" : "xls");
+        if (!xlsx)
+            QVERIFY(contentsOf(streamed) == contentsOf(held));
+        else if (canUnzip) {
+            const QByteArray parts = partsOf(held);
+            QVERIFY(parts.size() > 100000);
+            QVERIFY(partsOf(streamed) == parts);
+        }
         QCOMPARE(windowed.fetchedRowCount(), fetched);
     }
 }

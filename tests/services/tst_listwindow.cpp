@@ -35,7 +35,8 @@ private:
 
 namespace {
 
-constexpr int kRecords = 2500;
+// Enough for the single-worker list to open with its first and last screens only.
+constexpr int kRecords = 4000;
 
 // March with every kind of row: both worker modes, four entry modes, reviewed, unreviewed and
 // NULL review, names in Chinese and missing ones, empty amounts, several records a second.
@@ -298,24 +299,32 @@ void TestListWindow::ticksWithoutReading()
     QVERIFY(!window.value(window.rowCount() / 2, tick).toBool());
 }
 
-// Records saved and deleted on another desk after the list opened, past its first screen: the
-// rest of the list, read later, shows them as a fresh read does, and the totals agree.
+// Records saved and deleted on another desk after the list opened, between its first and last
+// screens: the rest of the list, read later, shows them as a fresh read does, and the totals
+// agree; the last row, where the list opens, was there at once.
 void TestListWindow::listChangedBeforeTheRestIsRead()
 {
-    ClientDataSet window;
-    window.loadWindowed(OpenJjdataList(march()));
-    const int opened = window.rowCount();
-    QVERIFY(opened > 1000);
-    Db::Exec(QStringLiteral("insert into jjdata (pid, xid, jjtype, pstype, djdate, psno, sl, je)"
-                            " values (5001, 5001, '201', '301', '2024-03-31 23:00:00', 'P1', 2, 7.5),"
-                            " (5002, 5002, '201', '301', '2024-03-30 23:00:00', 'P2', 1, 0.25)"));
-    Db::Exec(QStringLiteral("delete from jjdata where pid in (select pid from jjdata where pstype = '301'"
-                            " and djdate >= '2024-03-28' order by djdate, pid limit 3)"));
-    ClientDataSet whole;
-    whole.load(GetJjdataList(march()));
-    QCOMPARE(whole.rowCount(), opened - 1);
-    compareSums(whole, window, {"sl", "je"});
-    compareRows(whole, window);
+    for (const int added : {2, 0}) {
+        ClientDataSet window;
+        window.loadWindowed(OpenJjdataList(march()));
+        const int opened = window.rowCount();
+        QVERIFY(opened > 2000);
+        const qlonglong last = window.value(opened - 1, QStringLiteral("pid")).toLongLong();
+        QVERIFY(window.fetchedRowCount() <= 400);
+        if (added) {
+            Db::Exec(QStringLiteral("insert into jjdata (pid, xid, jjtype, pstype, djdate, psno, sl, je)"
+                                    " values (90001, 90001, '201', '301', '2024-03-15 23:00:00', 'P1', 2, 7.5),"
+                                    " (90002, 90002, '201', '301', '2024-03-14 23:00:00', 'P2', 1, 0.25)"));
+        }
+        Db::Exec(QStringLiteral("delete from jjdata where pid in (select pid from jjdata where pstype = '301'"
+                                " and djdate >= '2024-03-16' order by djdate, pid limit 3)"));
+        ClientDataSet whole;
+        whole.load(GetJjdataList(march()));
+        QCOMPARE(whole.rowCount(), opened + added - 3);
+        compareSums(whole, window, {"sl", "je"});
+        compareRows(whole, window);
+        QCOMPARE(window.value(window.rowCount() - 1, QStringLiteral("pid")).toLongLong(), last);
+    }
 }
 
 void TestListWindow::ordersAsTheWholeList()
