@@ -263,7 +263,8 @@ void TestSchema::upgradeAddsTheTicketTable()
     QVERIFY_THROWS_EXCEPTION(AppError, Db::Exec(QStringLiteral("insert into jjticket (code, tid) values ('t000000001', 2)")));
 }
 
-// The piece-work list reads its keys and footer sums from this index alone, on installed files too.
+// The piece-work list reads its keys and footer sums from this index alone, and log lines have a
+// key, on installed databases too.
 void TestSchema::upgradeAddsTheListIndex()
 {
     TestDb db;
@@ -272,10 +273,23 @@ void TestSchema::upgradeAddsTheListIndex()
                                           : QStringLiteral("select count(*) from sqlite_master where name = '%1'").arg(name);
     QCOMPARE(count(exists), 1);
     Db::Exec(QStringLiteral("drop index ") + name);
+    // A log written before its lines had a key: they get one in the order they were written.
+    Db::Exec(QStringLiteral("drop table xlogs"));
+    Db::Exec(QStringLiteral("create table xlogs (dt text, operno text, opername text, mm text)"));
+    for (const char* mm : {"c", "a", "b"})
+        Db::Exec(QStringLiteral("insert into xlogs (dt, operno, opername, mm) values ('2024-03-05 10:00:00', '001', '', '%1')")
+                     .arg(QLatin1String(mm)));
     Db::SetUserVersion(10);
     Schema::Upgrade();
     QCOMPARE(count(exists), 1);
     QCOMPARE(Db::UserVersion(), Schema::kVersion);
+    Db::Exec(QStringLiteral("insert into xlogs (dt, operno, opername, mm) values ('2024-03-05 09:00:00', '001', '', 'd')"));
+    Query q(QStringLiteral("select mm from xlogs order by lid"));
+    q.exec();
+    QString written;
+    while (q.next())
+        written += q.value(0).toString();
+    QCOMPARE(written, QStringLiteral("cabd"));
 }
 
 void TestSchema::upgradeAddsTheChangeHistory()
