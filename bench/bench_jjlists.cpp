@@ -198,6 +198,12 @@ void listAndReview(QApplication& app, int months)
         const double qtFloor = MedianMs("  floor: list statement, QtSql", floorRuns, [&] { rows = readAll(listSql(), listValues); });
         const double cFloor = MedianMs("  floor: list statement, sqlite3", floorRuns, [&] { rows = readAllCApi(listSql(), listValues); });
         const double first100 = MedianMs("  floor: first 100 rows, sqlite3", 5, [&] { readAllCApi(listSql(), listValues, 100); });
+        // What a scroll bar of the right length costs: the list's count alone.
+        const double countFloor = MedianMs("  floor: count of the list, sqlite3", 5, [&] {
+            readAllCApi(QStringLiteral("select count(*) from jjdata j where 1 = 1 and j.djdate >= :sdt and j.djdate <= :edt"
+                                       " and j.pstype = :pstype"),
+                        listValues);
+        });
         form.findChild<QDateTimeEdit*>(QStringLiteral("edtSDT"))->setDate(QDate(kYear, 1, 1));
         form.findChild<QDateTimeEdit*>(QStringLiteral("edtEDT"))->setDate(QDate(kYear, toMonth, 1).addMonths(1).addDays(-1));
         // The rows first, painted before anything queued runs; then the footer's sums, which the
@@ -221,9 +227,9 @@ void listAndReview(QApplication& app, int months)
                     firstScreen, footers[2]);
         const char* span = toMonth == 1 ? "one month" : "the year";
         std::printf("%s (%lld rows): first screen %.1f ms; whole statement %.1f ms sqlite3 (x%.3f), %.1f ms QtSql "
-                    "(x%.3f); first 100 rows sqlite3 %.2f ms (x%.1f); footer sum je %.2f\n",
+                    "(x%.3f); first 100 rows sqlite3 %.2f ms (x%.1f); count sqlite3 %.1f ms (x%.2f); footer sum je %.2f\n",
                     span, static_cast<long long>(rows), firstScreen, cFloor, firstScreen / cFloor, qtFloor,
-                    firstScreen / qtFloor, first100, firstScreen / first100,
+                    firstScreen / qtFloor, first100, firstScreen / first100, countFloor, firstScreen / countFloor,
                     grid->footerValue(grid->columnOf(QStringLiteral("je"))));
 
         // Jumps to far places: the rows there read and painted.

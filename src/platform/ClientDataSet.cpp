@@ -1,6 +1,7 @@
 #include "platform/ClientDataSet.h"
 
 #include "platform/AppError.h"
+#include "platform/CompensatedSum.h"
 #include "platform/FieldValues.h"
 
 #include <QDate>
@@ -42,6 +43,8 @@ void ClientDataSet::load(ResultSet rs)
     beginResetModel();
     source_.reset();
     recordKeys_.clear();
+    keysPending_ = false;
+    totals_.clear();
     positionOf_.clear();
     columnCache_.clear();
     keySlot_ = -1;
@@ -127,6 +130,8 @@ void ClientDataSet::close()
     open_ = false;
     source_.reset();
     recordKeys_.clear();
+    keysPending_ = false;
+    totals_.clear();
     positionOf_.clear();
     columnCache_.clear();
     unread_.clear();
@@ -293,6 +298,8 @@ const QVariant& ClientDataSet::cellRef(int record, const Field& f, QVariant& scr
         // What a row not yet read already shows: its key and its ticks.
         if (source_ && !isFetched(record)) {
             if (f.slot == keySlot_) {
+                if (!keyKnown(record))
+                    completeKeys();
                 scratch = qlonglong(recordKeys_[size_t(record)]);
                 return scratch;
             }
@@ -404,8 +411,17 @@ void ClientDataSet::markChanged(int record, bool dataChanged)
 
 void ClientDataSet::storeValue(int record, const Field& f, const QVariant& converted)
 {
-    if (SameValue(stored(record).at(f.slot), converted))
+    completeKeys();
+    const QVariant& old = stored(record).at(f.slot);
+    if (SameValue(old, converted))
         return;
+    const auto total = totals_.find(f.slot);
+    if (total != totals_.end()) {
+        if (!IsEmpty(old))
+            total->second.add(-NumberOf(old));
+        if (!IsEmpty(converted))
+            total->second.add(NumberOf(converted));
+    }
     markChanged(record, f.kind == FieldKind::Data);
     rows_[size_t(record)][f.slot] = converted;
     if (source_ && f.slot == keySlot_)
@@ -474,6 +490,7 @@ int ClientDataSet::appendRow(const QVariantMap& values)
 {
     if (!open_)
         throw AppError(QStringLiteral("数据集没有打开"));
+    completeKeys();
     QVariantList row;
     row.reserve(storedCount_);
     for (int s = 0; s < storedCount_; ++s)
@@ -492,6 +509,7 @@ int ClientDataSet::appendRow(const QVariantMap& values)
         recordKeys_.push_back(keySlot_ >= 0 ? row.at(keySlot_).toLongLong() : 0);
         positionOf_.push_back(int(order_.size()));
     }
+    addToTotals(row, 1);
     rows_.push_back(std::move(row));
     meta_.push_back({RowStatus::Inserted, ++changeCounter_});
 
@@ -525,8 +543,10 @@ int ClientDataSet::appendRow(const QVariantMap& values)
 
 void ClientDataSet::deleteRow(int row)
 {
+    completeKeys();
     const int record = recordOf(row);
-    stored(record);   // a windowed row is read first: its loaded values stay known
+    // A windowed row is read first: its loaded values stay known.
+    addToTotals(stored(record), -1);
     beginRemoveRows({}, row, row);
     view_.erase(view_.begin() + row);
     order_.erase(std::find(order_.begin(), order_.end(), record));
@@ -545,6 +565,7 @@ void ClientDataSet::deleteRow(int row)
 
 void ClientDataSet::setFilter(RowPredicate predicate)
 {
+    completeKeys();
     relayout([&] {
         predicate_ = std::move(predicate);
         rebuildView();
@@ -571,6 +592,7 @@ void ClientDataSet::setFilterText(const QString& text)
             terms.push_back(term);
         }
     }
+    completeKeys();
     relayout([&] {
         textFilter_ = std::move(terms);
         resolveFilterTerms();
@@ -580,6 +602,7 @@ void ClientDataSet::setFilterText(const QString& text)
 
 void ClientDataSet::clearFilter()
 {
+    completeKeys();
     relayout([&] {
         predicate_ = nullptr;
         textFilter_.clear();
@@ -674,6 +697,17 @@ int ClientDataSet::locate(const QString& fieldName, const QVariant& value, Locat
     const Field& f = fields_[size_t(column)];
     if (source_ && f.slot == keySlot_ && !asText && !IsEmpty(wanted)) {
         const std::int64_t key = wanted.toLongLong();
+        // The first and last screens' keys first: finding the current row again after a reload
+        // needs no more.
+        if (keysPending_) {
+            for (int row = std::max(0, fromRow); row < rowCount(); ++row) {
+                if (!keyKnown(view_[size_t(row)]))
+                    row = int(suffixFrom_);
+                if (row < rowCount() && recordKeys_[size_t(view_[size_t(row)])] == key)
+                    return row;
+            }
+            completeKeys();
+        }
         for (int row = std::max(0, fromRow); row < rowCount(); ++row) {
             if (recordKeys_[size_t(view_[size_t(row)])] == key)
                 return row;
@@ -703,10 +737,16 @@ double ClientDataSet::sum(int column) const
 {
     if (column < 0 || column >= fieldCount())
         throw AppError(QStringLiteral("数据集中没有第 %1 列").arg(column + 1));
-    // Compensated summation: a long column of cents adds up to the cent.
-    double total = 0, compensation = 0;
     const Field& f = fields_[size_t(column)];
-    // Windowed: the source's values for the rows not yet read, without reading them.
+    // Windowed: a footer column's total as the database added it up with the keys, kept up to
+    // date by every change since; other columns from the source's values, without reading rows.
+    if (source_ && !isFiltered() && f.kind == FieldKind::Data) {
+        completeKeys();
+        const auto total = totals_.find(f.slot);
+        if (total != totals_.end())
+            return total->second.value();
+    }
+    CompensatedSum total;
     const std::vector<QVariant>* fromSource = source_ ? sourceColumn(f) : nullptr;
     if (source_ && !fromSource)
         fetchAll();
@@ -715,12 +755,9 @@ double ClientDataSet::sum(int column) const
         const QVariant& v = fromSource ? windowValue(record, f, *fromSource) : cellRef(record, f, scratch);
         if (IsEmpty(v))
             continue;
-        const double x = NumberOf(v);
-        const double t = total + x;
-        compensation += std::fabs(total) >= std::fabs(x) ? (total - t) + x : (x - t) + total;
-        total = t;
+        total.add(NumberOf(v));
     }
-    return total + compensation;
+    return total.value();
 }
 
 double ClientDataSet::sum(const QString& field) const { return sum(this->field(field)); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ChangeSet.h"
+#include "platform/CompensatedSum.h"
 #include "platform/ResultSet.h"
 #include "platform/RowSource.h"
 
@@ -63,10 +64,13 @@ struct LocateOptions {
 // The filter also stays in force: an appended or edited row that fails it is hidden at once.
 //
 // A windowed dataset (loadWindowed) holds a long list by its keys only and reads rows from its
-// RowSource as they are reached, a page at a time; everything above still holds. Footer sums of
-// source columns, sorting by a source column and locating by the key field ask the source or the
-// keys instead of reading every row; a filter, or a sort or sum of a calculated or extra field,
-// first reads the rows still missing. Ticks (extra fields) of rows not yet read are held apart.
+// RowSource as they are reached, a page at a time; everything above still holds. A long list
+// opens with its row count and the keys of its first and last screens; the other keys, with the
+// footer totals, are read when first needed (the footer, a row between those screens, a sort, a
+// filter, any change). Footer sums of source columns, sorting by a source column and locating by the key
+// field ask the source or the keys instead of reading every row; a filter, or a sort or sum of a
+// calculated or extra field, first reads the rows still missing. Ticks (extra fields) of rows
+// not yet read are held apart.
 class ClientDataSet : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -128,6 +132,11 @@ public:
     // ---- every row, filtered-out ones included, in the current order
     int allRowCount() const { return int(order_.size()); }
     QVariant allRowValue(int index, int column) const;
+    // Writing out a long list without holding it: the rows [from, from + count) of every row,
+    // read now if they are not yet; rows read only for this are let go again by releaseRows (a
+    // dataset that holds its rows has nothing to read or let go). Nothing may change between.
+    std::vector<int> borrowRows(int from, int count) const;
+    void releaseRows(const std::vector<int>& borrowed) const;
 
     // ---- filter: a row is visible when it passes both the predicate and the text filter.
     // Both stay in force across loads.
@@ -215,6 +224,14 @@ private:
     void fetchAhead(int index) const;   // rows not read yet from order_[index] on, a batch
     bool isFetched(int record) const { return !rows_[size_t(record)].isEmpty(); }
     void notePositions();
+    // Windowed: the keys past the first screen's, read now if they are not yet.
+    void completeKeys() const;
+    bool keyKnown(int record) const
+    {
+        return !keysPending_ || size_t(record) < keysKnown_ || size_t(record) >= suffixFrom_;
+    }
+    void noteTotals(const std::vector<std::pair<QString, double>>& totals) const;
+    void addToTotals(const QVariantList& row, double sign);
     // Windowed: the field's value of every stored row, from the source for rows not yet read;
     // null when the source does not have the column.
     const std::vector<QVariant>* sourceColumn(const Field& f) const;
@@ -260,10 +277,16 @@ private:
 
     // ---- windowed
     std::shared_ptr<RowSource> source_;
-    std::vector<std::int64_t> recordKeys_;   // the key of each stored row
+    mutable std::vector<std::int64_t> recordKeys_;   // the key of each stored row
+    // While keys are pending, records [0, keysKnown_) and [suffixFrom_, end) have their key.
+    mutable size_t keysKnown_ = 0;
+    mutable size_t suffixFrom_ = 0;
+    mutable bool keysPending_ = false;
+    // The footer columns' totals over the live rows, by slot, from the source and every change since.
+    mutable std::unordered_map<int, CompensatedSum> totals_;
     int keySlot_ = -1;
     QVariantList unread_;                    // what a row not yet read holds: extras only
-    std::vector<int> positionOf_;            // record -> place in order_, for reading neighbours
+    mutable std::vector<int> positionOf_;    // record -> place in order_, for reading neighbours
     int sourceColumns_ = 0;                  // the source's columns come first among the fields
     mutable QHash<QString, std::vector<QVariant>> columnCache_;   // by field, indexed by record
 };

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
 
 using namespace FieldValues;
 
@@ -19,6 +20,7 @@ void ClientDataSet::sort(int column, Qt::SortOrder order)
 {
     if (column < 0 || column >= fieldCount())
         throw AppError(QStringLiteral("数据集中没有第 %1 列").arg(column + 1));
+    completeKeys();
     relayout([&] {
         sortField_ = fields_[size_t(column)].name;
         sortOrder_ = order;
@@ -57,7 +59,8 @@ int ClientDataSet::compareRecords(int a, int b, int column) const
 
 // Sorts every live row by the column, keeping the present order among equal values, then
 // rebuilds the visible rows. Keys are computed once per row: numbers as doubles, texts as their
-// rank among the column's distinct texts in collation order.
+// rank among the column's distinct texts in collation order (equal texts read from the database
+// share one string, so most are found by their address before their letters are compared).
 void ClientDataSet::sortOrderInPlace(int column, Qt::SortOrder order)
 {
     const int typeId = fields_[size_t(column)].type.id();
@@ -71,42 +74,71 @@ void ClientDataSet::sortOrderInPlace(int column, Qt::SortOrder order)
     const auto cellRef = [&](int record, const Field& field, QVariant& s) -> const QVariant& {
         return fromSource ? windowValue(record, field, *fromSource) : this->cellRef(record, field, s);
     };
-    if (IsNumberType(typeId) || typeId == QMetaType::Bool || typeId == QMetaType::QString || !typeId) {
-        // Empty values get the lowest key.
-        std::vector<double> key(rows_.size(), -std::numeric_limits<double>::infinity());
-        if (IsNumberType(typeId) || typeId == QMetaType::Bool) {
-            for (int record : order_) {
-                const QVariant& v = cellRef(record, f, scratch);
-                if (!IsEmpty(v))
-                    key[size_t(record)] = NumberOf(v);
-            }
-        } else {
-            QHash<QString, int> distinct;
-            std::vector<int> textIndex(rows_.size(), -1);
-            QStringList texts;
-            distinct.reserve(qsizetype(order_.size()));
-            for (int record : order_) {
-                const QVariant& v = cellRef(record, f, scratch);
-                if (IsEmpty(v))
-                    continue;
-                const QString t = TextOf(v);
-                auto it = distinct.constFind(t);
-                if (it == distinct.cend()) {
-                    it = distinct.insert(t, int(texts.size()));
-                    texts << t;
-                }
-                textIndex[size_t(record)] = it.value();
-            }
-            const std::vector<int> rank = CollationRanks(texts);
-            for (int record : order_) {
-                const int ti = textIndex[size_t(record)];
-                if (ti >= 0)
-                    key[size_t(record)] = rank[size_t(ti)];
-            }
+    if (IsNumberType(typeId) || typeId == QMetaType::Bool) {
+        // Empty values get the lowest key; the rows as (key, record) side by side sort fastest.
+        std::vector<std::pair<double, int>> keyed;
+        keyed.reserve(order_.size());
+        for (int record : order_) {
+            const QVariant& v = cellRef(record, f, scratch);
+            keyed.emplace_back(IsEmpty(v) ? -std::numeric_limits<double>::infinity() : NumberOf(v), record);
         }
-        std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
-            return descending ? key[size_t(b)] < key[size_t(a)] : key[size_t(a)] < key[size_t(b)];
-        });
+        if (descending)
+            std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return b.first < a.first; });
+        else
+            std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < keyed.size(); ++i)
+            order_[i] = keyed[i].second;
+    } else if (typeId == QMetaType::QString || !typeId) {
+        // Each row's text as an index among the distinct texts (-1: empty), then a counting sort
+        // by rank, which keeps the present order among equals.
+        QHash<QString, int> distinct;
+        std::unordered_map<const void*, int> byAddress;
+        QStringList texts;
+        std::vector<int> textIndex;
+        textIndex.reserve(order_.size());
+        for (int record : order_) {
+            const QVariant& v = cellRef(record, f, scratch);
+            if (IsEmpty(v)) {
+                textIndex.push_back(-1);
+                continue;
+            }
+            // A calculated value lives in `scratch` only for this turn: its address says nothing.
+            const bool lasting = &v != &scratch && v.metaType().id() == QMetaType::QString;
+            const void* address = lasting ? static_cast<const QString*>(v.constData())->constData() : nullptr;
+            if (address) {
+                const auto known = byAddress.find(address);
+                if (known != byAddress.end()) {
+                    textIndex.push_back(known->second);
+                    continue;
+                }
+            }
+            const QString t = TextOf(v);
+            auto it = distinct.constFind(t);
+            if (it == distinct.cend()) {
+                it = distinct.insert(t, int(texts.size()));
+                texts << t;
+            }
+            if (address)
+                byAddress.emplace(address, it.value());
+            textIndex.push_back(it.value());
+        }
+        const std::vector<int> rank = CollationRanks(texts);
+        const int ranks = rank.empty() ? 0 : *std::max_element(rank.begin(), rank.end()) + 1;
+        // Bucket 0 holds the empty values; texts follow by rank.
+        const auto bucketOf = [&](size_t i) {
+            const int ti = textIndex[i];
+            const int b = ti < 0 ? 0 : rank[size_t(ti)] + 1;
+            return descending ? ranks - b : b;
+        };
+        std::vector<int> start(size_t(ranks) + 2, 0);
+        for (size_t i = 0; i < textIndex.size(); ++i)
+            ++start[size_t(bucketOf(i)) + 1];
+        for (size_t b = 1; b < start.size(); ++b)
+            start[b] += start[b - 1];
+        std::vector<int> sorted(order_.size());
+        for (size_t i = 0; i < textIndex.size(); ++i)
+            sorted[size_t(start[size_t(bucketOf(i))]++)] = order_[i];
+        order_ = std::move(sorted);
     } else {
         std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
             const int c = compareRecords(a, b, column);

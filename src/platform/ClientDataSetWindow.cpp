@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <numeric>
 #include <unordered_map>
+#include <unordered_set>
 
 using namespace FieldValues;
 
@@ -18,6 +19,8 @@ namespace {
 constexpr int kPage = 200;
 constexpr int kPageBefore = 60;
 constexpr int kBulk = 4000;
+// Keys read when a long list opens, at either end: a screen and several pages.
+constexpr std::int64_t kFirstKeys = 1000;
 
 } // namespace
 
@@ -25,7 +28,26 @@ void ClientDataSet::loadWindowed(std::shared_ptr<RowSource> source)
 {
     if (!source)
         throw AppError(QStringLiteral("数据集没有数据来源"));
-    std::vector<std::int64_t> keys = source->keys();
+    // A long list opens with its count and the first screen's keys, unless a sort or filter in
+    // force needs every key at once.
+    const bool everyKey = !sortField_.isEmpty() || isFiltered();
+    const std::int64_t count = everyKey ? 0 : source->count();
+    std::vector<std::int64_t> keys, lastKeys;
+    std::vector<std::pair<QString, double>> totals;
+    bool pending = !everyKey && count > 2 * kFirstKeys;
+    if (pending) {
+        keys = source->firstKeys(kFirstKeys);
+        lastKeys = source->lastKeys(kFirstKeys);
+        // Shorter, or meeting: the list shrank meanwhile.
+        const std::unordered_set<std::int64_t> first(keys.begin(), keys.end());
+        pending = std::int64_t(keys.size()) == kFirstKeys && std::int64_t(lastKeys.size()) == kFirstKeys
+            && std::none_of(lastKeys.begin(), lastKeys.end(), [&](std::int64_t k) { return first.contains(k); });
+    }
+    if (!pending) {
+        KeyList all = source->keys();
+        keys = std::move(all.keys);
+        totals = std::move(all.totals);
+    }
     const std::vector<std::int64_t> headKeys(keys.begin(), keys.begin() + std::min<size_t>(keys.size(), kPage));
     ResultSet head = source->rows(headKeys);
     for (const AddedField& added : addedFields_) {
@@ -39,13 +61,21 @@ void ClientDataSet::loadWindowed(std::shared_ptr<RowSource> source)
     beginResetModel();
     source_ = std::move(source);
     columnCache_.clear();
-    rows_.assign(keys.size(), QVariantList());
+    keysKnown_ = keys.size();
+    keysPending_ = pending;
+    rows_.assign(pending ? size_t(count) : keys.size(), QVariantList());
+    suffixFrom_ = rows_.size() - (pending ? lastKeys.size() : 0);
     recordKeys_ = std::move(keys);
+    recordKeys_.resize(suffixFrom_, 0);
+    if (pending)
+        recordKeys_.insert(recordKeys_.end(), lastKeys.begin(), lastKeys.end());
     openFields(head);
     keySlot_ = keyColumn;
     unread_ = QVariantList(sourceColumns_);
     for (const AddedField& added : addedFields_)
         appendField(added);
+    totals_.clear();
+    noteTotals(totals);
 
     std::unordered_map<std::int64_t, int> recordOfHead;
     for (size_t i = 0; i < headKeys.size(); ++i)
@@ -61,6 +91,88 @@ void ClientDataSet::loadWindowed(std::shared_ptr<RowSource> source)
     }
 
     finishOpen();
+}
+
+void ClientDataSet::noteTotals(const std::vector<std::pair<QString, double>>& totals) const
+{
+    for (const auto& [name, value] : totals) {
+        const int column = fieldIndex(name);
+        if (column < 0 || column >= sourceColumns_)
+            continue;
+        CompensatedSum sum;
+        sum.add(value);
+        totals_[fields_[size_t(column)].slot] = sum;
+    }
+}
+
+void ClientDataSet::addToTotals(const QVariantList& row, double sign)
+{
+    for (auto& [slot, sum] : totals_) {
+        const QVariant& v = row.at(slot);
+        if (!IsEmpty(v))
+            sum.add(sign * NumberOf(v));
+    }
+}
+
+// Until now only the first and last screens' keys are known, and nothing has changed, been
+// sorted or filtered: records are in the list's order. The whole list's keys are read with the
+// totals; the rows of those screens stay where they are and the other keys fill the middle in
+// the list's order. Had the list changed meanwhile, the middle grows or shrinks to it.
+void ClientDataSet::completeKeys() const
+{
+    if (!keysPending_)
+        return;
+    keysPending_ = false;
+    KeyList all;
+    try {
+        all = source_->keys();
+    } catch (const AppError& e) {
+        // Painting cannot take an exception; the rows between those screens stay blank.
+        qWarning("%s", e.what());
+        return;
+    }
+    std::unordered_set<std::int64_t> shown(recordKeys_.begin(), recordKeys_.begin() + long(keysKnown_));
+    shown.insert(recordKeys_.begin() + long(suffixFrom_), recordKeys_.end());
+    std::vector<std::int64_t> middle;
+    middle.reserve(all.keys.size());
+    for (const std::int64_t key : all.keys) {
+        if (!shown.contains(key))
+            middle.push_back(key);
+    }
+    noteTotals(all.totals);
+    const size_t had = suffixFrom_ - keysKnown_;
+    if (middle.size() == had) {
+        std::copy(middle.begin(), middle.end(), recordKeys_.begin() + long(keysKnown_));
+        return;
+    }
+    // Rows come or go at the end of the middle, before the last screen.
+    auto* self = const_cast<ClientDataSet*>(this);
+    const bool grows = middle.size() > had;
+    const int at = int(keysKnown_ + std::min(had, middle.size()));
+    const int n = int(grows ? middle.size() - had : had - middle.size());
+    if (grows)
+        self->beginInsertRows({}, at, at + n - 1);
+    else
+        self->beginRemoveRows({}, at, at + n - 1);
+    std::vector<std::int64_t> keys(recordKeys_.begin(), recordKeys_.begin() + long(keysKnown_));
+    keys.insert(keys.end(), middle.begin(), middle.end());
+    keys.insert(keys.end(), recordKeys_.begin() + long(suffixFrom_), recordKeys_.end());
+    recordKeys_ = std::move(keys);
+    if (grows) {
+        rows_.insert(rows_.begin() + at, size_t(n), QVariantList());
+        self->meta_.insert(self->meta_.begin() + at, size_t(n), RowMeta{});
+    } else {
+        rows_.erase(rows_.begin() + at, rows_.begin() + at + n);
+        self->meta_.erase(self->meta_.begin() + at, self->meta_.begin() + at + n);
+    }
+    self->order_.resize(rows_.size());
+    std::iota(self->order_.begin(), self->order_.end(), 0);
+    self->view_ = order_;
+    positionOf_ = order_;
+    if (grows)
+        self->endInsertRows();
+    else
+        self->endRemoveRows();
 }
 
 int ClientDataSet::fetchedRowCount() const
@@ -96,6 +208,8 @@ void ClientDataSet::fetchAround(int record) const
 
 void ClientDataSet::fetchRecords(const std::vector<int>& records) const
 {
+    if (keysPending_ && std::any_of(records.begin(), records.end(), [&](int r) { return !keyKnown(r); }))
+        completeKeys();
     std::vector<std::int64_t> keys;
     keys.reserve(records.size());
     std::unordered_map<std::int64_t, int> recordOfKey;
@@ -148,6 +262,7 @@ void ClientDataSet::fetchAll() const
 {
     if (!source_)
         return;
+    completeKeys();
     std::vector<int> wanted;
     for (const int record : order_) {
         if (isFetched(record))
@@ -160,6 +275,31 @@ void ClientDataSet::fetchAll() const
     }
     if (!wanted.empty())
         fetchRecords(wanted);
+}
+
+std::vector<int> ClientDataSet::borrowRows(int from, int count) const
+{
+    if (!source_)
+        return {};
+    completeKeys();
+    std::vector<int> wanted;
+    for (int i = std::max(from, 0); i < int(order_.size()) && i < from + count; ++i) {
+        if (!isFetched(order_[size_t(i)]))
+            wanted.push_back(order_[size_t(i)]);
+    }
+    if (!wanted.empty())
+        fetchRecords(wanted);
+    return wanted;
+}
+
+// A row read only for writing out is unchanged: letting it go loses nothing, as its ticks are
+// those every unread row shows.
+void ClientDataSet::releaseRows(const std::vector<int>& borrowed) const
+{
+    for (const int record : borrowed) {
+        if (size_t(record) < rows_.size() && meta_[size_t(record)].status == RowStatus::Unchanged)
+            rows_[size_t(record)] = QVariantList();
+    }
 }
 
 void ClientDataSet::fetchAhead(int index) const
@@ -186,6 +326,7 @@ const std::vector<QVariant>* ClientDataSet::sourceColumn(const Field& f) const
 {
     if (f.kind != FieldKind::Data || f.slot < 0 || f.slot >= sourceColumns_ || f.slot == keySlot_)
         return nullptr;
+    completeKeys();
     auto cached = columnCache_.find(f.name);
     if (cached != columnCache_.end())
         return &cached.value();

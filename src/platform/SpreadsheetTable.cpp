@@ -134,9 +134,16 @@ SpreadsheetCell ToSpreadsheetCell(const QVariant& value)
     }
 }
 
+size_t RowCount(const SpreadsheetTable& table) { return table.streamedRow ? table.streamedRows : table.rows.size(); }
+
+QVariantList RowAt(const SpreadsheetTable& table, size_t row)
+{
+    return table.streamedRow ? table.streamedRow(row) : table.rows[row];
+}
+
 qsizetype ColumnCount(const SpreadsheetTable& table)
 {
-    qsizetype columns = table.titles.size();
+    qsizetype columns = std::max(table.titles.size(), table.streamedRow ? table.streamedColumns : 0);
     for (const QVariantList& row : table.rows)
         columns = std::max(columns, row.size());
     return columns;
@@ -150,7 +157,7 @@ std::vector<SheetSlice> SliceIntoSheets(const SpreadsheetTable& table, size_t ma
     do {
         SheetSlice slice;
         slice.firstRow = first;
-        slice.endRow = std::min(table.rows.size(), first + maxDataRowsPerSheet);
+        slice.endRow = std::min(RowCount(table), first + maxDataRowsPerSheet);
         if (slices.empty()) {
             slice.name = baseName;
         } else {
@@ -159,6 +166,6 @@ std::vector<SheetSlice> SliceIntoSheets(const SpreadsheetTable& table, size_t ma
         }
         slices.push_back(slice);
         first = slice.endRow;
-    } while (first < table.rows.size());
+    } while (first < RowCount(table));
     return slices;
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+#include <functional>
 #include <vector>
 
 // A grid as it goes into a spreadsheet file: one row of column titles, then the rows.
@@ -10,6 +12,12 @@
 struct SpreadsheetTable {
     QStringList titles;
     std::vector<QVariantList> rows;
+    // A list too long to hold twice: with `streamedRow` set, `rows` stays empty and the writers
+    // ask for each of the `streamedRows` rows once, front to back; `streamedColumns` is the
+    // widest of them.
+    size_t streamedRows = 0;
+    qsizetype streamedColumns = 0;
+    std::function<QVariantList(size_t row)> streamedRow;
     QString sheetName = QStringLiteral("Sheet1");
     bool titleRow = true;   // false: the rows start on row 1 (a bank's import file without titles)
 };
@@ -32,6 +40,9 @@ SpreadsheetCell ToSpreadsheetCell(const QVariant& value);
 
 // The columns a table needs: its titles or its widest row, whichever is wider.
 qsizetype ColumnCount(const SpreadsheetTable& table);
+// Its rows, held or streamed; a streamed row can be asked for once only, in order.
+size_t RowCount(const SpreadsheetTable& table);
+QVariantList RowAt(const SpreadsheetTable& table, size_t row);
 
 // One worksheet's share of the rows, [firstRow, endRow).
 struct SheetSlice {

@@ -378,7 +378,7 @@ QByteArray Worksheet(const SpreadsheetTable& table, const SheetSlice& slice, qui
     for (qsizetype c = 0; table.titleRow && c < table.titles.size(); ++c)
         Cell(b, 0, quint16(c), kTitleXf, ToSpreadsheetCell(table.titles.at(c)), sst);
     for (size_t r = slice.firstRow; r < slice.endRow; ++r) {
-        const QVariantList& values = table.rows[r];
+        const QVariantList values = RowAt(table, r);
         const quint16 row = quint16(r - slice.firstRow + first);
         for (qsizetype c = 0; c < values.size(); ++c)
             Cell(b, row, quint16(c), kCellXf, ToSpreadsheetCell(values.at(c)), sst);

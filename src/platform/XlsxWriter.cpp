@@ -55,7 +55,7 @@ bool Fill(lxw_workbook* workbook, const SpreadsheetTable& table)
                 return false;
         }
         for (size_t r = slice.firstRow; r < slice.endRow; ++r) {
-            const QVariantList& values = table.rows[r];
+            const QVariantList values = RowAt(table, r);
             const lxw_row_t row = lxw_row_t(r - slice.firstRow + (table.titleRow ? 1 : 0));
             for (qsizetype c = 0; c < values.size(); ++c) {
                 if (WriteCell(sheet, row, lxw_col_t(c), ToSpreadsheetCell(values.at(c)), nullptr) != LXW_NO_ERROR)

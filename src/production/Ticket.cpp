@@ -67,18 +67,22 @@ TfrmTicket::TfrmTicket(QWidget* owner) : TListForm(owner, QStringLiteral("frmTic
         {.field = QStringLiteral("maketime"), .title = QStringLiteral("打印时间"), .width = 140},
     });
     grid->setRedRows([](const DataRow& row) { return row.value(QStringLiteral("state")).toInt() == kTicketVoid; });
-    WatchChanges({RecordKind::Tickets, RecordKind::Djdata}, QStringLiteral("code"));
+    WatchChanges({RecordKind::Tickets, RecordKind::Djdata}, QStringLiteral("tid"));
 }
 
-ResultSet TfrmTicket::LoadRows()
+TicketFilter TfrmTicket::filter() const
 {
     TicketFilter f;
     f.djdate = days_->StartDate();
     f.djdate2 = days_->EndDate();
     f.orderno = edtOrderNo->text().trimmed();
     f.state = cboState->currentData().toInt();
-    return GetTicketList(f);
+    return f;
 }
+
+std::shared_ptr<RowSource> TfrmTicket::LoadSource() { return OpenTicketList(filter()); }
+
+ResultSet TfrmTicket::LoadRows() { return GetTicketList(filter()); }
 
 void TfrmTicket::btnVoidClick()
 {

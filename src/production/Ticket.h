@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/ListForm.h"
+#include "services/Tickets.h"
 
 class DayRangeFilter;
 class QComboBox;
@@ -18,11 +19,14 @@ public:
     void btnExportClick();
 
 protected:
+    std::shared_ptr<RowSource> LoadSource() override;
     ResultSet LoadRows() override;
     void RunEditor(int) override {}
     void DeleteRecord(int) override {}
 
 private:
+    TicketFilter filter() const;
+
     DayRangeFilter* days_ = nullptr;
     QLineEdit* edtOrderNo = nullptr;
     QComboBox* cboState = nullptr;

@@ -4,11 +4,9 @@
 #include "platform/Database.h"
 #include "platform/KeyScan.h"
 
-#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <numeric>
 
 namespace {
 
@@ -21,29 +19,44 @@ public:
 
     QString keyField() const override { return st_.keyField; }
 
-    std::vector<std::int64_t> keys() override
+    std::int64_t count() override
     {
-        KeyScan scan = ScanKeys(QStringLiteral("select ") + st_.key + QStringLiteral(", ") + st_.orderHead + keyFrom()
-                                    + QStringLiteral(" where 1 = 1") + st_.where.sql + QStringLiteral(" order by ")
-                                    + st_.orderHead,
-                                st_.where.values);
-        // Equal head values in key order: the list's order.
-        const std::vector<QVariant>& head = scan.values[0];
-        std::vector<size_t> place(scan.keys.size());
-        std::iota(place.begin(), place.end(), size_t(0));
-        for (size_t from = 0; from < place.size();) {
-            size_t to = from + 1;
-            while (to < place.size() && head[to] == head[from])
-                ++to;
-            if (to - from > 1)
-                std::sort(place.begin() + long(from), place.begin() + long(to),
-                          [&](size_t a, size_t b) { return scan.keys[a] < scan.keys[b]; });
-            from = to;
-        }
-        std::vector<std::int64_t> keys(place.size());
-        for (size_t i = 0; i < place.size(); ++i)
-            keys[i] = scan.keys[place[i]];
+        Query q(QStringLiteral("select count(*)") + keyFrom() + QStringLiteral(" where 1 = 1") + st_.where.sql);
+        st_.where.bindTo(q);
+        q.exec();
+        return q.next() ? q.value(0).toLongLong() : 0;
+    }
+
+    std::vector<std::int64_t> firstKeys(std::int64_t limit) override
+    {
+        Binds binds = st_.where.values;
+        binds.emplace_back(QStringLiteral(":list_limit"), qlonglong(limit));
+        return ScanKeys(keysSql(QString()) + QStringLiteral(" limit :list_limit"), binds).keys;
+    }
+
+    std::vector<std::int64_t> lastKeys(std::int64_t limit) override
+    {
+        Binds binds = st_.where.values;
+        binds.emplace_back(QStringLiteral(":list_limit"), qlonglong(limit));
+        const QString backwards = QStringLiteral("select ") + st_.key + keyFrom() + QStringLiteral(" where 1 = 1")
+            + st_.where.sql + QStringLiteral(" order by ") + st_.orderHead + QStringLiteral(" desc, ") + st_.key
+            + QStringLiteral(" desc limit :list_limit");
+        std::vector<std::int64_t> keys = ScanKeys(backwards, binds).keys;
+        std::reverse(keys.begin(), keys.end());
         return keys;
+    }
+
+    KeyList keys() override
+    {
+        QString sums;
+        for (const auto& [name, footerExpression] : st_.footer)
+            sums += QStringLiteral(", ") + footerExpression;
+        KeyTotals scan = ScanKeysAndTotals(keysSql(sums), st_.where.values);
+        KeyList out;
+        out.keys = std::move(scan.keys);
+        for (size_t i = 0; i < st_.footer.size() && i < scan.totals.size(); ++i)
+            out.totals.emplace_back(st_.footer[i].first, scan.totals[i]);
+        return out;
     }
 
     ResultSet rows(const std::vector<std::int64_t>& keys) override
@@ -76,44 +89,32 @@ public:
 
     std::optional<KeyedColumn> column(const QString& field) override
     {
-        // A footer column by its expression; any other only when the statement names it, quoted.
-        QString expression;
-        for (const auto& [name, footerExpression] : st_.footer)
-            if (name.compare(field, Qt::CaseInsensitive) == 0)
-                expression = footerExpression;
-        if (expression.isEmpty()) {
-            if (columnNames_.isEmpty())
-                rows({});
-            const auto known = std::find_if(columnNames_.cbegin(), columnNames_.cend(),
-                                            [&](const QString& c) { return c.compare(field, Qt::CaseInsensitive) == 0; });
-            static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-            if (known == columnNames_.cend() || !plainName.match(*known).hasMatch())
-                return std::nullopt;
-            const QString sql = QStringLiteral("select list_key, \"%1\" from (select %2 as list_key, %3%4 where 1 = 1%5) t")
-                                    .arg(*known, st_.key, st_.columns, st_.from, st_.where.sql);
-            KeyScan scan = ScanKeys(sql, st_.where.values);
-            return KeyedColumn{std::move(scan.keys), std::move(scan.values[0])};
-        }
-        // Every footer column in one pass; the others wait in the cache for their turn.
-        const auto cached = footerValues_.constFind(field.toLower());
-        if (cached != footerValues_.cend())
-            return KeyedColumn{footerKeys_, cached.value()};
-        QString sql = QStringLiteral("select ") + st_.key;
-        for (const auto& [name, footerExpression] : st_.footer)
-            sql += QStringLiteral(", ") + footerExpression;
-        KeyScan scan = ScanKeys(sql + keyFrom() + QStringLiteral(" where 1 = 1") + st_.where.sql, st_.where.values);
-        footerKeys_ = std::move(scan.keys);
-        for (size_t i = 0; i < st_.footer.size(); ++i)
-            footerValues_.insert(st_.footer[i].first.toLower(), std::move(scan.values[i]));
-        return KeyedColumn{footerKeys_, footerValues_.value(field.toLower())};
+        // A column the statement names, quoted, over the whole list in its order.
+        if (columnNames_.isEmpty())
+            rows({});
+        const auto known = std::find_if(columnNames_.cbegin(), columnNames_.cend(),
+                                        [&](const QString& c) { return c.compare(field, Qt::CaseInsensitive) == 0; });
+        static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+        if (known == columnNames_.cend() || !plainName.match(*known).hasMatch())
+            return std::nullopt;
+        const QString sql = QStringLiteral("select list_key, \"%1\" from (select %2 as list_key, %3 as list_head, %4%5"
+                                           " where 1 = 1%6) t order by list_head, list_key")
+                                .arg(*known, st_.key, st_.orderHead, st_.columns, st_.from, st_.where.sql);
+        KeyScan scan = ScanKeys(sql, st_.where.values);
+        return KeyedColumn{std::move(scan.keys), std::move(scan.values[0])};
     }
 
 private:
     const QString& keyFrom() const { return st_.keyFrom.isEmpty() ? st_.from : st_.keyFrom; }
 
+    // The list's keys in its order, with further columns after the key.
+    QString keysSql(const QString& further) const
+    {
+        return QStringLiteral("select ") + st_.key + further + keyFrom() + QStringLiteral(" where 1 = 1") + st_.where.sql
+            + QStringLiteral(" order by ") + st_.order;
+    }
+
     ListStatement st_;
-    std::vector<std::int64_t> footerKeys_;
-    QHash<QString, std::vector<QVariant>> footerValues_;
     QStringList columnNames_;
 };
 

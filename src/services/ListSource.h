@@ -9,11 +9,11 @@
 
 // The parts of a long list's statement, for a windowed dataset:
 //   select <columns> <from> where 1 = 1 <where> order by <order>
-// The list is fixed when the dataset opens, as its keys in that order; rows are read by key
-// (without the conditions, so that a row changed since still shows). The keys are read in the
-// order of the head column alone, which an index gives without sorting, and put in key order
-// within each run of equal head values here. The `footer` columns are read when first asked for. Every value is bound; the
-// names given here come from the services, never from input.
+// The list is fixed as its keys in that order, read without the joins the conditions do not need
+// (an index on the conditions and the order answers them without sorting); rows are read by key
+// (without the conditions, so that a row changed since still shows). The `footer` columns are
+// summed in the same pass as the keys. Every value is bound; the names given here come from the
+// services, never from input.
 struct ListStatement {
     QString columns;    // the select list of a row, the key among them
     QString from;       // " from <table> <alias> left join …"

@@ -17,6 +17,5 @@
 ResultSet GetLogList(const QDateTime& from, const QDateTime& to, const QString& operno);
 // The same with the log form's filter: djdate and djdate2 as "yyyy-MM-dd HH:mm:ss" texts.
 ResultSet GetLogList(const TQryRep& rep);
-// The same list for a windowed dataset (the row id as key "log_key"); null on the server, where
-// the log is read whole with GetLogList.
+// The same list for a windowed dataset, with the line's key "lid".
 std::shared_ptr<RowSource> OpenLogList(const TQryRep& rep);

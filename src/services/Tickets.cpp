@@ -1,4 +1,5 @@
 #include "services/Tickets.h"
+#include "services/ListSource.h"
 
 #include "platform/AppError.h"
 #include "platform/Database.h"
@@ -225,9 +226,31 @@ void VoidBundle(int djpid, int bundle)
     AnnounceChange(RecordKind::Tickets, djpid);
 }
 
-ResultSet GetTicketList(const TicketFilter& filter)
+namespace {
+
+// The stub list: each stub with its order number, product, step, state text, who used it and
+// who cut it, in the order stubs were cut.
+ListStatement ticketListStatement(const TicketFilter& filter)
 {
-    Conditions c;
+    ListStatement st;
+    st.columns = QStringLiteral("t.code, t.tid, t.djno, d.orderno, d.spno, g.spname, t.bundle, t.bsl, t.xno, t.gxno, x.gxname,"
+                                " t.sl, t.state, ") + kStateText
+        + QStringLiteral(" as state_desc, t.psno, p.psname, t.usetime, t.jjpid, t.maketime, o.opername, t.voidtime");
+    st.from = QStringLiteral(" from jjticket t"
+                             " left join djdata d on d.pid = t.djpid"
+                             " left join goods g on g.spno = d.spno"
+                             " left join jjgx x on x.gxno = t.gxno"
+                             " left join person p on p.psno = t.psno"
+                             " left join operator o on o.operno = t.operno");
+    // The keys and the sum join the order only when its number is asked for.
+    st.keyFrom = QStringLiteral(" from jjticket t")
+        + (filter.orderno.isEmpty() ? QString() : QStringLiteral(" left join djdata d on d.pid = t.djpid"));
+    st.order = QStringLiteral("t.tid");
+    st.orderHead = QStringLiteral("t.tid");
+    st.key = QStringLiteral("t.tid");
+    st.keyField = QStringLiteral("tid");
+    st.footer = {{QStringLiteral("sl"), QStringLiteral("t.sl")}};
+    Conditions& c = st.where;
     if (!filter.djdate.isEmpty())
         c.add(QStringLiteral("t.maketime >= :sdt"), QStringLiteral(":sdt"), DayStartText(RequireDate(filter.djdate)));
     if (!filter.djdate2.isEmpty())
@@ -237,17 +260,14 @@ ResultSet GetTicketList(const TicketFilter& filter)
               QStringLiteral(":orderno"), LikeContains(filter.orderno));
     if (filter.state >= 0)
         c.add(QStringLiteral("coalesce(t.state, 0) = :state"), QStringLiteral(":state"), filter.state);
-    Query q(QStringLiteral("select t.code, t.djno, d.orderno, d.spno, g.spname, t.bundle, t.bsl, t.xno, t.gxno, x.gxname,"
-                           " t.sl, t.state, ") + kStateText
-            + QStringLiteral(" as state_desc, t.psno, p.psname, t.usetime, t.jjpid, t.maketime, o.opername, t.voidtime"
-                             " from jjticket t"
-                             " left join djdata d on d.pid = t.djpid"
-                             " left join goods g on g.spno = d.spno"
-                             " left join jjgx x on x.gxno = t.gxno"
-                             " left join person p on p.psno = t.psno"
-                             " left join operator o on o.operno = t.operno"
-                             " where 1 = 1")
-            + c.sql + QStringLiteral(" order by t.tid"));
-    c.bindTo(q);
-    return FetchAll(q);
+    return st;
+}
+
+} // namespace
+
+ResultSet GetTicketList(const TicketFilter& filter) { return ReadListWhole(ticketListStatement(filter)); }
+
+std::shared_ptr<RowSource> OpenTicketList(const TicketFilter& filter)
+{
+    return OpenListSource(ticketListStatement(filter));
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/RowSource.h"
+
+#include <memory>
+
 #include "platform/ResultSet.h"
 
 #include <QList>
@@ -69,3 +73,5 @@ struct TicketFilter {
 
 // Stubs with order number, product, step, state text, the employee who used them and when.
 ResultSet GetTicketList(const TicketFilter& filter);
+// The same list for a windowed dataset, keyed by "tid".
+std::shared_ptr<RowSource> OpenTicketList(const TicketFilter& filter);

@@ -11,6 +11,8 @@
 #include "platform/widgets/FileDialogs.h"
 #include "platform/widgets/GridExport.h"
 #include "platform/widgets/GridPrinter.h"
+#include "platform/XlsWriter.h"
+#include "platform/XlsxWriter.h"
 #include "shell/Application.h"
 
 #include <QHeaderView>
@@ -102,6 +104,80 @@ struct ListFixture {
         return grid.view()->visualRect(grid.view()->model()->index(row, column)).center();
     }
 };
+
+// A long list held by its keys, as the database lists are, over rows in memory in list order.
+class MemorySource : public RowSource {
+public:
+    explicit MemorySource(ResultSet rs) : all_(std::move(rs)) {}
+    QString keyField() const override { return QStringLiteral("pid"); }
+    std::int64_t count() override { return std::int64_t(all_.rows.size()); }
+    std::vector<std::int64_t> firstKeys(std::int64_t limit) override
+    {
+        std::vector<std::int64_t> keys = keys_();
+        keys.resize(std::min(keys.size(), size_t(limit)));
+        return keys;
+    }
+    std::vector<std::int64_t> lastKeys(std::int64_t limit) override
+    {
+        std::vector<std::int64_t> keys = keys_();
+        keys.erase(keys.begin(), keys.end() - std::min<long>(long(keys.size()), long(limit)));
+        return keys;
+    }
+    KeyList keys() override { return {keys_(), {}}; }
+    ResultSet rows(const std::vector<std::int64_t>& keys) override
+    {
+        ResultSet out = all_;
+        out.rows.clear();
+        for (const std::int64_t key : keys)
+            out.rows.push_back(all_.rows[size_t(key - 100)]);
+        return out;
+    }
+    std::optional<KeyedColumn> column(const QString& field) override
+    {
+        const int c = all_.columnIndex(field);
+        if (c < 0)
+            return std::nullopt;
+        KeyedColumn out{keys_(), {}};
+        for (const QVariantList& row : all_.rows)
+            out.values.push_back(row.at(c));
+        return out;
+    }
+
+private:
+    std::vector<std::int64_t> keys_() const
+    {
+        std::vector<std::int64_t> keys;
+        for (const QVariantList& row : all_.rows)
+            keys.push_back(row.at(0).toLongLong());
+        return keys;
+    }
+    ResultSet all_;
+};
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray run(const QString& program, const QStringList& arguments)
+{
+    QProcess p;
+    p.start(program, arguments);
+    p.waitForFinished(60000);
+    return p.readAllStandardOutput();
+}
+
+// An .xlsx package by its parts, but for the one that holds the time it was written.
+QByteArray partsOf(const QString& path)
+{
+    QByteArray parts;
+    for (const QByteArray& name : run("unzip", {"-Z1", path}).split('\n')) {
+        if (!name.isEmpty() && name != "docProps/core.xml")
+            parts += name + '\n' + run("unzip", {"-p", path, QString::fromUtf8(name)});
+    }
+    return parts;
+}
 
 // Answers every file dialog while it lives and keeps the requests.
 class FileDialogScript {
@@ -209,6 +285,7 @@ private slots:
     void exportProposesANameInTheLastFolderAndSaysWhereItWent();
     void exportDoesNothingWithoutDataOrWhenCancelled();
     void exportFailureReachesTheCaller();
+    void exportOfALongWindowedListWritesTheSameFile();
     void printedGridReadsBackFromThePdf();
     void longListPrintsOnSeveralPages();
     void previewShowsThePages();
@@ -698,6 +775,43 @@ void TestDBGrid::exportFailureReachesTheCaller()
     MessageRecorder boxes;
     QVERIFY_THROWS_EXCEPTION(AppError, ExportGridToXls(&f.grid));
     QCOMPARE(boxes.count(), 0);   // the caller shows the failure
+}
+
+// A windowed list is written as it is read, a batch at a time, and not held afterwards; the file
+// is the one the whole list in memory gives, byte for byte, in the grid's sorted order (an .xlsx
+// part by part: it carries the second it was written).
+void TestDBGrid::exportOfALongWindowedListWritesTheSameFile()
+{
+    QTemporaryDir dir;
+    const int rows = 9500;   // more than two batches and the screens read at opening
+    ListFixture whole(rows);
+    ClientDataSet windowed;
+    DBGrid grid;
+    grid.setDataSet(&windowed);
+    grid.setColumns(PieceColumns());
+    windowed.loadWindowed(std::make_shared<MemorySource>(PieceRows(rows)));
+    for (ClientDataSet* ds : {&whole.ds, &windowed})
+        ds->sortBy("gxname", Qt::DescendingOrder);
+    const int fetched = windowed.fetchedRowCount();
+    QVERIFY(fetched <= 200);
+    const bool canUnzip = !QStandardPaths::findExecutable("unzip").isEmpty();
+    for (const bool xlsx : {false, true}) {
+        const QString streamed = dir.filePath(xlsx ? "streamed.xlsx" : "streamed.xls");
+        const QString held = dir.filePath(xlsx ? "held.xlsx" : "held.xls");
+        WriteGridTo(grid, streamed, xlsx);
+        const SpreadsheetTable table = GridToSpreadsheetTable(whole.grid);
+        QCOMPARE(table.rows.size(), size_t(rows));
+        xlsx ? WriteXlsx(held, table) : WriteXls(held, table);
+        QVERIFY(QFileInfo(streamed).size() > 100000);
+        if (!xlsx)
+            QVERIFY(contentsOf(streamed) == contentsOf(held));
+        else if (canUnzip) {
+            const QByteArray parts = partsOf(held);
+            QVERIFY(parts.size() > 100000);
+            QVERIFY(partsOf(streamed) == parts);
+        }
+        QCOMPARE(windowed.fetchedRowCount(), fetched);
+    }
 }
 
 void TestDBGrid::printedGridReadsBackFromThePdf()

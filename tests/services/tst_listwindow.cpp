@@ -13,6 +13,8 @@
 
 #include <QRandomGenerator>
 
+#include <cmath>
+
 class TestListWindow : public QObject {
     Q_OBJECT
 private slots:
@@ -23,6 +25,7 @@ private slots:
     void sortsAsTheWholeList();
     void changesInPlaceKeepSums();
     void ticksWithoutReading();
+    void listChangedBeforeTheRestIsRead();
     void ordersAsTheWholeList();
     void logAsTheWholeList();
 
@@ -32,7 +35,8 @@ private:
 
 namespace {
 
-constexpr int kRecords = 2500;
+// Enough for the single-worker list to open with its first and last screens only.
+constexpr int kRecords = 4000;
 
 // March with every kind of row: both worker modes, four entry modes, reviewed, unreviewed and
 // NULL review, names in Chinese and missing ones, empty amounts, several records a second.
@@ -123,12 +127,16 @@ void compareRows(const ClientDataSet& whole, const ClientDataSet& window)
                                      .arg(whole.fieldName(c), window.value(r, in[size_t(c)]).toString(), whole.value(r, c).toString())));
 }
 
+// To the bit as read. After changes in place the window keeps its totals up to date instead of
+// adding the column up again: then to far below any decimal a footer shows.
+enum class SumMatch { Exact, Shown };
+
 void compareSums(const ClientDataSet& whole, const ClientDataSet& window,
-                 std::initializer_list<const char*> fields = {"sl", "je", "price"})
+                 std::initializer_list<const char*> fields = {"sl", "je", "price"}, SumMatch match = SumMatch::Exact)
 {
     for (const char* field : fields) {
         const double a = whole.sum(QLatin1String(field)), b = window.sum(QLatin1String(field));
-        if (a != b)
+        if (match == SumMatch::Exact ? a != b : std::fabs(a - b) > 1e-7)
             QFAIL(qPrintable(QStringLiteral("sum of %1: %2 against %3").arg(QLatin1String(field)).arg(b, 0, 'g', 17).arg(a, 0, 'g', 17)));
     }
 }
@@ -202,6 +210,8 @@ void TestListWindow::sameRowsAndSums()
     addModeName(window);
     whole.load(GetJjdataList(qry));
     window.loadWindowed(OpenJjdataList(qry));
+    // The count at once, before the keys past the first screen are read.
+    QCOMPARE(window.rowCount(), whole.rowCount());
     QVERIFY(window.fetchedRowCount() <= 200);
     compareSums(whole, window);
     // Footers come without reading the rows.
@@ -249,15 +259,15 @@ void TestListWindow::changesInPlaceKeepSums()
         ds->appendRow({{QStringLiteral("pid"), 99999}, {QStringLiteral("je"), 0.01}, {QStringLiteral("sl"), 1.5},
                        {QStringLiteral("djdate"), QStringLiteral("2024-03-31 12:00:00")}});
     }
-    compareSums(whole, window);
+    compareSums(whole, window, {"sl", "je", "price"}, SumMatch::Shown);
     QCOMPARE(window.changes().rows.size(), whole.changes().rows.size());
     whole.acceptChanges();
     window.acceptChanges();
-    compareSums(whole, window);
+    compareSums(whole, window, {"sl", "je", "price"}, SumMatch::Shown);
     // A later change, after the accepted ones, and the key of a row far off found without reading.
     for (ClientDataSet* ds : {&whole, &window})
         ds->deleteRow(10);
-    compareSums(whole, window);
+    compareSums(whole, window, {"sl", "je", "price"}, SumMatch::Shown);
     const int fetched = window.fetchedRowCount();
     const qlonglong last = whole.value(whole.rowCount() - 2, QStringLiteral("pid")).toLongLong();
     QCOMPARE(window.locate(QStringLiteral("pid"), last), whole.rowCount() - 2);
@@ -289,6 +299,34 @@ void TestListWindow::ticksWithoutReading()
     QVERIFY(!window.value(window.rowCount() / 2, tick).toBool());
 }
 
+// Records saved and deleted on another desk after the list opened, between its first and last
+// screens: the rest of the list, read later, shows them as a fresh read does, and the totals
+// agree; the last row, where the list opens, was there at once.
+void TestListWindow::listChangedBeforeTheRestIsRead()
+{
+    for (const int added : {2, 0}) {
+        ClientDataSet window;
+        window.loadWindowed(OpenJjdataList(march()));
+        const int opened = window.rowCount();
+        QVERIFY(opened > 2000);
+        const qlonglong last = window.value(opened - 1, QStringLiteral("pid")).toLongLong();
+        QVERIFY(window.fetchedRowCount() <= 400);
+        if (added) {
+            Db::Exec(QStringLiteral("insert into jjdata (pid, xid, jjtype, pstype, djdate, psno, sl, je)"
+                                    " values (90001, 90001, '201', '301', '2024-03-15 23:00:00', 'P1', 2, 7.5),"
+                                    " (90002, 90002, '201', '301', '2024-03-14 23:00:00', 'P2', 1, 0.25)"));
+        }
+        Db::Exec(QStringLiteral("delete from jjdata where pid in (select pid from jjdata where pstype = '301'"
+                                " and djdate >= '2024-03-16' order by djdate, pid limit 3)"));
+        ClientDataSet whole;
+        whole.load(GetJjdataList(march()));
+        QCOMPARE(whole.rowCount(), opened + added - 3);
+        compareSums(whole, window, {"sl", "je"});
+        compareRows(whole, window);
+        QCOMPARE(window.value(window.rowCount() - 1, QStringLiteral("pid")).toLongLong(), last);
+    }
+}
+
 void TestListWindow::ordersAsTheWholeList()
 {
     seedOrders();
@@ -317,8 +355,6 @@ void TestListWindow::ordersAsTheWholeList()
 // Log lines of the same second keep the order they were written in, in both reads.
 void TestListWindow::logAsTheWholeList()
 {
-    if (Db::IsServer())
-        QSKIP("the server reads the log whole");
     Db::Exec(QStringLiteral("begin"));
     Query q(QStringLiteral("insert into xlogs (dt, operno, opername, mm) values (:dt, :operno, :name, :mm)"));
     for (int i = 0; i < 900; ++i) {

@@ -3,6 +3,7 @@
 #include "TestDb.h"
 
 #include "platform/AppError.h"
+#include "platform/ClientDataSet.h"
 #include "services/Tickets.h"
 #include "store/MenuIds.h"
 #include "store/Session.h"
@@ -186,6 +187,27 @@ void TestTickets::voidingABundleVoidsItsOpenStubsAndFreesThemForCutting()
     QVERIFY(logs().last().startsWith(QStringLiteral("分扎菲票 ")));
 }
 
+namespace {
+
+// Stubs listed, after checking that the list as the form opens it (by keys, rows as reached)
+// shows the whole read's stubs in its order with its total.
+int listed(const TicketFilter& f)
+{
+    ClientDataSet whole, window;
+    whole.load(GetTicketList(f));
+    window.loadWindowed(OpenTicketList(f));
+    if (window.rowCount() != whole.rowCount() || window.sum(QStringLiteral("sl")) != whole.sum(QStringLiteral("sl")))
+        return -1;
+    for (int r = 0; r < whole.rowCount(); ++r) {
+        for (const QString& field : {QStringLiteral("code"), QStringLiteral("orderno"), QStringLiteral("state_desc")})
+            if (window.value(r, field) != whole.value(r, field))
+                return -1;
+    }
+    return whole.rowCount();
+}
+
+} // namespace
+
 void TestTickets::listFiltersByOrderStateAndDay()
 {
     TestDb db;
@@ -197,9 +219,9 @@ void TestTickets::listFiltersByOrderStateAndDay()
     VoidBundle(b, 2);
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     TicketFilter f;
-    QCOMPARE(GetTicketList(f).rowCount(), 6);
+    QCOMPARE(listed(f), 6);
     f.orderno = QStringLiteral("b7");
-    QCOMPARE(GetTicketList(f).rowCount(), 4);
+    QCOMPARE(listed(f), 4);
     f.state = kTicketVoid;
     const ResultSet voided = GetTicketList(f);
     QCOMPARE(voided.rowCount(), 2);
@@ -207,14 +229,14 @@ void TestTickets::listFiltersByOrderStateAndDay()
     f = {};
     f.djdate = today;
     f.djdate2 = today;
-    QCOMPARE(GetTicketList(f).rowCount(), 6);
+    QCOMPARE(listed(f), 6);
     f.djdate = QDate::currentDate().addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
     f.djdate2 = f.djdate;
-    QCOMPARE(GetTicketList(f).rowCount(), 0);
+    QCOMPARE(listed(f), 0);
     // A typed quote or wildcard is just text.
     f = {};
     f.orderno = QStringLiteral("%'");
-    QCOMPARE(GetTicketList(f).rowCount(), 0);
+    QCOMPARE(listed(f), 0);
 }
 
 QTEST_GUILESS_MAIN(TestTickets)

@@ -53,6 +53,7 @@ private slots:
     void upgradeAddsMissingNavigationKeepingTheOffices();
     void upgradeAddsTheBankColumnsAndTheTaxTable();
     void upgradeAddsTheTicketTable();
+    void upgradeAddsTheListIndex();
     void deliveredCodesParamsAndNumbering();
     void administratorHasHashOfEmptyPassword();
     void navigationCatalogue();
@@ -98,7 +99,7 @@ void TestSchema::tablesAndColumns_data()
     QTest::newRow("gzxm_m") << "gzxm_m" << "xyear xmonth xmcode xmname ftype fsize xh shown";
     QTest::newRow("gzdata") << "gzdata" << "xyear xmonth psno";
     QTest::newRow("gzjj") << "gzjj" << "xyear xmonth psno jje sje";
-    QTest::newRow("xlogs") << "xlogs" << "dt operno opername mm";
+    QTest::newRow("xlogs") << "xlogs" << "lid dt operno opername mm";
     QTest::newRow("jjticket") << "jjticket"
                               << "code tid djpid djno bundle bsl xno gxno sl state jjpid psno use_operno usetime operno "
                                  "maketime void_operno voidtime";
@@ -260,6 +261,35 @@ void TestSchema::upgradeAddsTheTicketTable()
     // The stub code is the key: a code is never printed twice.
     Db::Exec(QStringLiteral("insert into jjticket (code, tid) values ('T000000001', 1)"));
     QVERIFY_THROWS_EXCEPTION(AppError, Db::Exec(QStringLiteral("insert into jjticket (code, tid) values ('t000000001', 2)")));
+}
+
+// The piece-work list reads its keys and footer sums from this index alone, and log lines have a
+// key, on installed databases too.
+void TestSchema::upgradeAddsTheListIndex()
+{
+    TestDb db;
+    const QString name = QStringLiteral("ix_jjdata_pstype_djdate_pid_sl_je");
+    const QString exists = Db::IsServer() ? QStringLiteral("select count(*) from pg_indexes where indexname = '%1'").arg(name)
+                                          : QStringLiteral("select count(*) from sqlite_master where name = '%1'").arg(name);
+    QCOMPARE(count(exists), 1);
+    Db::Exec(QStringLiteral("drop index ") + name);
+    // A log written before its lines had a key: they get one in the order they were written.
+    Db::Exec(QStringLiteral("drop table xlogs"));
+    Db::Exec(QStringLiteral("create table xlogs (dt text, operno text, opername text, mm text)"));
+    for (const char* mm : {"c", "a", "b"})
+        Db::Exec(QStringLiteral("insert into xlogs (dt, operno, opername, mm) values ('2024-03-05 10:00:00', '001', '', '%1')")
+                     .arg(QLatin1String(mm)));
+    Db::SetUserVersion(10);
+    Schema::Upgrade();
+    QCOMPARE(count(exists), 1);
+    QCOMPARE(Db::UserVersion(), Schema::kVersion);
+    Db::Exec(QStringLiteral("insert into xlogs (dt, operno, opername, mm) values ('2024-03-05 09:00:00', '001', '', 'd')"));
+    Query q(QStringLiteral("select mm from xlogs order by lid"));
+    q.exec();
+    QString written;
+    while (q.next())
+        written += q.value(0).toString();
+    QCOMPARE(written, QStringLiteral("cabd"));
 }
 
 void TestSchema::upgradeAddsTheChangeHistory()

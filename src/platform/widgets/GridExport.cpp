@@ -87,30 +87,90 @@ QString ExportNameOfRange(const QString& title, const QString& from, const QStri
     return title + from + QStringLiteral("至") + to;
 }
 
+namespace {
+
+// The exported columns: the grid's visible ones without the tick column, their titles in the
+// table; -1 for a column without a field.
+std::vector<int> exportedFields(const DBGrid& grid, const ClientDataSet& ds, SpreadsheetTable& table)
+{
+    const GridModel* model = grid.gridModel();
+    std::vector<int> fields;
+    for (int c : grid.visibleColumns()) {
+        const int f = model->fieldOf(c);
+        if (f >= 0 && ds.fieldKind(f) == FieldKind::Extra)
+            continue;
+        table.titles << grid.columnTitle(c);
+        fields.push_back(f);
+    }
+    return fields;
+}
+
+QVariantList exportedRow(const ClientDataSet& ds, const std::vector<int>& fields, int index)
+{
+    QVariantList row;
+    row.reserve(qsizetype(fields.size()));
+    for (int f : fields)
+        row << (f >= 0 ? ds.allRowValue(index, f) : QVariant());
+    return row;
+}
+
+// Rows read for the export a batch at a time and let go when the next batch is read.
+constexpr int kStreamBatch = 4000;
+
+struct RowStream {
+    const ClientDataSet* ds = nullptr;
+    std::vector<int> borrowed;
+    int batchEnd = 0;
+    ~RowStream()
+    {
+        if (ds)
+            ds->releaseRows(borrowed);
+    }
+    void reach(int index)
+    {
+        if (index < batchEnd)
+            return;
+        ds->releaseRows(borrowed);
+        borrowed = ds->borrowRows(index, kStreamBatch);
+        batchEnd = index + kStreamBatch;
+    }
+};
+
+} // namespace
+
 SpreadsheetTable GridToSpreadsheetTable(const DBGrid& grid)
 {
     SpreadsheetTable table;
     const ClientDataSet* ds = grid.dataSet();
     if (!ds || !ds->isOpen())
         return table;
-    const GridModel* model = grid.gridModel();
-    std::vector<int> fields;
-    for (int c : grid.visibleColumns()) {
-        const int f = model->fieldOf(c);
-        if (f >= 0 && ds->fieldKind(f) == FieldKind::Extra)
-            continue;
-        table.titles << grid.columnTitle(c);
-        fields.push_back(f);
-    }
+    const std::vector<int> fields = exportedFields(grid, *ds, table);
     table.rows.reserve(size_t(ds->allRowCount()));
-    for (int i = 0; i < ds->allRowCount(); ++i) {
-        QVariantList row;
-        row.reserve(qsizetype(fields.size()));
-        for (int f : fields)
-            row << (f >= 0 ? ds->allRowValue(i, f) : QVariant());
-        table.rows.push_back(std::move(row));
-    }
+    for (int i = 0; i < ds->allRowCount(); ++i)
+        table.rows.push_back(exportedRow(*ds, fields, i));
     return table;
+}
+
+void WriteGridTo(const DBGrid& grid, const QString& path, bool xlsx)
+{
+    SpreadsheetTable table;
+    const ClientDataSet* ds = grid.dataSet();
+    auto stream = std::make_shared<RowStream>();
+    if (ds && ds->isOpen()) {
+        stream->ds = ds;
+        ds->borrowRows(0, 0);   // every key first, so that the count is final
+        const std::vector<int> fields = exportedFields(grid, *ds, table);
+        table.streamedRows = size_t(ds->allRowCount());
+        table.streamedColumns = qsizetype(fields.size());
+        table.streamedRow = [ds, fields, stream](size_t row) {
+            stream->reach(int(row));
+            return exportedRow(*ds, fields, int(row));
+        };
+    }
+    if (xlsx)
+        WriteXlsx(path, table);
+    else
+        WriteXls(path, table);
 }
 
 void ExportGridToXls(DBGrid* grid, const QString& name)
@@ -131,15 +191,12 @@ void ExportGridToXls(DBGrid* grid, const QString& name)
     const QString suffix = xlsx ? QStringLiteral(".xlsx") : QStringLiteral(".xls");
     if (!path.endsWith(suffix, Qt::CaseSensitive))
         path += suffix;
-    const SpreadsheetTable table = GridToSpreadsheetTable(*grid);
+    const int rows = grid->dataSet()->allRowCount();
     {
         const WaitCursor wait;
-        if (xlsx)
-            WriteXlsx(path, table);
-        else
-            WriteXls(path, table);
+        WriteGridTo(*grid, path, xlsx);
     }
     rememberExportFolder(path);
     const QString where = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-    ShowInfo(QStringLiteral("已导出到 %1\n共 %2 行").arg(where).arg(table.rows.size()));
+    ShowInfo(QStringLiteral("已导出到 %1\n共 %2 行").arg(where).arg(rows));
 }

@@ -24,3 +24,6 @@ QString ExportNameOfRange(const QString& title, const QString& from, const QStri
 // order; the grid's visible columns in their on-screen order with their titles; values as they
 // are held (numbers stay numbers). The tick column is screen state and stays out.
 SpreadsheetTable GridToSpreadsheetTable(const DBGrid& grid);
+// The same written to a file (.xlsx or .xls) as it is read: a long windowed list is read a
+// batch at a time and not held afterwards. AppError when the file cannot be written.
+void WriteGridTo(const DBGrid& grid, const QString& path, bool xlsx);
