@@ -1,7 +1,8 @@
 // What the change history costs: a piece-work save, and a wage month of 5,000 employees × 40
 // items saved with a tenth of its cells changed, each with and without the history; then a
 // year of history of a workshop with 300,000 records a month, searched by record.
-// `bench_history --server "host=… dbname=… user=…"` runs it on a PostgreSQL server.
+// `bench_history --server "host=… dbname=… user=…"` runs it on a PostgreSQL server;
+// `--piece-work` stops after the piece-work saves.
 #include "BenchDatabase.h"
 #include "BenchTimer.h"
 
@@ -17,7 +18,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -25,6 +28,7 @@ constexpr int kYear = 2026;
 constexpr int kMonth = 3;
 constexpr int kRuns = 5;
 constexpr int kSaves = 200;            // piece-work saves per timed run
+constexpr int kPairs = 9;              // piece-work runs with and without the history, in turns
 constexpr qint64 kYearOfLines = 3600000;   // 300,000 records a month, one line each, twelve months
 
 // The first records of the month, as the editor saves them again with a new quantity.
@@ -71,6 +75,38 @@ void saveEach(std::vector<TJjdata>& records, int round)
     }
 }
 
+struct PieceWorkCost {
+    double with = 0;
+    double without = 0;
+};
+
+// The saves with and without the history in turns, so that a change of load on the machine
+// falls on both alike.
+PieceWorkCost pieceWorkCost(std::vector<TJjdata>& records, const char* label)
+{
+    static int round = 0;
+    std::vector<double> with;
+    std::vector<double> without;
+    for (int run = 0; run < kPairs; ++run) {
+        for (const bool history : {true, false}) {
+            std::optional<History::MeasureWithout> off;
+            if (!history)
+                off.emplace();
+            QElapsedTimer clock;
+            clock.start();
+            saveEach(records, ++round);
+            (history ? with : without).push_back(double(clock.nsecsElapsed()) / 1e6);
+        }
+    }
+    auto median = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const PieceWorkCost cost{median(with), median(without)};
+    std::printf("%-48s median %9.1f ms with history, %9.1f ms without, %d runs each\n", label, cost.with, cost.without, kPairs);
+    return cost;
+}
+
 // The month's sheet with every tenth cell changed from what is stored.
 ResultSet changedSheet(int round)
 {
@@ -114,14 +150,22 @@ int main(int argc, char** argv)
 
     std::vector<TJjdata> records = someRecords(kSaves);
     std::printf("%d unreviewed records saved again in each run\n", int(records.size()));
-    int round = 0;
-    const double jjWith = MedianMs("piece-work: 200 saves, with history", kRuns, [&] { saveEach(records, ++round); });
-    double jjWithout = 0;
-    {
-        History::MeasureWithout off;
-        jjWithout = MedianMs("piece-work: 200 saves, without history", kRuns, [&] { saveEach(records, ++round); });
+    const PieceWorkCost jj = pieceWorkCost(records, "piece-work: 200 saves");
+    // What the history costs the work itself, once the wait for the disk at each commit is gone.
+    PieceWorkCost jjCpu;
+    if (!db.onServer()) {
+        Db::Exec(QStringLiteral("pragma synchronous=OFF"));
+        jjCpu = pieceWorkCost(records, "piece-work: 200 saves, no disk wait");
+        Db::ApplySessionSettings();
+    }
+    if (QCoreApplication::arguments().contains(QStringLiteral("--piece-work"))) {
+        std::printf("\nhistory adds %.1f %% to a piece-work save (at most 10 %%)\n", (jj.with / jj.without - 1) * 100);
+        if (jjCpu.without > 0)
+            std::printf("history adds %.1f %% to a piece-work save without the disk wait\n", (jjCpu.with / jjCpu.without - 1) * 100);
+        return 0;
     }
 
+    int round = 0;
     GetGzdataList(kYear, kMonth, true);
     ResultSet sheet;
     const double gzWith = MedianMs("wage month: 5,000 × 40, 10% changed, with history", kRuns,
@@ -133,7 +177,9 @@ int main(int argc, char** argv)
                              [&] { sheet = changedSheet(++round); }, [&] { SaveGzdata(kYear, kMonth, sheet); });
     }
 
-    std::printf("\nhistory adds %.1f %% to a piece-work save (at most 10 %%)\n", (jjWith / jjWithout - 1) * 100);
+    std::printf("\nhistory adds %.1f %% to a piece-work save (at most 10 %%)\n", (jj.with / jj.without - 1) * 100);
+    if (jjCpu.without > 0)
+        std::printf("history adds %.1f %% to a piece-work save without the disk wait\n", (jjCpu.with / jjCpu.without - 1) * 100);
     std::printf("history adds %.1f %% to a wage month save (at most 25 %%)\n\n", (gzWith / gzWithout - 1) * 100);
 
     QElapsedTimer filling;

@@ -26,6 +26,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 #include <utility>
 #include <vector>
@@ -414,7 +415,11 @@ int SaveJjdata(int mode, TJjdata& rec, const ChangeSet& shares)
 
     Transaction tx;
     History::RowWatch history(History::Kind::Jjdata, QStringLiteral("jjdata"), {{QStringLiteral("pid"), mode == kSaveModify ? rec.pid : -1}});
-    History::RowWatch shareHistory(History::Kind::Jjdata, QStringLiteral("jjdata_ps"), {{QStringLiteral("pid"), mode == kSaveModify ? rec.pid : -1}}, {QStringLiteral("psno")});
+    // Share lines change only through a change set.
+    std::optional<History::RowWatch> shareHistory;
+    if (!shares.isEmpty())
+        shareHistory.emplace(History::Kind::Jjdata, QStringLiteral("jjdata_ps"), QVariantMap{{QStringLiteral("pid"), mode == kSaveModify ? rec.pid : -1}},
+                             QStringList{QStringLiteral("psno")});
     bool figuresChanged = true;
     if (mode == kSaveAdd) {
         requireKinds(saved);
@@ -460,7 +465,8 @@ int SaveJjdata(int mode, TJjdata& rec, const ChangeSet& shares)
     else if (figuresChanged)
         RequireJjShares(saved.pid, {});
     history.record(QString::number(saved.pid), saved.djno, {{QStringLiteral("pid"), saved.pid}});
-    shareHistory.record(QString::number(saved.pid), saved.djno, {{QStringLiteral("pid"), saved.pid}});
+    if (shareHistory)
+        shareHistory->record(QString::number(saved.pid), saved.djno, {{QStringLiteral("pid"), saved.pid}});
     WriteLog((mode == kSaveAdd ? QStringLiteral("新增计件单 ") : QStringLiteral("修改计件单 ")) + saved.djno);
     tx.commit();
     AnnounceChange(RecordKind::Jjdata, saved.pid);

@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <memory>
 #include <vector>
 
 // The change history: who changed which record, from what to what, and when. Lines are written
@@ -96,6 +97,7 @@ void Write(const QString& kind, const QString& key, const QString& label, const 
 class Writer {
 public:
     Writer();
+    ~Writer();
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
     void add(const Line& line);
@@ -103,7 +105,10 @@ public:
     int count() const { return count_; }
 
 private:
-    BatchInsert batch_;
+    void sendPending();
+
+    std::unique_ptr<BatchInsert> batch_;   // on a server
+    QVariantList pending_;                  // on the file: values of lines not yet sent
     QString now_;
     int count_ = 0;
 };
