@@ -193,6 +193,7 @@ QString FieldTitle(const QString& column)
         {QStringLiteral("menuid"), QStringLiteral("菜单")},     {QStringLiteral("funcid"), QStringLiteral("功能")},
         {QStringLiteral("pvalue"), QStringLiteral("参数值")},   {QStringLiteral("shown"), QStringLiteral("显示")},
         {QStringLiteral("jje"), QStringLiteral("计件金额")},    {QStringLiteral("sje"), QStringLiteral("计时金额")},
+        {QStringLiteral("bankname"), QStringLiteral("开户银行")}, {QStringLiteral("bankacct"), QStringLiteral("银行账号")},
     };
     return titles.value(column.toLower(), column);
 }

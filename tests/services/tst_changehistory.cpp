@@ -418,7 +418,7 @@ void TestChangeHistory::idCardAndAccountReachTheHistoryMasked()
     QVERIFY2(!lines.contains(QStringLiteral("11010519491231")), qPrintable(lines));
     QVERIFY2(!lines.contains(QStringLiteral("62220202001123")), qPrintable(lines));
     QVERIFY2(lines.contains(QStringLiteral("**************002X")), qPrintable(lines));
-    QVERIFY2(lines.contains(QStringLiteral("***************5678")), qPrintable(lines));
+    QVERIFY2(lines.contains(QStringLiteral("银行账号||***************5678")), qPrintable(lines));
 }
 
 void TestChangeHistory::initialisationKeepsItsOwnLineWhenHistoryIsEmptied()
