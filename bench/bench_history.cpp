@@ -28,7 +28,7 @@ constexpr int kYear = 2026;
 constexpr int kMonth = 3;
 constexpr int kRuns = 5;
 constexpr int kSaves = 200;            // piece-work saves per timed run
-constexpr int kPairs = 9;              // piece-work runs with and without the history, in turns
+constexpr int kPairs = 11;             // piece-work runs with and without the history, in turns
 constexpr qint64 kYearOfLines = 3600000;   // 300,000 records a month, one line each, twelve months
 
 // The first records of the month, as the editor saves them again with a new quantity.
@@ -78,17 +78,27 @@ void saveEach(std::vector<TJjdata>& records, int round)
 struct PieceWorkCost {
     double with = 0;
     double without = 0;
+    double added = 0;   // the median of each pair's share added by the history, in percent
 };
 
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 // The saves with and without the history in turns, so that a change of load on the machine
-// falls on both alike.
+// falls on both of a pair alike.
 PieceWorkCost pieceWorkCost(std::vector<TJjdata>& records, const char* label)
 {
     static int round = 0;
     std::vector<double> with;
     std::vector<double> without;
+    std::vector<double> added;
     for (int run = 0; run < kPairs; ++run) {
-        for (const bool history : {true, false}) {
+        // Which goes first changes from pair to pair: neither always finds the other's warm pages.
+        const bool order[2] = {run % 2 == 0, run % 2 != 0};
+        for (const bool history : order) {
             std::optional<History::MeasureWithout> off;
             if (!history)
                 off.emplace();
@@ -97,14 +107,18 @@ PieceWorkCost pieceWorkCost(std::vector<TJjdata>& records, const char* label)
             saveEach(records, ++round);
             (history ? with : without).push_back(double(clock.nsecsElapsed()) / 1e6);
         }
+        added.push_back((with.back() / without.back() - 1) * 100);
     }
-    auto median = [](std::vector<double>& v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    const PieceWorkCost cost{median(with), median(without)};
-    std::printf("%-48s median %9.1f ms with history, %9.1f ms without, %d runs each\n", label, cost.with, cost.without, kPairs);
+    const PieceWorkCost cost{median(with), median(without), median(added)};
+    std::printf("%-40s median %7.1f ms with history, %7.1f ms without, %d runs each\n", label, cost.with, cost.without, kPairs);
     return cost;
+}
+
+void printPieceWork(const PieceWorkCost& jj, const PieceWorkCost& jjCpu)
+{
+    std::printf("\nhistory adds %.1f %% to a piece-work save (at most 10 %%; median of the pairs)\n", jj.added);
+    if (jjCpu.without > 0)
+        std::printf("history adds %.1f %% to a piece-work save without the disk wait\n", jjCpu.added);
 }
 
 // The month's sheet with every tenth cell changed from what is stored.
@@ -159,9 +173,7 @@ int main(int argc, char** argv)
         Db::ApplySessionSettings();
     }
     if (QCoreApplication::arguments().contains(QStringLiteral("--piece-work"))) {
-        std::printf("\nhistory adds %.1f %% to a piece-work save (at most 10 %%)\n", (jj.with / jj.without - 1) * 100);
-        if (jjCpu.without > 0)
-            std::printf("history adds %.1f %% to a piece-work save without the disk wait\n", (jjCpu.with / jjCpu.without - 1) * 100);
+        printPieceWork(jj, jjCpu);
         return 0;
     }
 
@@ -177,9 +189,7 @@ int main(int argc, char** argv)
                              [&] { sheet = changedSheet(++round); }, [&] { SaveGzdata(kYear, kMonth, sheet); });
     }
 
-    std::printf("\nhistory adds %.1f %% to a piece-work save (at most 10 %%)\n", (jj.with / jj.without - 1) * 100);
-    if (jjCpu.without > 0)
-        std::printf("history adds %.1f %% to a piece-work save without the disk wait\n", (jjCpu.with / jjCpu.without - 1) * 100);
+    printPieceWork(jj, jjCpu);
     std::printf("history adds %.1f %% to a wage month save (at most 25 %%)\n\n", (gzWith / gzWithout - 1) * 100);
 
     QElapsedTimer filling;
