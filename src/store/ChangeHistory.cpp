@@ -355,7 +355,23 @@ int RowWatch::record(const QString& key, const QString& label, const QVariantMap
 {
     if (suspended > 0)
         return 0;
-    const std::vector<QVariantMap> after = read(newWhere.isEmpty() ? where_ : newWhere);
+    return compare(key, label, read(newWhere.isEmpty() ? where_ : newWhere));
+}
+
+int RowWatch::recordWritten(const QString& key, const QString& label, const QVariantMap& written)
+{
+    if (suspended > 0)
+        return 0;
+    if (before_.size() != 1 || !rowKey_.isEmpty())
+        return record(key, label);
+    QVariantMap after = before_.front();
+    for (auto it = written.begin(); it != written.end(); ++it)
+        after.insert(it.key().toLower(), it.value());
+    return compare(key, label, {after});
+}
+
+int RowWatch::compare(const QString& key, const QString& label, const std::vector<QVariantMap>& after)
+{
     Writer out;
     const Line what{kind_, key, label, action_, {}, {}, {}};
     auto rowId = [&](const QVariantMap& row) {
