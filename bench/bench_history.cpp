@@ -2,7 +2,7 @@
 // items saved with a tenth of its cells changed, each with and without the history; then a
 // year of history of a workshop with 300,000 records a month, searched by record.
 // `bench_history --server "host=… dbname=… user=…"` runs it on a PostgreSQL server; `--wage` runs
-// only the wage month part.
+// only the wage month part, `--piece-work` stops after the piece-work saves.
 #include "BenchDatabase.h"
 #include "BenchTimer.h"
 
@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -33,6 +34,7 @@ constexpr int kYear = 2026;
 constexpr int kMonth = 3;
 constexpr int kRuns = 5;
 constexpr int kSaves = 200;            // piece-work saves per timed run
+constexpr int kPairs = 11;             // piece-work runs with and without the history, in turns
 constexpr qint64 kYearOfLines = 3600000;   // 300,000 records a month, one line each, twelve months
 
 // The first records of the month, as the editor saves them again with a new quantity.
@@ -77,6 +79,52 @@ void saveEach(std::vector<TJjdata>& records, int round)
         r.je = RoundDecimals(r.sl * r.price, 2);
         SaveJjdata(kSaveModify, r);   // r takes the new change counter
     }
+}
+
+struct PieceWorkCost {
+    double with = 0;
+    double without = 0;
+    double added = 0;   // the median of each pair's share added by the history, in percent
+};
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The saves with and without the history in turns, so that a change of load on the machine
+// falls on both of a pair alike.
+PieceWorkCost pieceWorkCost(std::vector<TJjdata>& records, const char* label)
+{
+    static int round = 0;
+    std::vector<double> with;
+    std::vector<double> without;
+    std::vector<double> added;
+    for (int run = 0; run < kPairs; ++run) {
+        // Which goes first changes from pair to pair: neither always finds the other's warm pages.
+        const bool order[2] = {run % 2 == 0, run % 2 != 0};
+        for (const bool history : order) {
+            std::optional<History::MeasureWithout> off;
+            if (!history)
+                off.emplace();
+            QElapsedTimer clock;
+            clock.start();
+            saveEach(records, ++round);
+            (history ? with : without).push_back(double(clock.nsecsElapsed()) / 1e6);
+        }
+        added.push_back((with.back() / without.back() - 1) * 100);
+    }
+    const PieceWorkCost cost{median(with), median(without), median(added)};
+    std::printf("%-40s median %7.1f ms with history, %7.1f ms without, %d runs each\n", label, cost.with, cost.without, kPairs);
+    return cost;
+}
+
+void printPieceWork(const PieceWorkCost& jj, const PieceWorkCost& jjCpu)
+{
+    std::printf("\nhistory adds %.1f %% to a piece-work save (at most 10 %%; median of the pairs)\n", jj.added);
+    if (jjCpu.without > 0)
+        std::printf("history adds %.1f %% to a piece-work save without the disk wait\n", jjCpu.added);
 }
 
 // The month's sheet with every tenth cell changed from what is stored.
@@ -235,16 +283,21 @@ int main(int argc, char** argv)
 
     std::vector<TJjdata> records = someRecords(kSaves);
     std::printf("%d unreviewed records saved again in each run\n", int(records.size()));
-    int round = 0;
-    const double jjWith = MedianMs("piece-work: 200 saves, with history", kRuns, [&] { saveEach(records, ++round); });
-    double jjWithout = 0;
-    {
-        History::MeasureWithout off;
-        jjWithout = MedianMs("piece-work: 200 saves, without history", kRuns, [&] { saveEach(records, ++round); });
+    const PieceWorkCost jj = pieceWorkCost(records, "piece-work: 200 saves");
+    // What the history costs the work itself, once the wait for the disk at each commit is gone.
+    PieceWorkCost jjCpu;
+    if (!db.onServer()) {
+        Db::Exec(QStringLiteral("pragma synchronous=OFF"));
+        jjCpu = pieceWorkCost(records, "piece-work: 200 saves, no disk wait");
+        Db::ApplySessionSettings();
+    }
+    if (QCoreApplication::arguments().contains(QStringLiteral("--piece-work"))) {
+        printPieceWork(jj, jjCpu);
+        return 0;
     }
 
     const double gzExtra = wageMonthFigures();
-    std::printf("\nhistory adds %.1f %% to a piece-work save (at most 10 %%)\n", (jjWith / jjWithout - 1) * 100);
+    printPieceWork(jj, jjCpu);
     std::printf("history adds %.1f %% to a wage month save (at most 25 %%)\n\n", gzExtra);
 
     QElapsedTimer filling;

@@ -13,6 +13,8 @@
 #include "shell/PageHost.h"
 #include "store/MenuIds.h"
 
+#include <QApplication>
+
 void RegisterAdminForms()
 {
     RegisterForm<TfrmOperator>("TfrmOperator");
@@ -20,9 +22,20 @@ void RegisterAdminForms()
     RegisterForm<TfrmRoleList>("TfrmRoleList");
     RegisterForm<TfrmLog>("TfrmLog");
     RegisterForm<TfrmHistory>("TfrmHistory");
-    // A list's "变更记录" opens a page of the viewer, under the viewer's own right.
+    // A list's "变更记录" opens a page of the viewer, under the viewer's own right. A dialog's
+    // opens it as a window above the dialog: a page behind it could not be reached.
     SetRecordHistoryOpener([](const QString& kind, const QString& key, const QString& label) {
-        if (auto* form = qobject_cast<TfrmHistory*>(OpenFormInPage(QStringLiteral("TfrmHistory"), QStringLiteral("变更记录"), kMenuHistory)))
+        const QString viewer = QStringLiteral("TfrmHistory");
+        if (QApplication::activeModalWidget()) {
+            OpenFormModal(viewer, kMenuHistory, [&](QWidget* form) {
+                form->setWindowTitle(QStringLiteral("变更记录"));
+                form->resize(1100, 560);
+                if (auto* history = qobject_cast<TfrmHistory*>(form))
+                    history->ShowRecord(kind, key, label);
+            });
+            return;
+        }
+        if (auto* form = qobject_cast<TfrmHistory*>(OpenFormInPage(viewer, QStringLiteral("变更记录"), kMenuHistory)))
             form->ShowRecord(kind, key, label);
     });
     RegisterForm<TfrmParams>("TfrmParams");

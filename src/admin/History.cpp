@@ -134,6 +134,11 @@ void TfrmHistory::ShowRecord(const QString& kind, const QString& key, const QStr
 
 void TfrmHistory::keyPressEvent(QKeyEvent* event)
 {
+    // Opened as a window above a dialog, Esc closes it as it would the dialog.
+    if (event->key() == Qt::Key_Escape && isWindow()) {
+        close();
+        return;
+    }
     if (!EnterMovesOn(event))
         TListForm::keyPressEvent(event);
 }

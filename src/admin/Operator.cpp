@@ -10,11 +10,13 @@
 #include "services/Rights.h"
 #include "kit/FormEvents.h"
 #include "store/AdminRows.h"
+#include "store/ChangeHistory.h"
 #include "store/Session.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -48,11 +50,12 @@ TfrmOperator::TfrmOperator(QWidget* owner) : TfrmModalBase(owner)
     btnDel = MakeDialogButton(QStringLiteral("btnDel"), QStringLiteral("删除"), this);
     btnPwd = MakeDialogButton(QStringLiteral("btnPwd"), QStringLiteral("清空密码"), this);
     btnStop = MakeDialogButton(QStringLiteral("btnStop"), QStringLiteral("停用"), this);
+    btnHistory = MakeDialogButton(QStringLiteral("btnHistory"), QStringLiteral("变更记录"), this);
     btnClose = MakeDialogButton(QStringLiteral("btnClose"), QStringLiteral("退出"), this);
     btnStop->setProperty(kStateTag, 0);
 
     auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : {btnRefresh, btnAppend, btnDel, btnPwd, btnStop, btnClose})
+    for (QPushButton* b : {btnRefresh, btnAppend, btnDel, btnPwd, btnStop, btnHistory, btnClose})
         buttons->addWidget(b);
     buttons->addStretch();
     auto* layout = new QHBoxLayout(this);
@@ -64,6 +67,8 @@ TfrmOperator::TfrmOperator(QWidget* owner) : TfrmModalBase(owner)
     connect(btnDel, &QPushButton::clicked, this, &TfrmOperator::btnDelClick);
     connect(btnPwd, &QPushButton::clicked, this, &TfrmOperator::btnPwdClick);
     connect(btnStop, &QPushButton::clicked, this, &TfrmOperator::btnStopClick);
+    connect(btnHistory, &QPushButton::clicked, this, &TfrmOperator::btnHistoryClick);
+    AddRecordHistoryMenu(grid->view(), [this] { return historyTarget(); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::close);
     connect(grid, &DBGrid::currentRowChanged, this, [this] { cdsAfterScroll(); });
 }
@@ -174,6 +179,22 @@ void TfrmOperator::btnPwdClick()
     if (!Guard([&] { ClearOperatorPwd(operno); }))
         return;
     ShowInfo(QStringLiteral("操作成功"));
+}
+
+void TfrmOperator::btnHistoryClick()
+{
+    const HistoryTarget target = historyTarget();
+    OpenRecordHistory(target.kind, target.key, target.label);
+}
+
+HistoryTarget TfrmOperator::historyTarget() const
+{
+    const int row = grid->currentRow();
+    if (row < 0)
+        return {History::Kind::Operator, {}, {}};
+    const auto op = OperatorRows().fromRow(*cds, row);
+    // The label the services write with each line: code and name.
+    return {History::Kind::Operator, op.operno, op.operno + QLatin1Char(' ') + op.opername};
 }
 
 void TfrmOperator::btnStopClick()

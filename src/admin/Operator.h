@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/ModalBase.h"
+#include "kit/RecordHistory.h"
 
 class ClientDataSet;
 class DBGrid;
@@ -22,12 +23,15 @@ public:
     void btnDelClick();
     void btnPwdClick();
     void btnStopClick();
+    // The change history of the current operator: added, stopped, rights, password changes.
+    void btnHistoryClick();
 
 private:
     void cdsAfterScroll();
     // The changes made here need the right to this form, checked at the moment of acting.
     bool mayChange();
     QString currentOperNo() const;
+    HistoryTarget historyTarget() const;
 
     ClientDataSet* cds = nullptr;
     DBGrid* grid = nullptr;
@@ -36,5 +40,6 @@ private:
     QPushButton* btnDel = nullptr;
     QPushButton* btnPwd = nullptr;
     QPushButton* btnStop = nullptr;
+    QPushButton* btnHistory = nullptr;
     QPushButton* btnClose = nullptr;
 };

@@ -172,25 +172,25 @@ void TListForm::UseRecordHistory(const QString& kind, const QString& keyField, c
     btnHistory = MakeToolButton(ToolBar1, QStringLiteral("btnHistory"), QStringLiteral("变更记录"),
                                 QStyle::SP_FileDialogDetailedView, nullptr);
     connect(btnHistory, &QToolButton::clicked, this, &TListForm::btnHistoryClick);
-    auto* action = new QAction(QStringLiteral("变更记录"), grid);
-    action->setObjectName(QStringLiteral("actHistory"));
-    connect(action, &QAction::triggered, this, &TListForm::btnHistoryClick);
-    grid->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
-    grid->view()->addAction(action);
+    AddRecordHistoryMenu(grid->view(), [this] { return historyTarget(); });
 }
 
-void TListForm::btnHistoryClick()
+HistoryTarget TListForm::historyTarget() const
 {
     const int row = grid->currentRow();
-    if (row < 0 || !cds->isOpen()) {
-        ShowInfo(QStringLiteral("请选择记录"));
-        return;
-    }
+    if (row < 0 || !cds->isOpen())
+        return {historyKind_, {}, {}};
     const QString key = cds->value(row, historyKeyField_).toString();
     QString label = key;
     if (!historyLabelField_.isEmpty())
         label += QLatin1Char(' ') + cds->value(row, historyLabelField_).toString();
-    OpenRecordHistory(historyKind_, key, label);
+    return {historyKind_, key, label};
+}
+
+void TListForm::btnHistoryClick()
+{
+    const HistoryTarget target = historyTarget();
+    OpenRecordHistory(target.kind, target.key, target.label);
 }
 
 QToolButton* TListForm::AddToolButton(const QString& name, const QString& caption, QStyle::StandardPixmap icon,

@@ -27,6 +27,7 @@
 
 #include "kit/ChangeWatch.h"
 #include "kit/Guard.h"
+#include "kit/RecordHistory.h"
 #include "platform/ResultSet.h"
 #include "platform/RowSource.h"
 #include "platform/widgets/GridColumn.h"
@@ -163,6 +164,7 @@ protected:
 private:
     void rowChanged(int row);
     void loadList();
+    HistoryTarget historyTarget() const;
     QString placeKey() const;
 
     QHBoxLayout* body_ = nullptr;         // the tree, and the list column beside it

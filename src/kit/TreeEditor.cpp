@@ -30,6 +30,10 @@ TTreeEditor::TTreeEditor(TreeEditorKind kind, QWidget* owner) : TfrmInBase(owner
     connect(btnDel, &QToolButton::clicked, this, &TTreeEditor::btnDelClick);
     connect(btnSave, &QToolButton::clicked, this, &TTreeEditor::btnSaveClick);
     connect(btnCancel, &QToolButton::clicked, this, &TTreeEditor::btnCancelClick);
+    if (btnHistory) {
+        connect(btnHistory, &QToolButton::clicked, this, &TTreeEditor::btnHistoryClick);
+        AddRecordHistoryMenu(tv, [this] { return historyTarget(); });
+    }
     connect(tv, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) { tvChange(node); });
 
     // The scheme is read once: a change in codes takes effect in editors opened afterwards.
@@ -46,6 +50,11 @@ void TTreeEditor::buildLayout()
     btnDel = MakeToolButton(bar, QStringLiteral("btnDel"), QStringLiteral("删除"), QStyle::SP_TrashIcon);
     btnSave = MakeToolButton(bar, QStringLiteral("btnSave"), QStringLiteral("保存"), QStyle::SP_DialogSaveButton);
     btnCancel = MakeToolButton(bar, QStringLiteral("btnCancel"), QStringLiteral("取消"), QStyle::SP_DialogCancelButton);
+    if (!kind_.historyKind.isEmpty()) {
+        bar->addSeparator();
+        btnHistory = MakeToolButton(bar, QStringLiteral("btnHistory"), QStringLiteral("变更记录"),
+                                    QStyle::SP_FileDialogContentsView);
+    }
 
     tv = new QTreeWidget(this);
     tv->setObjectName(QStringLiteral("tv"));
@@ -119,6 +128,21 @@ QString TTreeEditor::selectedCode() const
 {
     const QTreeWidgetItem* node = tv->currentItem();
     return node ? node->data(0, kCodeRole).toString() : QString();
+}
+
+HistoryTarget TTreeEditor::historyTarget() const
+{
+    const QTreeWidgetItem* node = tv->currentItem();
+    const QString code = selectedCode();
+    // The label the services write with each line: code and name.
+    const QString label = code.isEmpty() ? QString() : code + QLatin1Char(' ') + node->data(0, kNameRole).toString();
+    return {kind_.historyKind, code, label};
+}
+
+void TTreeEditor::btnHistoryClick()
+{
+    const HistoryTarget target = historyTarget();
+    OpenRecordHistory(target.kind, target.key, target.label);
 }
 
 void TTreeEditor::tvChange(QTreeWidgetItem* node)

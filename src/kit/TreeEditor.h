@@ -5,6 +5,7 @@
 // empty fields, the root, a node with children, and asks before deleting.
 
 #include "kit/ChangeWatch.h"
+#include "kit/RecordHistory.h"
 #include "platform/ResultSet.h"
 #include "services/CodeScheme.h"
 #include "kit/InBase.h"
@@ -43,6 +44,8 @@ struct TreeEditorKind {
     std::function<void(const QString& code)> remove;
     // Why remove would refuse (members, sub-categories); empty when it would not.
     std::function<QString(const QString& code)> deleteRefusal;
+    // The kind the change history keeps the categories under; empty for no "变更记录".
+    QString historyKind;
 };
 
 enum class TreeEditMode { Adding = 1, Modifying = 2, Browsing = 3 };
@@ -59,6 +62,8 @@ public:
     void btnDelClick();
     void btnSaveClick();
     void btnCancelClick();
+    // The change history of the selected node; "请选择记录" on the root.
+    void btnHistoryClick();
 
     TreeEditMode EditMode() const { return editMode_; }
 
@@ -79,6 +84,7 @@ private:
     void rebuildAndSelect(const QString& code, bool expand);
     void save();
     QString selectedCode() const;
+    HistoryTarget historyTarget() const;
 
     TreeEditorKind kind_;
     CodeSteps steps_{};
@@ -89,6 +95,7 @@ private:
     QToolButton* btnDel = nullptr;
     QToolButton* btnSave = nullptr;
     QToolButton* btnCancel = nullptr;
+    QToolButton* btnHistory = nullptr;
     QTreeWidget* tv = nullptr;
     QLineEdit* edtNo = nullptr;
     QLineEdit* edtName = nullptr;

@@ -1,6 +1,7 @@
 #include "masterdata/Depart.h"
 
 #include "services/Departs.h"
+#include "store/ChangeHistory.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ TreeEditorKind departKind()
         .update = [](const CategoryEntry& e) { UpdateDepart(toRecord(e)); },
         .remove = [](const QString& code) { DeleteDepart(code); },
         .deleteRefusal = [](const QString& code) { return DepartDeleteRefusal(code); },
+        .historyKind = History::Kind::Depart,
     };
 }
 

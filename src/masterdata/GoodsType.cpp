@@ -1,6 +1,7 @@
 #include "masterdata/GoodsType.h"
 
 #include "services/GoodsTypes.h"
+#include "store/ChangeHistory.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ TreeEditorKind goodsTypeKind()
         .update = [](const CategoryEntry& e) { UpdateGoodType(toRecord(e)); },
         .remove = [](const QString& code) { DeleteGoodType(code); },
         .deleteRefusal = [](const QString& code) { return GoodTypeDeleteRefusal(code); },
+        .historyKind = History::Kind::GoodsType,
     };
 }
 

@@ -1,6 +1,7 @@
 #include "masterdata/GxType.h"
 
 #include "services/GxTypes.h"
+#include "store/ChangeHistory.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ TreeEditorKind gxTypeKind()
         .update = [](const CategoryEntry& e) { UpdateGxType(toRecord(e)); },
         .remove = [](const QString& code) { DeleteGxType(code); },
         .deleteRefusal = [](const QString& code) { return GxTypeDeleteRefusal(code); },
+        .historyKind = History::Kind::GxType,
     };
 }
 

@@ -2,6 +2,7 @@
 
 #include "kit/FormKit.h"
 #include "kit/Guard.h"
+#include "kit/RecordHistory.h"
 #include "kit/RowEditState.h"
 #include "masterdata/SelItem.h"
 #include "platform/AppError.h"
@@ -10,6 +11,7 @@
 #include "platform/widgets/Messages.h"
 #include "services/Items.h"
 #include "services/CatalogueRules.h"
+#include "store/ChangeHistory.h"
 
 #include <QSplitter>
 #include <QTableView>
@@ -42,6 +44,8 @@ TfrmItem::TfrmItem(QWidget* owner) : TfrmModalBase(owner)
     connect(btnDel, &QToolButton::clicked, this, &TfrmItem::btnDelClick);
     connect(btnSave, &QToolButton::clicked, this, &TfrmItem::btnSaveClick);
     connect(btnCancel, &QToolButton::clicked, this, &TfrmItem::btnCancelClick);
+    connect(btnHistory, &QToolButton::clicked, this, &TfrmItem::btnHistoryClick);
+    AddRecordHistoryMenu(DBGridEh1->view(), [this] { return historyTarget(); });
     connect(btnClose, &QToolButton::clicked, this, &TfrmItem::reject);
     connect(tv, &QTreeWidget::currentItemChanged, this, &TfrmItem::tvChange);
 
@@ -69,6 +73,8 @@ void TfrmItem::buildLayout()
     btnDel = MakeToolButton(bar, QStringLiteral("btnDel"), QStringLiteral("删除"), QStyle::SP_TrashIcon);
     btnSave = MakeToolButton(bar, QStringLiteral("btnSave"), QStringLiteral("保存"), QStyle::SP_DialogSaveButton);
     btnCancel = MakeToolButton(bar, QStringLiteral("btnCancel"), QStringLiteral("取消"), QStyle::SP_DialogCancelButton);
+    bar->addSeparator();
+    btnHistory = MakeToolButton(bar, QStringLiteral("btnHistory"), QStringLiteral("变更记录"), QStyle::SP_FileDialogContentsView);
     btnClose = MakeToolButton(bar, QStringLiteral("btnClose"), QStringLiteral("退出"), QStyle::SP_DialogCloseButton);
 
     tv = new QTreeWidget(this);
@@ -163,6 +169,28 @@ void TfrmItem::btnDelClick()
         editState_->reset();
         ClientDataSet1->deleteRow(row);
     });
+}
+
+void TfrmItem::btnHistoryClick()
+{
+    const HistoryTarget target = historyTarget();
+    OpenRecordHistory(target.kind, target.key, target.label);
+}
+
+HistoryTarget TfrmItem::historyTarget() const
+{
+    const int row = DBGridEh1->currentRow();
+    // A row not yet posted has no history; one under edit is found by its stored code.
+    if (row < 0 || !ClientDataSet1->isOpen() || editState_->state() == RowEditState::State::Insert)
+        return {History::Kind::Item, {}, {}};
+    const bool edited = editState_->isEditing() && editState_->row() == row;
+    const QString code = edited ? editState_->oldValues().value(QStringLiteral("itemno")).toString()
+                                : ClientDataSet1->value(row, QStringLiteral("itemno")).toString();
+    const QString name = edited ? editState_->oldValues().value(QStringLiteral("itemname")).toString()
+                                : ClientDataSet1->value(row, QStringLiteral("itemname")).toString();
+    const QTreeWidgetItem* type = tv->currentItem();
+    const QString typeCaption = type ? type->text(0) + QLatin1Char(' ') : QString();
+    return {History::Kind::Item, code, typeCaption + code + QLatin1Char(' ') + name};
 }
 
 bool TfrmItem::PostRow()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/ModalBase.h"
+#include "kit/RecordHistory.h"
 
 class ClientDataSet;
 class DBGrid;
@@ -21,6 +22,8 @@ public:
     void btnDelClick();
     void btnSaveClick();
     void btnCancelClick();
+    // The change history of the current row's item; "请选择记录" without a stored one.
+    void btnHistoryClick();
 
     // Checks and stores the row in edit or insert; false leaves it in edit (its message shown).
     bool PostRow();
@@ -35,6 +38,7 @@ private:
     void buildLayout();
     void tvChange();
     void updateButtons();
+    HistoryTarget historyTarget() const;
 
     QToolButton* btnRefresh = nullptr;
     QToolButton* btnAppend = nullptr;
@@ -42,6 +46,7 @@ private:
     QToolButton* btnDel = nullptr;
     QToolButton* btnSave = nullptr;
     QToolButton* btnCancel = nullptr;
+    QToolButton* btnHistory = nullptr;
     QToolButton* btnClose = nullptr;
     QTreeWidget* tv = nullptr;
     DBGrid* DBGridEh1 = nullptr;

@@ -26,6 +26,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 #include <utility>
 #include <vector>
@@ -106,20 +107,22 @@ void requireKinds(const TJjdata& rec)
         throw AppError(QStringLiteral("计时工资只能单人录入"));
 }
 
+// The columns a save writes from the record's content, as they are bound.
+QVariantMap contentValues(const TJjdata& rec)
+{
+    return {{QStringLiteral("djdate"), rec.djdate}, {QStringLiteral("orderno"), rec.orderno},
+            {QStringLiteral("psno"), rec.psno},     {QStringLiteral("bmno"), rec.bmno},
+            {QStringLiteral("spno"), rec.spno},     {QStringLiteral("gxno"), rec.gxno},
+            {QStringLiteral("price"), rec.price},   {QStringLiteral("sl"), rec.sl},
+            {QStringLiteral("je"), rec.je},         {QStringLiteral("dj_djno"), rec.dj_djno},
+            {QStringLiteral("dj_xno"), rec.dj_xno}, {QStringLiteral("mm"), rec.mm}};
+}
+
 void bindContent(Query& q, const TJjdata& rec)
 {
-    q.bind(QStringLiteral(":djdate"), rec.djdate)
-        .bind(QStringLiteral(":orderno"), rec.orderno)
-        .bind(QStringLiteral(":psno"), rec.psno)
-        .bind(QStringLiteral(":bmno"), rec.bmno)
-        .bind(QStringLiteral(":spno"), rec.spno)
-        .bind(QStringLiteral(":gxno"), rec.gxno)
-        .bind(QStringLiteral(":price"), rec.price)
-        .bind(QStringLiteral(":sl"), rec.sl)
-        .bind(QStringLiteral(":je"), rec.je)
-        .bind(QStringLiteral(":dj_djno"), rec.dj_djno)
-        .bind(QStringLiteral(":dj_xno"), rec.dj_xno)
-        .bind(QStringLiteral(":mm"), rec.mm);
+    const QVariantMap values = contentValues(rec);
+    for (auto it = values.begin(); it != values.end(); ++it)
+        q.bind(QLatin1Char(':') + it.key(), it.value());
 }
 
 void insertRecord(const TJjdata& rec)
@@ -414,7 +417,11 @@ int SaveJjdata(int mode, TJjdata& rec, const ChangeSet& shares)
 
     Transaction tx;
     History::RowWatch history(History::Kind::Jjdata, QStringLiteral("jjdata"), {{QStringLiteral("pid"), mode == kSaveModify ? rec.pid : -1}});
-    History::RowWatch shareHistory(History::Kind::Jjdata, QStringLiteral("jjdata_ps"), {{QStringLiteral("pid"), mode == kSaveModify ? rec.pid : -1}}, {QStringLiteral("psno")});
+    // Share lines change only through a change set.
+    std::optional<History::RowWatch> shareHistory;
+    if (!shares.isEmpty())
+        shareHistory.emplace(History::Kind::Jjdata, QStringLiteral("jjdata_ps"), QVariantMap{{QStringLiteral("pid"), mode == kSaveModify ? rec.pid : -1}},
+                             QStringList{QStringLiteral("psno")});
     bool figuresChanged = true;
     if (mode == kSaveAdd) {
         requireKinds(saved);
@@ -459,8 +466,14 @@ int SaveJjdata(int mode, TJjdata& rec, const ChangeSet& shares)
         applyShares(shares, saved.pid, mode == kSaveAdd);
     else if (figuresChanged)
         RequireJjShares(saved.pid, {});
-    history.record(QString::number(saved.pid), saved.djno, {{QStringLiteral("pid"), saved.pid}});
-    shareHistory.record(QString::number(saved.pid), saved.djno, {{QStringLiteral("pid"), saved.pid}});
+    // A change of the record alone is compared with what the update wrote (its counter is never
+    // compared); with shares it is read back.
+    if (mode == kSaveModify && !shareHistory)
+        history.recordWritten(QString::number(saved.pid), saved.djno, contentValues(saved));
+    else
+        history.record(QString::number(saved.pid), saved.djno, {{QStringLiteral("pid"), saved.pid}});
+    if (shareHistory)
+        shareHistory->record(QString::number(saved.pid), saved.djno, {{QStringLiteral("pid"), saved.pid}});
     WriteLog((mode == kSaveAdd ? QStringLiteral("新增计件单 ") : QStringLiteral("修改计件单 ")) + saved.djno);
     tx.commit();
     AnnounceChange(RecordKind::Jjdata, saved.pid);

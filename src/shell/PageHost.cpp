@@ -206,7 +206,9 @@ QWidget* OpenFormInPage(const QString& className, const QString& caption, int me
     return host ? host->OpenFormInPage(className, caption, menuId) : nullptr;
 }
 
-void OpenFormModal(const QString& className)
+void OpenFormModal(const QString& className) { OpenFormModal(className, 0, {}); }
+
+void OpenFormModal(const QString& className, int menuId, const std::function<void(QWidget*)>& prepare)
 {
     if (!IsFormClassRegistered(className) || !operatorMayOpen(className))
         return;
@@ -220,6 +222,10 @@ void OpenFormModal(const QString& className)
     if (!form)
         return;
     RunFormCreate(form);
+    if (form && menuId != 0)
+        SetFormTag(form, menuId);
+    if (form && prepare)
+        prepare(form);
     if (form)
         runModal(form);
     delete form.data();   // a form that deleted itself on close is already gone

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QTabWidget>
 
+#include <functional>
+
 // The page control of the main window: a fixed home page first, then one page per opened work
 // form. Every page after the home page has a close button; closing asks the hosted form first.
 class TPageHost : public QTabWidget {
@@ -40,3 +42,6 @@ QWidget* OpenFormInPage(const QString& className, const QString& caption, int me
 // For any form: open a class as a modal window and destroy it when it closes. Silently nothing
 // when the class is not registered; a notice when the operator has no right to it.
 void OpenFormModal(const QString& className);
+// The same for a form that is not a dialog as well: it carries menuId (none for 0) and prepare
+// readies it after its creation handler, before it shows.
+void OpenFormModal(const QString& className, int menuId, const std::function<void(QWidget*)>& prepare);

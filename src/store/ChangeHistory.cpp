@@ -6,10 +6,13 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSqlDriver>
 #include <QSqlRecord>
 #include <QSysInfo>
 
 #include <cmath>
+#include <map>
+#include <memory>
 
 namespace History {
 
@@ -67,6 +70,60 @@ bool isNumber(const QVariant& v)
 }
 
 QString nowText() { return DateTimeMsText(QDateTime::currentDateTime()); }
+
+constexpr int kRowsPerStatement = 100;
+
+// Statements kept prepared on the file from one save to the next: parsing them costs a small save
+// more than running them. They belong to the connection's driver and go with it. A server
+// connection can be made again under the same driver, so there each is prepared when used.
+class KeptStatements : public QObject {
+public:
+    explicit KeptStatements(QObject* driver) : QObject(driver) { setObjectName(QStringLiteral("historyStatements")); }
+    std::map<QString, std::unique_ptr<Query>> byText;
+};
+
+// A statement used once and left ready for the next use: kept on the file, its own on a server.
+class Statement {
+public:
+    explicit Statement(const QString& sql)
+    {
+        if (Db::IsServer()) {
+            own_ = std::make_unique<Query>(sql);
+            q_ = own_.get();
+            return;
+        }
+        QSqlDriver* driver = Db::Connection().driver();
+        auto* kept = static_cast<KeptStatements*>(
+            driver->findChild<QObject*>(QStringLiteral("historyStatements"), Qt::FindDirectChildrenOnly));
+        if (!kept)
+            kept = new KeptStatements(driver);
+        auto it = kept->byText.find(sql);
+        if (it == kept->byText.end())
+            it = kept->byText.emplace(sql, std::make_unique<Query>(sql)).first;
+        q_ = it->second.get();
+    }
+    // A kept statement lets go of its rows and locks.
+    ~Statement()
+    {
+        if (!own_)
+            q_->raw().finish();
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    Query& operator*() { return *q_; }
+    Query* operator->() { return q_; }
+
+private:
+    Query* q_ = nullptr;
+    std::unique_ptr<Query> own_;
+};
+
+QString insertSql(int rows)
+{
+    const QString oneRow = QLatin1Char('(') + QStringList(kColumns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+    return QStringLiteral("insert into xhistory (%1) values ").arg(kColumns.join(QStringLiteral(", ")))
+           + QStringList(rows, oneRow).join(QLatin1Char(','));
+}
 
 int suspended = 0;
 
@@ -136,6 +193,7 @@ QString FieldTitle(const QString& column)
         {QStringLiteral("menuid"), QStringLiteral("菜单")},     {QStringLiteral("funcid"), QStringLiteral("功能")},
         {QStringLiteral("pvalue"), QStringLiteral("参数值")},   {QStringLiteral("shown"), QStringLiteral("显示")},
         {QStringLiteral("jje"), QStringLiteral("计件金额")},    {QStringLiteral("sje"), QStringLiteral("计时金额")},
+        {QStringLiteral("bankname"), QStringLiteral("开户银行")}, {QStringLiteral("bankacct"), QStringLiteral("银行账号")},
     };
     return titles.value(column.toLower(), column);
 }
@@ -159,14 +217,9 @@ QString ValueText(const QVariant& value)
 
 void Write(const Line& line)
 {
-    if (suspended > 0)
-        return;
-    Query q(QStringLiteral("insert into xhistory (dt, operno, opername, sitename, kind, xkey, label, action, field, "
-                           "oldval, newval) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    const QVariantList v = values(line, nowText());
-    for (int i = 0; i < v.size(); ++i)
-        q.raw().bindValue(i, v[i]);
-    q.exec();
+    Writer out;
+    out.add(line);
+    out.finish();
 }
 
 void Write(const QString& kind, const QString& key, const QString& label, const QString& action, const QString& field,
@@ -175,7 +228,13 @@ void Write(const QString& kind, const QString& key, const QString& label, const 
     Write(Line{kind, key, label, action, field, oldValue, newValue});
 }
 
-Writer::Writer() : batch_(QStringLiteral("xhistory"), kColumns, 100) {}
+Writer::Writer()
+{
+    if (Db::IsServer())
+        batch_ = std::make_unique<BatchInsert>(QStringLiteral("xhistory"), kColumns, kRowsPerStatement);
+}
+
+Writer::~Writer() = default;
 
 void Writer::add(const Line& line)
 {
@@ -183,11 +242,34 @@ void Writer::add(const Line& line)
         return;
     if (count_ == 0)
         now_ = nowText();
-    batch_.add(values(line, now_));
     ++count_;
+    if (batch_) {
+        batch_->add(values(line, now_));
+        return;
+    }
+    pending_ << values(line, now_);
+    if (pending_.size() == qsizetype(kRowsPerStatement) * kColumns.size())
+        sendPending();
 }
 
-void Writer::finish() { batch_.finish(); }
+void Writer::finish()
+{
+    if (batch_)
+        batch_->finish();
+    else
+        sendPending();
+}
+
+void Writer::sendPending()
+{
+    if (pending_.isEmpty())
+        return;
+    Statement insert(insertSql(int(pending_.size() / kColumns.size())));
+    for (qsizetype i = 0; i < pending_.size(); ++i)
+        insert->raw().bindValue(int(i), pending_[i]);
+    pending_.clear();
+    insert->exec();
+}
 
 void CompareRows(Writer& out, const Line& what, const QVariantMap& before, const QVariantMap& after,
                  const QString& fieldPrefix, const QStringList& order)
@@ -248,22 +330,22 @@ std::vector<QVariantMap> RowWatch::read(const QVariantMap& where) const
     QStringList conditions;
     for (auto it = where.begin(); it != where.end(); ++it)
         conditions << it.key() + QStringLiteral(" = :") + it.key();
-    Query q(QStringLiteral("select * from ") + table_
-            + (conditions.isEmpty() ? QString() : QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "))));
+    Statement q(QStringLiteral("select * from ") + table_
+                + (conditions.isEmpty() ? QString() : QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "))));
     for (auto it = where.begin(); it != where.end(); ++it)
-        q.bind(QLatin1Char(':') + it.key(), it.value());
-    q.exec();
+        q->bind(QLatin1Char(':') + it.key(), it.value());
+    q->exec();
+    QStringList names;
+    const QSqlRecord shape = q->raw().record();
+    for (int i = 0; i < shape.count(); ++i)
+        names << shape.fieldName(i).toLower();
+    if (columns_.isEmpty())
+        columns_ = names;
     std::vector<QVariantMap> rows;
-    if (columns_.isEmpty()) {
-        const QSqlRecord shape = q.raw().record();
-        for (int i = 0; i < shape.count(); ++i)
-            columns_ << shape.fieldName(i).toLower();
-    }
-    while (q.next()) {
-        const QSqlRecord r = q.raw().record();
+    while (q->next()) {
         QVariantMap row;
-        for (int i = 0; i < r.count(); ++i)
-            row.insert(r.fieldName(i).toLower(), r.value(i));
+        for (int i = 0; i < names.size(); ++i)
+            row.insert(names[i], q->value(i));
         rows.push_back(std::move(row));
     }
     return rows;
@@ -273,7 +355,23 @@ int RowWatch::record(const QString& key, const QString& label, const QVariantMap
 {
     if (suspended > 0)
         return 0;
-    const std::vector<QVariantMap> after = read(newWhere.isEmpty() ? where_ : newWhere);
+    return compare(key, label, read(newWhere.isEmpty() ? where_ : newWhere));
+}
+
+int RowWatch::recordWritten(const QString& key, const QString& label, const QVariantMap& written)
+{
+    if (suspended > 0)
+        return 0;
+    if (before_.size() != 1 || !rowKey_.isEmpty())
+        return record(key, label);
+    QVariantMap after = before_.front();
+    for (auto it = written.begin(); it != written.end(); ++it)
+        after.insert(it.key().toLower(), it.value());
+    return compare(key, label, {after});
+}
+
+int RowWatch::compare(const QString& key, const QString& label, const std::vector<QVariantMap>& after)
+{
     Writer out;
     const Line what{kind_, key, label, action_, {}, {}, {}};
     auto rowId = [&](const QVariantMap& row) {

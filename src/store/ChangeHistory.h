@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <memory>
 #include <vector>
 
 // The change history: who changed which record, from what to what, and when. Lines are written
@@ -96,6 +97,7 @@ void Write(const QString& kind, const QString& key, const QString& label, const 
 class Writer {
 public:
     Writer();
+    ~Writer();
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
     void add(const Line& line);
@@ -103,7 +105,10 @@ public:
     int count() const { return count_; }
 
 private:
-    BatchInsert batch_;
+    void sendPending();
+
+    std::unique_ptr<BatchInsert> batch_;   // on a server
+    QVariantList pending_;                  // on the file: values of lines not yet sent
     QString now_;
     int count_ = 0;
 };
@@ -125,6 +130,10 @@ public:
     // newWhere: the selection after the write when the key itself changed (a new code).
     // Returns the number of lines written.
     int record(const QString& key, const QString& label, const QVariantMap& newWhere = {});
+    // As record() for a change of the one row watched by a statement that set exactly the columns
+    // of `written` to these values: the row after is the row before with them, not read again.
+    // Without exactly one row before it reads as record() does.
+    int recordWritten(const QString& key, const QString& label, const QVariantMap& written);
     // The first row as it was read (empty when none).
     QVariantMap before() const;
     // The action of a change line when it is not a plain change (parameters, say).
@@ -132,6 +141,7 @@ public:
 
 private:
     std::vector<QVariantMap> read(const QVariantMap& where) const;
+    int compare(const QString& key, const QString& label, const std::vector<QVariantMap>& after);
 
     QString kind_;
     QString table_;

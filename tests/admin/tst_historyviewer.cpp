@@ -1,20 +1,38 @@
 // The change history viewer: its filters, one record's history opened from a list, and the
-// footer; the list forms' "变更记录" hands the current row's record to the viewer.
+// footer; the list forms', tree editors' and dialogs' "变更记录" hand the chosen record to the
+// viewer, which opens above a dialog when asked from one.
 #include "AdminFixtures.h"
 #include "MessageRecorder.h"
 #include "TestDb.h"
 
+#include "admin/AdminForms.h"
 #include "admin/History.h"
+#include "admin/Operator.h"
+#include "kit/CodeTree.h"
 #include "kit/FormEvents.h"
 #include "kit/RecordHistory.h"
+#include "masterdata/Depart.h"
+#include "masterdata/GoodsType.h"
+#include "masterdata/GxType.h"
+#include "masterdata/Item.h"
 #include "masterdata/Person.h"
+#include "ModalDriver.h"
 #include "platform/ClientDataSet.h"
 #include "platform/widgets/DBGrid.h"
+#include "services/Departs.h"
+#include "services/GoodsTypes.h"
+#include "services/GxTypes.h"
 #include "services/HistoryList.h"
+#include "services/Items.h"
 #include "services/Persons.h"
 #include "store/ChangeHistory.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPushButton>
@@ -54,6 +72,50 @@ QStringList keys(const ResultSet& rs)
     return out;
 }
 
+// Catalogue entries of the tree editors and the dialogs, stored by their services so that each
+// has lines of its own.
+void addCatalogueEntries()
+{
+    AddDepart({QStringLiteral("01"), QStringLiteral("裁剪车间"), QString(), 0, 0});
+    AddGoodType({QStringLiteral("01"), QStringLiteral("上衣"), QString(), 0, 0});
+    AddGxType({QStringLiteral("01"), QStringLiteral("缝制"), QString(), 0, 0});
+    AddItem({QStringLiteral("job"), QStringLiteral("01"), QString(), QStringLiteral("组长")});
+    addOperator(QStringLiteral("002"), QStringLiteral("李会计"));
+}
+
+QWidget* makeForm(const QString& name)
+{
+    if (name == QLatin1String("TfrmDepart"))
+        return new TfrmDepart(nullptr);
+    if (name == QLatin1String("TfrmGoodsType"))
+        return new TfrmGoodsType(nullptr);
+    if (name == QLatin1String("TfrmGxType"))
+        return new TfrmGxType(nullptr);
+    if (name == QLatin1String("TfrmItem"))
+        return new TfrmItem(nullptr);
+    return new TfrmOperator(nullptr);
+}
+
+// Chooses the node or row of code; an empty code chooses a tree's root or no row.
+void choose(QWidget* form, const QString& code)
+{
+    if (auto* tree = form->findChild<QTreeWidget*>(QStringLiteral("tv")); tree && qobject_cast<TTreeEditor*>(form)) {
+        tree->setCurrentItem(TreeNodeAt(tree, code.isEmpty() ? 0 : FindTreeNodeByCode(tree, code)));
+        return;
+    }
+    auto* grid = form->findChild<DBGrid*>(QStringLiteral("grid"));
+    QString field = QStringLiteral("operno");
+    if (!grid) {
+        grid = form->findChild<DBGrid*>(QStringLiteral("DBGridEh1"));
+        field = QStringLiteral("itemno");
+    }
+    int at = -1;
+    for (int r = 0; r < grid->dataSet()->rowCount() && !code.isEmpty(); ++r)
+        if (grid->dataSet()->value(r, field).toString() == code)
+            at = r;
+    grid->setCurrentRow(at);
+}
+
 THistoryFilter day(const char* from, const char* to)
 {
     THistoryFilter f;
@@ -74,6 +136,9 @@ private slots:
     void filters();
     void recordFromAListShowsItsWholeHistory();
     void queryFromTheFormCountsInTheFooter();
+    void treesAndDialogsOpenTheChosenRecord_data();
+    void treesAndDialogsOpenTheChosenRecord();
+    void aDialogOpensTheViewerAboveItself();
 
 private:
     std::unique_ptr<TestDb> db_;
@@ -173,6 +238,84 @@ void TestHistoryViewer::queryFromTheFormCountsInTheFooter()
     QVERIFY(grid->isEnabled());
     QCOMPARE(grid->dataSet()->rowCount(), 2);
     QCOMPARE(grid->footerText(1), QStringLiteral("2"));
+}
+
+void TestHistoryViewer::treesAndDialogsOpenTheChosenRecord_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("opened");   // kind|key|label, empty when nothing opens
+    QTest::newRow("department node") << "TfrmDepart" << "01" << "depart|01|01 裁剪车间";
+    QTest::newRow("goods category node") << "TfrmGoodsType" << "01" << "goodstype|01|01 上衣";
+    QTest::newRow("step category node") << "TfrmGxType" << "01" << "jjgxtype|01|01 缝制";
+    QTest::newRow("the root is no record") << "TfrmDepart" << "" << "";
+    QTest::newRow("dictionary item") << "TfrmItem" << "01" << "item|01|职务 01 组长";
+    QTest::newRow("operator") << "TfrmOperator" << "002" << "operator|002|002 李会计";
+}
+
+void TestHistoryViewer::treesAndDialogsOpenTheChosenRecord()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, code);
+    QFETCH(QString, opened);
+    addCatalogueEntries();
+    QStringList calls;
+    SetRecordHistoryOpener([&](const QString& k, const QString& c, const QString& l) {
+        calls << k + QLatin1Char('|') + c + QLatin1Char('|') + l;
+        // What the viewer shows for it: the lines the service wrote, none of a namesake's kind.
+        THistoryFilter f;
+        f.kind = k;
+        f.key = c;
+        QVERIFY(GetHistoryList(f).rowCount() > 0);
+    });
+    std::unique_ptr<QWidget> window(makeForm(form));
+    RunFormCreate(window.get());
+    window->resize(800, 500);
+    window->show();
+    choose(window.get(), code);
+
+    // The tool button and the right-click entry do the same.
+    window->findChild<QAbstractButton*>(QStringLiteral("btnHistory"))->click();
+    window->findChild<QAction*>(QStringLiteral("actHistory"))->trigger();
+    const QStringList expected = opened.isEmpty() ? QStringList() : QStringList{opened, opened};
+    QCOMPARE(calls, expected);
+    QStringList boxes;
+    for (const MessageRequest& m : boxes_->messages())
+        boxes << m.text;
+    const QStringList refused(opened.isEmpty() ? 2 : 0, QStringLiteral("请选择记录"));
+    QCOMPARE(boxes, refused);
+}
+
+void TestHistoryViewer::aDialogOpensTheViewerAboveItself()
+{
+    addCatalogueEntries();
+    RegisterAdminForms();
+    TfrmItem dialog;
+    RunFormCreate(&dialog);
+    QString title;
+    int lines = -1;
+    // The viewer runs its own loop above the dialog; it is read and closed from there.
+    std::function<void()> readViewer = [&] {
+        auto* viewer = qobject_cast<TfrmHistory*>(QApplication::activeModalWidget());
+        if (!viewer) {
+            QTimer::singleShot(20, readViewer);
+            return;
+        }
+        title = viewer->findChild<QLabel*>(QStringLiteral("lblRecord"))->text();
+        lines = viewer->findChild<DBGrid*>(QStringLiteral("grid"))->dataSet()->rowCount();
+        viewer->close();
+    };
+    OnNextModal([&](QWidget*) {
+        choose(&dialog, QStringLiteral("01"));
+        QTimer::singleShot(20, readViewer);
+        dialog.findChild<QAbstractButton*>(QStringLiteral("btnHistory"))->click();
+        dialog.reject();
+    });
+    dialog.exec();
+    QCOMPARE(title, QStringLiteral("字典项：职务 01 组长 的全部变更记录"));
+    // The item's add: one line for each field it came with.
+    QCOMPARE(lines, count(QStringLiteral("select count(*) from xhistory where kind = 'item' and xkey = '01'")));
+    QVERIFY(lines > 0);
 }
 
 QTEST_MAIN(TestHistoryViewer)

@@ -492,6 +492,7 @@ void TestTreeEditor::failuresOfTheServicesAreShownByKind()
         .update = [fail](const CategoryEntry&) { fail(); },
         .remove = [fail](const QString&) { fail(); },
         .deleteRefusal = [](const QString&) { return QString(); },
+        .historyKind = QString(),
     };
     TTreeEditor form(kind, nullptr);
     form.show();

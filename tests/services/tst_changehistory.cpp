@@ -218,6 +218,12 @@ std::vector<Case> cases()
              SaveJjdata(kSaveModify, r);
          },
          {"jjdata|7|修改|数量|10|12", "jjdata|7|修改|金额|5|6"}},
+        {"change piece-work remark, empty before", [] {
+             TJjdata r = pieceRecord();
+             r.mm = S("返工");
+             SaveJjdata(kSaveModify, r);
+         },
+         {"jjdata|7|修改|备注||返工"}},
         {"review piece-work", [] { CheckJjdata(7, 1, S("001")); }, {"jjdata|7|审核|||"}},
         {"review piece-work in a batch", [] { CheckJjdataBatch({7}, 1, S("001")); }, {"jjdata|7|审核|||"}},
         {"delete piece-work", [] { DeleteJjdata(7, 0); }, {"jjdata|7|删除|数量|10|"}},
@@ -418,7 +424,7 @@ void TestChangeHistory::idCardAndAccountReachTheHistoryMasked()
     QVERIFY2(!lines.contains(QStringLiteral("11010519491231")), qPrintable(lines));
     QVERIFY2(!lines.contains(QStringLiteral("62220202001123")), qPrintable(lines));
     QVERIFY2(lines.contains(QStringLiteral("**************002X")), qPrintable(lines));
-    QVERIFY2(lines.contains(QStringLiteral("***************5678")), qPrintable(lines));
+    QVERIFY2(lines.contains(QStringLiteral("银行账号||***************5678")), qPrintable(lines));
 }
 
 void TestChangeHistory::initialisationKeepsItsOwnLineWhenHistoryIsEmptied()
