@@ -197,14 +197,6 @@ QSet<QString> storedKeys(const QString& sql)
     return keys;
 }
 
-// Text columns hold '' for a cell left empty, never NULL.
-QVariant storedValue(const QVariant& value)
-{
-    if (value.typeId() == QMetaType::QString && !value.isNull() && value.toString().isNull())
-        return QStringLiteral("");
-    return value;
-}
-
 // The rules of the row's record, as its entry dialog asks them; values only (reading) or all (saving).
 EntryProblem recordProblem(ImportKind kind, const ImportDesc& d, const std::vector<QVariant>& row, bool valuesOnly)
 {
@@ -223,6 +215,33 @@ EntryProblem recordProblem(ImportKind kind, const ImportDesc& d, const std::vect
         break;
     }
     return ImportedRouteLineProblem(numberAt(d, row, "sl"));
+}
+
+// ID card and bank account numbers keep only their last four characters in the history, as
+// they do in every other history line: the history opens with the log's right, not theirs.
+QString historyValueText(const QString& field, const QVariant& value)
+{
+    const QString text = History::ValueText(value);
+    if ((field == QLatin1String("sfz") || field == QLatin1String("bankacct")) && text.size() > 4)
+        return QString(text.size() - 4, QLatin1Char('*')) + text.right(4);
+    return text;
+}
+
+// The lines of one new record: each filled field but the mnemonic code, which follows the name.
+void addHistoryLines(History::Writer& history, const QString& kind, const std::vector<QVariant>& row, int key,
+                     int secondKey, int nameAt, const QStringList& fields, const QStringList& fieldTitles,
+                     const QVariantList& values)
+{
+    const QString code = row[size_t(key)].toString();
+    const QString label = secondKey >= 0 ? code + QStringLiteral(" 工序 ") + row[size_t(secondKey)].toString()
+                          : nameAt >= 0  ? code + QLatin1Char(' ') + row[size_t(nameAt)].toString()
+                                         : code;
+    for (qsizetype v = 0; v < values.size(); ++v) {
+        if (fields[v] == QLatin1String("hlpcode"))
+            continue;
+        if (const QString text = historyValueText(fields[v], values[v]); !text.isEmpty())
+            history.add({kind, code, label, History::kImport, fieldTitles[v], {}, text});
+    }
 }
 
 } // namespace
@@ -485,15 +504,22 @@ ImportSaveOutcome ImportList::save(const ImportProgress& progress) const
                                                     QStringLiteral("pxh")}
                                       : desc.writtenFields;
     std::vector<int> sources;
-    for (const QString& f : fields)
+    QStringList placeholders;
+    for (const QString& f : fields) {
         sources.push_back(indexOf(desc, f));
-    // One prepared statement, values bound by position: the cost of an import is its inserts.
+        placeholders << QLatin1Char(':') + f;
+    }
+    // One prepared statement with named values: Qt spells out a name for every positional value it
+    // binds, which made binding cost more than the insert itself.
     Query insert(QStringLiteral("insert into %1 (%2) values (%3)")
-                     .arg(desc.table, fields.join(QStringLiteral(", ")),
-                          QStringList(fields.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
+                     .arg(desc.table, fields.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))));
     QVariantList values;
     const QString historyKind = routes ? History::Kind::Goods : desc.table;
     const int nameAt = desc.nameField.isEmpty() ? -1 : indexOf(desc, desc.nameField);
+    const bool recording = History::Recording();
+    QStringList fieldTitles;
+    for (const QString& f : fields)
+        fieldTitles << History::FieldTitle(f);
     History::Writer history;
     for (int i = 0; i < total; ++i) {
         const auto& row = rows_[size_t(i)];
@@ -505,22 +531,17 @@ ImportSaveOutcome ImportList::save(const ImportProgress& progress) const
         } else {
             values.clear();
             for (const int source : sources)
-                values << storedValue(row[size_t(source)]);
+                values << row[size_t(source)];
             if (routes) {
                 if (values[2].toDouble() == 0)
                     values[2] = 1.0;   // a route line without a quantity makes one piece
                 values[3] = values[3].toInt();
             }
             for (qsizetype v = 0; v < values.size(); ++v)
-                insert.raw().bindValue(int(v), values[v]);
+                insert.bind(placeholders[v], values[v]);
             insert.exec();
-            const QString code = row[size_t(key)].toString();
-            const QString label = secondKey >= 0 ? code + QStringLiteral(" 工序 ") + row[size_t(secondKey)].toString()
-                                  : nameAt >= 0 ? code + QLatin1Char(' ') + row[size_t(nameAt)].toString() : code;
-            for (qsizetype v = 0; v < values.size(); ++v)
-                if (!History::ValueText(values[v]).isEmpty() && fields[v] != QLatin1String("hlpcode"))
-                    history.add({historyKind, code, label, History::kImport, History::FieldTitle(fields[v]), {},
-                                 History::ValueText(values[v])});
+            if (recording)
+                addHistoryLines(history, historyKind, row, key, secondKey, nameAt, fields, fieldTitles, values);
             stored.insert(rowKey);
             ++outcome.written;
         }

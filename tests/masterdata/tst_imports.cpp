@@ -108,6 +108,7 @@ private slots:
     void checksInOrder();
     void failingWorkbookTakesItsRowsBack();
     void saveCountsWrittenAndExisting();
+    void historyKeepsIdCardAndAccountMasked();
     void rowsAreTakenAsTheDialogsTakeThem();
     void saveChecksAgainstWhatIsInUseThen();
     void rowsBelowSheetRowTenThousandAreRead();
@@ -256,6 +257,24 @@ void TestImports::saveCountsWrittenAndExisting()
     QCOMPARE(q.text(QStringLiteral("hlpcode")), QStringLiteral("LS"));
     QCOMPARE(q.toInt(QStringLiteral("age")), 41);
     QCOMPARE(q.text(QStringLiteral("job")), QStringLiteral("组长"));
+}
+
+// Each filled field of a new employee becomes a history line; the ID card and account numbers show
+// only their last four characters there, as in every other history line.
+void TestImports::historyKeepsIdCardAndAccountMasked()
+{
+    MessageRecorder boxes;
+    auto form = makeForm(QStringLiteral("person"));
+    form->ImportFile(writeBook(dir_.filePath(QStringLiteral("h.xls")), {QStringLiteral("员工编码")},
+                               {{"P05", "赵六", "", "0101", "", "", "", "", "11010519491231002X", "工行",
+                                 "6222020200112345678"}}));
+    form->btnSaveClick();
+    QCOMPARE(boxes.last().text, QStringLiteral("操作成功(1)"));
+    QCOMPARE(RowText(QStringLiteral("select group_concat(field || '=' || newval, ';') from "
+                                    "(select field, newval from xhistory where xkey = 'P05' and action = '导入' order by hid)"),
+                     QStringLiteral("|")),
+             QStringLiteral("员工编码=P05;姓名=赵六;部门编码=0101;年龄=0;身份证=**************002X;bankname=工行;"
+                            "bankacct=***************5678"));
 }
 
 // Texts without their blanks, an empty mnemonic code made from the trimmed name, sort numbers
