@@ -430,16 +430,20 @@ int main(int argc, char** argv)
         throw std::runtime_error("expected openpyxl's package to need rewriting");
 
     // For a profiler: PROFILE_ONLY=xls or xlsx runs only the service import (PROFILE_RUNS times, 30
-    // unless told), PROFILE_NO_HISTORY=1 without the history lines.
+    // unless told), floor-xls or floor-xlsx only the floor; PROFILE_NO_HISTORY=1 without the
+    // history lines.
     if (const QByteArray only = qgetenv("PROFILE_ONLY"); !only.isEmpty()) {
-        const QString path = only == "xls" ? xls : xlsx;
+        const QString path = only.endsWith("xls") ? xls : xlsx;
         const bool noHistory = qEnvironmentVariableIsSet("PROFILE_NO_HISTORY");
         std::optional<History::MeasureWithout> off;
         if (noHistory)
             off.emplace();
         for (int i = 0, n = qEnvironmentVariableIntValue("PROFILE_RUNS"); i < (n ? n : 30); ++i) {
             clearImported();
-            serviceImport(path);
+            if (only.startsWith("floor"))
+                bareInsert(only.endsWith("xls") ? freexlRows(xls) : orcusRows(orcusReadable), false);
+            else
+                serviceImport(path);
         }
         return 0;
     }

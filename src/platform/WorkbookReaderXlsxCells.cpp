@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -38,6 +39,9 @@ size_t findIn(View text, View needle, size_t from)
 class TagScanner {
 public:
     explicit TagScanner(View xml) : xml_(xml) {}
+
+    // Goes on after a span the caller read itself.
+    void skipTo(size_t pos) { pos_ = pos; }
 
     bool next(Tag& tag)
     {
@@ -245,6 +249,30 @@ void readCell(View xml, TagScanner& scanner, const Tag& start, CellContent& cell
     throw XlsxMarkupNotFollowed{};
 }
 
+// The inline text most writers put out, <is><t>text</t></is> right after the cell's start tag,
+// read without walking its tags one by one; nothing when the cell has any other shape.
+std::optional<std::pair<View, size_t>> plainInlineText(View xml, const Tag& start)
+{
+    if (start.empty || start.name != "c")
+        return std::nullopt;
+    const View rest = xml.substr(start.end);
+    size_t textStart = 0;
+    if (rest.starts_with("<is><t>"))
+        textStart = 7;
+    else if (rest.starts_with("<is><t xml:space=\"preserve\">"))
+        textStart = 28;
+    else
+        return std::nullopt;
+    const void* lt = std::memchr(rest.data() + textStart, '<', rest.size() - textStart);
+    if (!lt)
+        return std::nullopt;
+    const size_t textEnd = size_t(static_cast<const char*>(lt) - rest.data());
+    constexpr View close = "</t></is></c>";
+    if (!rest.substr(textEnd).starts_with(close))
+        return std::nullopt;
+    return std::pair(rest.substr(textStart, textEnd - textStart), start.end + textEnd + close.size());
+}
+
 std::string joined(const std::vector<View>& spans)
 {
     std::string text;
@@ -295,20 +323,31 @@ std::optional<QByteArray> RewriteUnreadCells(const QByteArray& sheetXml, qsizety
         for (const Attribute& a : attributes)
             if (a.name == "t")
                 type = a.value;
-        readCell(xml, scanner, tag, cell);
-        if (type != "inlineStr" && type != "d" && type != "e" && !(type == "str" && !cell.formula))
+        // Shared strings, numbers and booleans stay as they are; their inner tags pass by.
+        if (type != "inlineStr" && type != "d" && type != "e" && type != "str")
             continue;
-        // Most texts are one span of the markup; others are put together in `owned`.
-        const std::vector<View>& spans = type == "inlineStr" && cell.inlineSeen ? cell.inlineText : cell.value;
         View shown;
-        if (type == "d") {
-            owned.push_back(isoDateText(joined(spans)));
-            shown = owned.back();
-        } else if (spans.size() == 1) {
-            shown = spans.front();
-        } else if (!spans.empty()) {
-            owned.push_back(joined(spans));
-            shown = owned.back();
+        size_t cellEnd = 0;
+        if (const auto plain = type == "inlineStr" ? plainInlineText(xml, tag) : std::nullopt) {
+            shown = plain->first;
+            cellEnd = plain->second;
+            scanner.skipTo(cellEnd);
+        } else {
+            readCell(xml, scanner, tag, cell);
+            if (type == "str" && cell.formula)
+                continue;
+            cellEnd = cell.end;
+            // Most texts are one span of the markup; others are put together in `owned`.
+            const std::vector<View>& spans = type == "inlineStr" && cell.inlineSeen ? cell.inlineText : cell.value;
+            if (type == "d") {
+                owned.push_back(isoDateText(joined(spans)));
+                shown = owned.back();
+            } else if (spans.size() == 1) {
+                shown = spans.front();
+            } else if (!spans.empty()) {
+                owned.push_back(joined(spans));
+                shown = owned.back();
+            }
         }
         if (result.empty())
             result.reserve(xml.size() + xml.size() / 4);
@@ -338,7 +377,7 @@ std::optional<QByteArray> RewriteUnreadCells(const QByteArray& sheetXml, qsizety
             result += tag.name;
             result += '>';
         }
-        copied = cell.end;
+        copied = cellEnd;
         changed = true;
     }
     if (!changed)

@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -87,6 +89,24 @@ int indexOf(const ImportDesc& desc, const QString& field)
     return -1;
 }
 
+// Most numeric cells are a few digits (an age, a quantity): read here, as toDouble reads them, at
+// a fraction of its cost; anything else goes to toDouble.
+double plainWholeNumber(const QString& text, bool& ok)
+{
+    if (text.size() <= 9) {
+        qint64 whole = 0;
+        const qsizetype first = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+        qsizetype i = first;
+        for (; i < text.size() && text.at(i).unicode() >= u'0' && text.at(i).unicode() <= u'9'; ++i)
+            whole = whole * 10 + (text.at(i).unicode() - u'0');
+        if (i == text.size() && i > first) {
+            ok = true;
+            return first ? -double(whole) : double(whole);
+        }
+    }
+    return text.toDouble(&ok);
+}
+
 // A numeric cell: empty is 0; anything else must be a number (whole for Int columns; a sort number
 // is rounded to a whole one). where() names the cell's row: "b.xls：第3行（工作表第5行）".
 template <class Where>
@@ -96,7 +116,7 @@ QVariant readNumber(const ImportColumn& column, const QString& cell, const Where
     if (text.isEmpty())
         return column.reading == R::Float ? QVariant(0.0) : QVariant(0);
     bool ok = false;
-    const double value = text.toDouble(&ok);
+    const double value = plainWholeNumber(text, ok);
     const bool whole = ok && std::isfinite(value) && std::trunc(value) == value && std::fabs(value) <= 2147483647.0;
     if (column.reading == R::Int && !whole)
         throw AppError(where() + QStringLiteral("%1不是整数：'%2'").arg(column.title, cell));
@@ -216,6 +236,50 @@ EntryProblem recordProblem(ImportKind kind, const ImportDesc& d, const std::vect
     }
     return ImportedRouteLineProblem(numberAt(d, row, "sl"));
 }
+
+// The insert of one import: values bound by name (Qt spells out a name for every value bound by
+// position, which cost more than the insert itself), and empty texts written as '' in the
+// statement rather than bound. Imported sheets leave the same columns empty row after row, so a
+// few statements, each prepared once, serve the whole import.
+class RowInsert {
+public:
+    RowInsert(const QString& table, const QStringList& fields) : table_(table), fields_(fields)
+    {
+        for (const QString& f : fields)
+            placeholders_ << QLatin1Char(':') + f;
+    }
+
+    void exec(const QVariantList& values)
+    {
+        quint32 empty = 0;
+        for (qsizetype v = 0; v < values.size() && v < 32; ++v)
+            if (values[v].typeId() == QMetaType::QString && !values[v].isNull() && values[v].toString().isEmpty())
+                empty |= 1u << v;
+        // A sheet whose empty cells wander from row to row binds them after a few shapes.
+        if (!statements_.contains(empty) && statements_.size() >= kMaxShapes)
+            empty = 0;
+        std::unique_ptr<Query>& insert = statements_[empty];
+        if (!insert) {
+            QStringList shown;
+            for (qsizetype v = 0; v < fields_.size(); ++v)
+                shown << (empty & (1u << v) ? QStringLiteral("''") : placeholders_[v]);
+            insert = std::make_unique<Query>(QStringLiteral("insert into %1 (%2) values (%3)")
+                                                 .arg(table_, fields_.join(QStringLiteral(", ")),
+                                                      shown.join(QStringLiteral(", "))));
+        }
+        for (qsizetype v = 0; v < values.size(); ++v)
+            if (!(empty & (1u << v)))
+                insert->bind(placeholders_[v], values[v]);
+        insert->exec();
+    }
+
+private:
+    static constexpr size_t kMaxShapes = 16;
+    QString table_;
+    QStringList fields_;
+    QStringList placeholders_;
+    std::map<quint32, std::unique_ptr<Query>> statements_;
+};
 
 // ID card and bank account numbers keep only their last four characters in the history, as
 // they do in every other history line: the history opens with the log's right, not theirs.
@@ -504,15 +568,9 @@ ImportSaveOutcome ImportList::save(const ImportProgress& progress) const
                                                     QStringLiteral("pxh")}
                                       : desc.writtenFields;
     std::vector<int> sources;
-    QStringList placeholders;
-    for (const QString& f : fields) {
+    for (const QString& f : fields)
         sources.push_back(indexOf(desc, f));
-        placeholders << QLatin1Char(':') + f;
-    }
-    // One prepared statement with named values: Qt spells out a name for every positional value it
-    // binds, which made binding cost more than the insert itself.
-    Query insert(QStringLiteral("insert into %1 (%2) values (%3)")
-                     .arg(desc.table, fields.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))));
+    RowInsert insert(desc.table, fields);
     QVariantList values;
     const QString historyKind = routes ? History::Kind::Goods : desc.table;
     const int nameAt = desc.nameField.isEmpty() ? -1 : indexOf(desc, desc.nameField);
@@ -537,9 +595,7 @@ ImportSaveOutcome ImportList::save(const ImportProgress& progress) const
                     values[2] = 1.0;   // a route line without a quantity makes one piece
                 values[3] = values[3].toInt();
             }
-            for (qsizetype v = 0; v < values.size(); ++v)
-                insert.bind(placeholders[v], values[v]);
-            insert.exec();
+            insert.exec(values);
             if (recording)
                 addHistoryLines(history, historyKind, row, key, secondKey, nameAt, fields, fieldTitles, values);
             stored.insert(rowKey);

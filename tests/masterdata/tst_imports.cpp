@@ -109,6 +109,7 @@ private slots:
     void failingWorkbookTakesItsRowsBack();
     void saveCountsWrittenAndExisting();
     void historyKeepsIdCardAndAccountMasked();
+    void emptyCellsInEveryPatternStayEmptyText();
     void rowsAreTakenAsTheDialogsTakeThem();
     void saveChecksAgainstWhatIsInUseThen();
     void rowsBelowSheetRowTenThousandAreRead();
@@ -275,6 +276,31 @@ void TestImports::historyKeepsIdCardAndAccountMasked()
                      QStringLiteral("|")),
              QStringLiteral("员工编码=P05;姓名=赵六;部门编码=0101;年龄=0;身份证=**************002X;bankname=工行;"
                             "bankacct=***************5678"));
+}
+
+// The save writes rows with different empty cells through different statements: each row keeps
+// its own values, and '' (never NULL) where its cells are empty, whatever the pattern.
+void TestImports::emptyCellsInEveryPatternStayEmptyText()
+{
+    Rows rows;
+    QStringList expected;
+    for (int pattern = 0; pattern < 8; ++pattern) {
+        const QString code = QStringLiteral("P1%1").arg(pattern);
+        const QString sex = pattern & 1 ? QString() : QStringLiteral("女");
+        const QString job = pattern & 2 ? QString() : QStringLiteral("车工%1").arg(pattern);
+        const QString bank = pattern & 4 ? QString() : QStringLiteral("农行%1").arg(pattern);
+        rows.push_back({code, QStringLiteral("员工%1").arg(pattern), "", "0101", "", sex, 20 + pattern, job, "", bank, ""});
+        expected << QStringList{code, sex, QString::number(20 + pattern), job, bank, QString(), QString()}.join(QLatin1Char('|'));
+    }
+    MessageRecorder boxes;
+    auto form = makeForm(QStringLiteral("person"));
+    form->ImportFile(writeBook(dir_.filePath(QStringLiteral("e.xlsx")), {QStringLiteral("员工编码")}, rows));
+    form->btnSaveClick();
+    QCOMPARE(boxes.last().text, QStringLiteral("操作成功(8)"));
+    QCOMPARE(RowText(QStringLiteral("select group_concat(psno || '|' || sex || '|' || age || '|' || job || '|' || bankname "
+                                    "|| '|' || sfz || '|' || bankacct, ';') from (select * from person order by psno)"),
+                     QStringLiteral("|")),
+             expected.join(QLatin1Char(';')));
 }
 
 // Texts without their blanks, an empty mnemonic code made from the trimmed name, sort numbers
