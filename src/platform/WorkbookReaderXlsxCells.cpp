@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <charconv>
 #include <cstring>
 #include <deque>
 #include <optional>
@@ -307,15 +308,23 @@ public:
             const auto [it, added] = indexOfItem_.try_emplace(shown, firstIndex_ + items_.size());
             if (added)
                 items_.append(QByteArray(shown.data(), qsizetype(shown.size())));
-            result_ += " t=\"s\"><";
-            result_ += prefix;
-            result_ += "v>";
-            result_ += std::to_string(it->second);
-            result_ += "</";
-            result_ += prefix;
-            result_ += "v></";
-            result_ += name;
-            result_ += '>';
+            char number[24];
+            const View index(number, size_t(std::to_chars(number, number + sizeof number, it->second).ptr - number));
+            if (prefix.empty() && name == "c") {
+                result_ += " t=\"s\"><v>";
+                result_ += index;
+                result_ += "</v></c>";
+            } else {
+                result_ += " t=\"s\"><";
+                result_ += prefix;
+                result_ += "v>";
+                result_ += index;
+                result_ += "</";
+                result_ += prefix;
+                result_ += "v></";
+                result_ += name;
+                result_ += '>';
+            }
         }
         copied_ = cellEnd;
     }
@@ -357,9 +366,27 @@ View shownText(SheetRewrite& out, View type, const CellContent& cell)
     return spans.empty() ? View() : out.own(joined(spans));
 }
 
-// The cells of a sheetData span [from, to) written without prefixes (no ":c" follows a '<' or
-// anything else), comments, CDATA sections or processing instructions: every '<' followed by 'c' and a blank or '>' starts a cell there, so
-// the cells are found directly and only those to rewrite are read further.
+// No comment, CDATA section, processing instruction or prefixed element in the span: one hop
+// from '<' to '<'.
+bool plainMarkup(View span)
+{
+    for (size_t pos = 0;;) {
+        const void* lt = pos < span.size() ? std::memchr(span.data() + pos, '<', span.size() - pos) : nullptr;
+        if (!lt)
+            return true;
+        size_t i = size_t(static_cast<const char*>(lt) - span.data()) + 1;
+        if (i < span.size() && (span[i] == '!' || span[i] == '?'))
+            return false;
+        for (; i < span.size() && !isSpace(span[i]) && span[i] != '>' && span[i] != '/'; ++i)
+            if (span[i] == ':')
+                return false;
+        pos = i;
+    }
+}
+
+// The cells of a sheetData span [from, to) that plainMarkup passed: every '<' followed by 'c' and
+// a blank or '>' starts a cell there, so the cells are found directly and only those to rewrite
+// are read further.
 void rewritePlainCells(View xml, size_t from, size_t to, SheetRewrite& out)
 {
     const View data = xml.substr(0, to);
@@ -367,12 +394,16 @@ void rewritePlainCells(View xml, size_t from, size_t to, SheetRewrite& out)
     CellContent cell;
     std::string start;
     for (size_t pos = from;;) {
-        const size_t at = findIn(data, "<c", pos);
-        if (at == View::npos || at + 2 >= to)
+        // memchr runs far ahead of memmem on the short hops between tags.
+        const void* lt = pos < to ? std::memchr(data.data() + pos, '<', to - pos) : nullptr;
+        if (!lt)
+            return;
+        const size_t at = size_t(static_cast<const char*>(lt) - data.data());
+        if (at + 2 >= to)
             return;
         const char after = data[at + 2];
-        if (!isSpace(after) && after != '>' && after != '/') {
-            pos = at + 2;
+        if (data[at + 1] != 'c' || (!isSpace(after) && after != '>' && after != '/')) {
+            pos = at + 1;
             continue;
         }
         // The start tag's attributes, the type's (with the blanks before it) noted.
@@ -481,10 +512,7 @@ std::optional<QByteArray> RewriteUnreadCells(const QByteArray& sheetXml, qsizety
             if (inSheetData && tag.name == "sheetData") {
                 const size_t end = findIn(xml, "</sheetData>", tag.end);
                 const View data = end == View::npos ? View() : xml.substr(tag.end, end - tag.end);
-                const bool plain = end != View::npos && findIn(data, "<!", 0) == View::npos
-                                   && findIn(data, "<?", 0) == View::npos && findIn(data, ":c ", 0) == View::npos
-                                   && findIn(data, ":c>", 0) == View::npos;
-                if (plain) {
+                if (end != View::npos && plainMarkup(data)) {
                     rewritePlainCells(xml, tag.end, end, out);
                     scanner.skipTo(end);
                 }
