@@ -19,6 +19,7 @@
 #include "platform/widgets/GridExport.h"
 
 #include <QPlainTextEdit>
+#include <QSqlRecord>
 #include <QtTest>
 
 #include <memory>
@@ -91,6 +92,21 @@ QString tableOf(const QString& kind)
            : kind == QLatin1String("gx")   ? QStringLiteral("jjgx")
            : kind == QLatin1String("goods") ? QStringLiteral("goods")
                                             : QStringLiteral("goods_gx");
+}
+
+// Every row of `sql`, cells joined by '|' (NULL as "<null>"), rows by ';'.
+QString allRows(const QString& sql)
+{
+    Query q(sql);
+    q.exec();
+    QStringList rows;
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.raw().record().count(); ++i)
+            cells << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows.join(QLatin1Char(';'));
 }
 
 ClientDataSet* listOf(QWidget* form) { return form->findChild<ClientDataSet*>(QStringLiteral("cds")); }
@@ -271,11 +287,9 @@ void TestImports::historyKeepsIdCardAndAccountMasked()
                                  "6222020200112345678"}}));
     form->btnSaveClick();
     QCOMPARE(boxes.last().text, QStringLiteral("操作成功(1)"));
-    QCOMPARE(RowText(QStringLiteral("select group_concat(field || '=' || newval, ';') from "
-                                    "(select field, newval from xhistory where xkey = 'P05' and action = '导入' order by hid)"),
-                     QStringLiteral("|")),
-             QStringLiteral("员工编码=P05;姓名=赵六;部门编码=0101;年龄=0;身份证=**************002X;bankname=工行;"
-                            "bankacct=***************5678"));
+    QCOMPARE(allRows(QStringLiteral("select field, newval from xhistory where xkey = 'P05' and action = '导入' order by hid")),
+             QStringLiteral("员工编码|P05;姓名|赵六;部门编码|0101;年龄|0;身份证|**************002X;bankname|工行;"
+                            "bankacct|***************5678"));
 }
 
 // The save writes rows with different empty cells through different statements: each row keeps
@@ -297,9 +311,7 @@ void TestImports::emptyCellsInEveryPatternStayEmptyText()
     form->ImportFile(writeBook(dir_.filePath(QStringLiteral("e.xlsx")), {QStringLiteral("员工编码")}, rows));
     form->btnSaveClick();
     QCOMPARE(boxes.last().text, QStringLiteral("操作成功(8)"));
-    QCOMPARE(RowText(QStringLiteral("select group_concat(psno || '|' || sex || '|' || age || '|' || job || '|' || bankname "
-                                    "|| '|' || sfz || '|' || bankacct, ';') from (select * from person order by psno)"),
-                     QStringLiteral("|")),
+    QCOMPARE(allRows(QStringLiteral("select psno, sex, age, job, bankname, sfz, bankacct from person order by psno")),
              expected.join(QLatin1Char(';')));
 }
 
