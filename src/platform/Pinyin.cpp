@@ -6,7 +6,6 @@
 #include <QStringEncoder>
 
 #include <array>
-#include <vector>
 
 namespace {
 
@@ -92,51 +91,16 @@ void AppendReading(QString& out, int lead, int trail, int options)
     out += QString::fromLatin1(piece.data(), qsizetype(piece.size())).toUpper();
 }
 
-// GBK holds no state between characters, so a text's bytes are its characters' bytes one after
-// the other: each character is asked of the converter once per thread and kept, since asking it
-// for every short name cost more than the rest of the reading. Surrogates go to the converter
-// with their text, as they always did.
-QByteArray GbkBytes(const QString& text)
-{
-    thread_local QStringEncoder toGbk("GBK");
-    thread_local std::vector<quint32> known(65536, 0);   // GBK bytes + 1; 0: not asked yet
-    QByteArray bytes;
-    bytes.reserve(text.size() * 2);
-    for (const QChar c : text) {
-        if (c.isSurrogate()) {
-            toGbk.resetState();
-            return toGbk.encode(text);
-        }
-        quint32& code = known[c.unicode()];
-        if (code == 0) {
-            toGbk.resetState();
-            const QByteArray one = toGbk.encode(QStringView(&c, 1));
-            if (one.size() == 1)
-                code = quint32(static_cast<unsigned char>(one[0])) + 1;
-            else if (one.size() == 2)
-                code = (quint32(static_cast<unsigned char>(one[0])) << 8 | static_cast<unsigned char>(one[1])) + 0x10001;
-            else {
-                toGbk.resetState();
-                return toGbk.encode(text);
-            }
-        }
-        if (code > 0x10000) {
-            bytes.append(char((code - 0x10001) >> 8));
-            bytes.append(char((code - 0x10001) & 0xFF));
-        } else {
-            bytes.append(char(code - 1));
-        }
-    }
-    return bytes;
-}
-
 }  // namespace
 
 QString GbkToPinyin(const QString& text, int options, int maxLen)
 {
     if (options < 0 || maxLen <= 0)
         return {};
-    const QByteArray bytes = GbkBytes(text);  // characters outside GBK come out as '?'
+    // Opening the converter costs more than converting a name: one per thread, reset per call.
+    thread_local QStringEncoder toGbk("GBK");
+    toGbk.resetState();
+    const QByteArray bytes = toGbk.encode(text);  // characters outside GBK come out as '?'
 
     QString out;
     const qsizetype size = bytes.size();
