@@ -12,11 +12,14 @@
 #include "platform/WorkbookReader.h"
 #include "platform/WorkbookReaderXlsxPackage.h"
 #include "services/Imports.h"
+#include "store/ChangeHistory.h"
 #include "store/Session.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QDateTime>
 #include <QProcess>
+#include <QSysInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -26,6 +29,7 @@
 #include <orcus/spreadsheet/import_interface.hpp>
 
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -93,9 +97,11 @@ QStringList leafDeparts()
     return departs;
 }
 
+// Each run starts from the same database: the employees and the history lines of the last run go.
 void clearImported()
 {
     Db::Exec(QStringLiteral("delete from person where psno like 'B%'"));
+    Db::Exec(QStringLiteral("delete from xhistory where kind = 'person'"));
 }
 
 int importedCount()
@@ -264,23 +270,69 @@ BareRows orcusRows(const QString& path)
     return std::move(factory.sheets.front()->rows);
 }
 
-void bareInsert(const BareRows& rows)
+// The history lines the import writes for each new employee (its filled fields but the mnemonic
+// code, then one line for the whole import), one statement each.
+void bareHistory(const BareRows& rows)
+{
+    QSqlQuery q(Db::Connection());
+    if (!q.prepare(QStringLiteral("insert into xhistory (dt, operno, opername, sitename, kind, xkey, label, action, "
+                                  "field, oldval, newval) values (:dt, :operno, :opername, :sitename, :kind, :xkey, :label, "
+                                  ":action, :field, :oldval, :newval)")))
+        throw std::runtime_error(q.lastError().text().toStdString());
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    const QString site = QSysInfo::machineHostName();
+    const QString kind = QStringLiteral("person");
+    const QString action = QStringLiteral("导入");
+    const QString empty = QStringLiteral("");
+    const QString names[] = {QStringLiteral(":dt"),   QStringLiteral(":operno"), QStringLiteral(":opername"),
+                             QStringLiteral(":sitename"), QStringLiteral(":kind"), QStringLiteral(":xkey"),
+                             QStringLiteral(":label"), QStringLiteral(":action"), QStringLiteral(":field"),
+                             QStringLiteral(":oldval"), QStringLiteral(":newval")};
+    const int columns[] = {0, 1, 3, 5, 6, 7};
+    const QString titles[] = {QStringLiteral("员工编码"), QStringLiteral("姓名"), QStringLiteral("部门编码"),
+                              QStringLiteral("性别"), QStringLiteral("年龄"), QStringLiteral("职务")};
+    auto line = [&](const QString& key, const QString& label, const QString& field, const QString& value) {
+        const QString values[] = {now, CurrentOperNo, CurrentOperName, site, kind, key, label, action, field, empty, value};
+        for (int i = 0; i < 11; ++i)
+            q.bindValue(names[i], values[i]);
+        if (!q.exec())
+            throw std::runtime_error(q.lastError().text().toStdString());
+    };
+    for (const auto& row : rows) {
+        const QString key = row[0].toString();
+        const QString label = key + QLatin1Char(' ') + row[1].toString();
+        for (int i = 0; i < 6; ++i)
+            if (const QString value = row[size_t(columns[i])].toString(); !value.isEmpty())
+                line(key, label, titles[i], value);
+    }
+    line(empty, QStringLiteral("导入员工 %1 条").arg(rows.size()), empty, empty);
+}
+
+// Values bound by name: Qt spells out a name for each value bound by position, which costs more
+// than the insert itself. The columns the sheet leaves empty hold '' as the import writes them.
+void bareInsert(const BareRows& rows, bool withHistory)
 {
     Db::Exec(QStringLiteral("begin immediate"));
     QSqlQuery q(Db::Connection());
-    if (!q.prepare(QStringLiteral("insert into person (psno, psname, hlpcode, bmno, sex, age, job) values (?, ?, ?, ?, ?, ?, ?)")))
+    if (!q.prepare(QStringLiteral("insert into person (psno, psname, hlpcode, bmno, sex, age, job, sfz, bankname, bankacct) "
+                                  "values (:psno, :psname, :hlpcode, :bmno, :sex, :age, :job, '', '', '')")))
         throw std::runtime_error(q.lastError().text().toStdString());
+    const QString psno = QStringLiteral(":psno"), psname = QStringLiteral(":psname"), hlpcode = QStringLiteral(":hlpcode"),
+                  bmno = QStringLiteral(":bmno"), sex = QStringLiteral(":sex"), age = QStringLiteral(":age"),
+                  job = QStringLiteral(":job");
     for (const auto& row : rows) {
-        q.bindValue(0, row[0]);
-        q.bindValue(1, row[1]);
-        q.bindValue(2, row[2]);
-        q.bindValue(3, row[3]);
-        q.bindValue(4, row[5]);
-        q.bindValue(5, row[6].toInt());
-        q.bindValue(6, row[7]);
+        q.bindValue(psno, row[0]);
+        q.bindValue(psname, row[1]);
+        q.bindValue(hlpcode, row[2]);
+        q.bindValue(bmno, row[3]);
+        q.bindValue(sex, row[5]);
+        q.bindValue(age, row[6].toInt());
+        q.bindValue(job, row[7]);
         if (!q.exec())
             throw std::runtime_error(q.lastError().text().toStdString());
     }
+    if (withHistory)
+        bareHistory(rows);
     Db::Exec(QStringLiteral("commit"));
 }
 
@@ -303,6 +355,7 @@ void check(const char* what, int written)
 struct Figures {
     double service = 0;
     double floor = 0;
+    double floorWithHistory = 0;
 };
 
 Figures measure(const char* kind, const QString& path, const std::function<BareRows()>& floorRead)
@@ -317,18 +370,28 @@ Figures measure(const char* kind, const QString& path, const std::function<BareR
         list.appendSheet(sheet, QFileInfo(path).fileName());
     });
     MedianMs("  ImportList: check and save", kRuns, clearImported, [&] { check("save", list.save().written); });
+    {
+        History::MeasureWithout off;
+        MedianMs("  ImportList: check and save, no history lines", kRuns, clearImported,
+                 [&] { check("save", list.save().written); });
+    }
     f.service = MedianMs("  service: read, fill, check, save", kRuns, clearImported,
                          [&] { check("service", serviceImport(path).written); });
     BareRows bare;
     MedianMs("  floor: library reads the cells", kRuns, [&] { bare = floorRead(); });
     if (int(bare.size()) != kEmployees)
         throw std::runtime_error("floor read the wrong number of rows");
-    MedianMs("  floor: bare inserts in one transaction", kRuns, clearImported, [&] { bareInsert(bare); });
+    MedianMs("  floor: bare inserts in one transaction", kRuns, clearImported, [&] { bareInsert(bare, false); });
     f.floor = MedianMs("  floor: read and insert", kRuns, clearImported, [&] {
-        bareInsert(floorRead());
+        bareInsert(floorRead(), false);
         check("floor", kEmployees);
     });
-    std::printf("  %s: service %.1f ms = %.2f x floor %.1f ms\n", kind, f.service, f.service / f.floor, f.floor);
+    f.floorWithHistory = MedianMs("  floor: read, insert, the history lines bare", kRuns, clearImported, [&] {
+        bareInsert(floorRead(), true);
+        check("floor", kEmployees);
+    });
+    std::printf("  %s: service %.1f ms = %.2f x floor %.1f ms; %.2f x floor with history lines %.1f ms\n", kind,
+                f.service, f.service / f.floor, f.floor, f.service / f.floorWithHistory, f.floorWithHistory);
     return f;
 }
 
@@ -366,9 +429,29 @@ int main(int argc, char** argv)
     if (orcusReadable == xlsx)
         throw std::runtime_error("expected openpyxl's package to need rewriting");
 
+    // For a profiler: PROFILE_ONLY=xls or xlsx runs only the service import (PROFILE_RUNS times, 30
+    // unless told), floor-xls or floor-xlsx only the floor; PROFILE_NO_HISTORY=1 without the
+    // history lines.
+    if (const QByteArray only = qgetenv("PROFILE_ONLY"); !only.isEmpty()) {
+        const QString path = only.endsWith("xls") ? xls : xlsx;
+        const bool noHistory = qEnvironmentVariableIsSet("PROFILE_NO_HISTORY");
+        std::optional<History::MeasureWithout> off;
+        if (noHistory)
+            off.emplace();
+        for (int i = 0, n = qEnvironmentVariableIntValue("PROFILE_RUNS"); i < (n ? n : 30); ++i) {
+            clearImported();
+            if (only.startsWith("floor"))
+                bareInsert(only.endsWith("xls") ? freexlRows(xls) : orcusRows(orcusReadable), false);
+            else
+                serviceImport(path);
+        }
+        return 0;
+    }
     const Figures a = measure(".xls", xls, [&] { return freexlRows(xls); });
     const Figures b = measure(".xlsx", xlsx, [&] { return orcusRows(orcusReadable); });
-    std::printf("\nimport of %d employees: .xls %.2f x floor, .xlsx %.2f x floor (goal: within 2 x)\n", kEmployees,
+    std::printf("\nimport of %d employees: .xls %.2f x floor, .xlsx %.2f x floor (goal: within 1.3 x)\n", kEmployees,
                 a.service / a.floor, b.service / b.floor);
+    std::printf("with the history lines in the floor: .xls %.2f x, .xlsx %.2f x\n", a.service / a.floorWithHistory,
+                b.service / b.floorWithHistory);
     return 0;
 }

@@ -28,9 +28,19 @@ void BatchInsert::send()
         return;
     const qsizetype width = columns_.size();
     const qsizetype rows = qsizetype(pending_.size()) / width;
-    const QString oneRow = QLatin1Char('(') + QStringList(width, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+    // Values bound by name: for every value bound by position Qt spells out a name of its own,
+    // which cost as much as the insert itself at a thousand values a statement.
+    while (names_.size() < pending_.size())
+        names_.push_back(QStringLiteral(":v%1").arg(names_.size()));
+    QStringList tuples;
+    for (qsizetype r = 0; r < rows; ++r) {
+        QStringList one;
+        for (qsizetype c = 0; c < width; ++c)
+            one << names_[size_t(r * width + c)];
+        tuples << QLatin1Char('(') + one.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
     const QString sql = QStringLiteral("insert into %1 (%2) values ").arg(table_, columns_.join(QStringLiteral(", ")))
-                        + QStringList(rows, oneRow).join(QLatin1Char(','));
+                        + tuples.join(QLatin1Char(','));
     std::unique_ptr<Query> last;
     if (rows == rowsPerStatement_ && !full_)
         full_ = std::make_unique<Query>(sql);
@@ -38,7 +48,7 @@ void BatchInsert::send()
         last = std::make_unique<Query>(sql);
     Query& insert = last ? *last : *full_;
     for (size_t i = 0; i < pending_.size(); ++i)
-        insert.raw().bindValue(int(i), pending_[i]);
+        insert.raw().bindValue(names_[i], pending_[i]);
     pending_.clear();
     insert.exec();
 }

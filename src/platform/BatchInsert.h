@@ -33,4 +33,5 @@ private:
     std::vector<QVariant> pending_;
     // The statement of a full batch, prepared once: on a server each preparing is round trips.
     std::unique_ptr<Query> full_;
+    std::vector<QString> names_;   // ":v0", ":v1", ... as far as a statement has needed them
 };

@@ -3,8 +3,10 @@
 #include <QDateTime>
 #include <QString>
 
+#include <charconv>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -38,6 +40,9 @@ size_t findIn(View text, View needle, size_t from)
 class TagScanner {
 public:
     explicit TagScanner(View xml) : xml_(xml) {}
+
+    // Goes on after a span the caller read itself.
+    void skipTo(size_t pos) { pos_ = pos; }
 
     bool next(Tag& tag)
     {
@@ -245,12 +250,233 @@ void readCell(View xml, TagScanner& scanner, const Tag& start, CellContent& cell
     throw XlsxMarkupNotFollowed{};
 }
 
+// The inline text most writers put out, <is><t>text</t></is> right after the cell's start tag
+// (which ends at startEnd), read without walking its tags one by one: the text and where the cell
+// ends; nothing when the cell has any other shape.
+std::optional<std::pair<View, size_t>> plainInlineText(View xml, size_t startEnd)
+{
+    const View rest = xml.substr(startEnd);
+    size_t textStart = 0;
+    if (rest.starts_with("<is><t>"))
+        textStart = 7;
+    else if (rest.starts_with("<is><t xml:space=\"preserve\">"))
+        textStart = 28;
+    else
+        return std::nullopt;
+    const void* lt = std::memchr(rest.data() + textStart, '<', rest.size() - textStart);
+    if (!lt)
+        return std::nullopt;
+    const size_t textEnd = size_t(static_cast<const char*>(lt) - rest.data());
+    constexpr View close = "</t></is></c>";
+    if (!rest.substr(textEnd).starts_with(close))
+        return std::nullopt;
+    return std::pair(rest.substr(textStart, textEnd - textStart), startEnd + textEnd + close.size());
+}
+
 std::string joined(const std::vector<View>& spans)
 {
     std::string text;
     for (View s : spans)
         text += s;
     return text;
+}
+
+bool rewrittenType(View type) { return type == "inlineStr" || type == "d" || type == "e" || type == "str"; }
+
+// The new sheet, put together as the cells are met: markup copied as it is up to each rewritten
+// cell, the cell as a shared string (or empty), and on.
+class SheetRewrite {
+public:
+    SheetRewrite(View xml, qsizetype firstIndex, QList<QByteArray>& items)
+        : xml_(xml), firstIndex_(firstIndex), items_(items)
+    {
+    }
+
+    // The cell whose start tag begins at tagBegin, rewritten from `start` (its start tag without
+    // the type attribute, the closing '>' or "/>" and the leading '<') holding `shown`.
+    void cell(size_t tagBegin, View start, View prefix, View name, View shown, size_t cellEnd)
+    {
+        if (result_.empty())
+            result_.reserve(xml_.size() + xml_.size() / 4);
+        result_.append(xml_.substr(copied_, tagBegin - copied_));
+        result_ += '<';
+        result_ += start;
+        // An empty text stays an empty cell, holding its place for cells without a reference.
+        if (shown.empty()) {
+            result_ += "/>";
+        } else {
+            const auto [it, added] = indexOfItem_.try_emplace(shown, firstIndex_ + items_.size());
+            if (added)
+                items_.append(QByteArray(shown.data(), qsizetype(shown.size())));
+            char number[24];
+            const View index(number, size_t(std::to_chars(number, number + sizeof number, it->second).ptr - number));
+            if (prefix.empty() && name == "c") {
+                result_ += " t=\"s\"><v>";
+                result_ += index;
+                result_ += "</v></c>";
+            } else {
+                result_ += " t=\"s\"><";
+                result_ += prefix;
+                result_ += "v>";
+                result_ += index;
+                result_ += "</";
+                result_ += prefix;
+                result_ += "v></";
+                result_ += name;
+                result_ += '>';
+            }
+        }
+        copied_ = cellEnd;
+    }
+
+    // A text put together from several spans, kept as long as the rewrite.
+    View own(std::string text)
+    {
+        owned_.push_back(std::move(text));
+        return owned_.back();
+    }
+
+    std::optional<QByteArray> finish()
+    {
+        if (copied_ == 0)
+            return std::nullopt;
+        result_.append(xml_.substr(copied_));
+        return QByteArray::fromStdString(result_);
+    }
+
+private:
+    View xml_;
+    qsizetype firstIndex_;
+    QList<QByteArray>& items_;
+    std::unordered_map<View, qsizetype> indexOfItem_;
+    std::deque<std::string> owned_;   // keys of indexOfItem_ that are not spans of the markup
+    std::string result_;
+    size_t copied_ = 0;   // bytes before this offset are in result_
+};
+
+// What a cell holds by its tags, for the cells the plain inline text does not cover.
+View shownText(SheetRewrite& out, View type, const CellContent& cell)
+{
+    // Most texts are one span of the markup; others are put together.
+    const std::vector<View>& spans = type == "inlineStr" && cell.inlineSeen ? cell.inlineText : cell.value;
+    if (type == "d")
+        return out.own(isoDateText(joined(spans)));
+    if (spans.size() == 1)
+        return spans.front();
+    return spans.empty() ? View() : out.own(joined(spans));
+}
+
+// No comment, CDATA section, processing instruction or prefixed element in the span: one hop
+// from '<' to '<'.
+bool plainMarkup(View span)
+{
+    for (size_t pos = 0;;) {
+        const void* lt = pos < span.size() ? std::memchr(span.data() + pos, '<', span.size() - pos) : nullptr;
+        if (!lt)
+            return true;
+        size_t i = size_t(static_cast<const char*>(lt) - span.data()) + 1;
+        if (i < span.size() && (span[i] == '!' || span[i] == '?'))
+            return false;
+        for (; i < span.size() && !isSpace(span[i]) && span[i] != '>' && span[i] != '/'; ++i)
+            if (span[i] == ':')
+                return false;
+        pos = i;
+    }
+}
+
+// The cells of a sheetData span [from, to) that plainMarkup passed: every '<' followed by 'c' and
+// a blank or '>' starts a cell there, so the cells are found directly and only those to rewrite
+// are read further.
+void rewritePlainCells(View xml, size_t from, size_t to, SheetRewrite& out)
+{
+    const View data = xml.substr(0, to);
+    TagScanner scanner(data);
+    CellContent cell;
+    std::string start;
+    for (size_t pos = from;;) {
+        // memchr runs far ahead of memmem on the short hops between tags.
+        const void* lt = pos < to ? std::memchr(data.data() + pos, '<', to - pos) : nullptr;
+        if (!lt)
+            return;
+        const size_t at = size_t(static_cast<const char*>(lt) - data.data());
+        if (at + 2 >= to)
+            return;
+        const char after = data[at + 2];
+        if (data[at + 1] != 'c' || (!isSpace(after) && after != '>' && after != '/')) {
+            pos = at + 1;
+            continue;
+        }
+        // The start tag's attributes, the type's (with the blanks before it) noted.
+        size_t i = at + 2;
+        size_t typeBegin = View::npos;
+        size_t typeEnd = View::npos;
+        View type;
+        for (;;) {
+            const size_t blanks = i;
+            while (i < to && isSpace(data[i]))
+                ++i;
+            if (i >= to)
+                throw XlsxMarkupNotFollowed{};
+            if (data[i] == '>' || data[i] == '/')
+                break;
+            const size_t nameStart = i;
+            while (i < to && data[i] != '=' && !isSpace(data[i]) && data[i] != '>')
+                ++i;
+            const View name = data.substr(nameStart, i - nameStart);
+            while (i < to && isSpace(data[i]))
+                ++i;
+            if (i >= to || data[i] != '=')
+                throw XlsxMarkupNotFollowed{};
+            ++i;
+            while (i < to && isSpace(data[i]))
+                ++i;
+            if (i >= to || (data[i] != '"' && data[i] != '\''))
+                throw XlsxMarkupNotFollowed{};
+            const char quote = data[i];
+            const void* close = std::memchr(data.data() + i + 1, quote, to - i - 1);
+            if (!close)
+                throw XlsxMarkupNotFollowed{};
+            const size_t valueEnd = size_t(static_cast<const char*>(close) - data.data());
+            if (name == "t") {
+                type = data.substr(i + 1, valueEnd - i - 1);
+                typeBegin = blanks;
+                typeEnd = valueEnd + 1;
+            }
+            i = valueEnd + 1;
+        }
+        const bool empty = data[i] == '/';
+        if (empty && (i + 1 >= to || data[i + 1] != '>'))
+            throw XlsxMarkupNotFollowed{};
+        const size_t tagEnd = i + (empty ? 2 : 1);
+        if (!rewrittenType(type)) {
+            pos = tagEnd;   // its <v> and </c> hold no "<c" followed by a blank
+            continue;
+        }
+        View shown;
+        size_t cellEnd = tagEnd;
+        if (const auto plain = type == "inlineStr" && !empty ? plainInlineText(data, tagEnd) : std::nullopt) {
+            shown = plain->first;
+            cellEnd = plain->second;
+        } else {
+            Tag tag;
+            tag.begin = at;
+            tag.end = tagEnd;
+            tag.name = tag.local = data.substr(at + 1, 1);
+            tag.empty = empty;
+            scanner.skipTo(tagEnd);
+            readCell(data, scanner, tag, cell);
+            if (type == "str" && cell.formula) {
+                pos = cell.end;
+                continue;
+            }
+            shown = shownText(out, type, cell);
+            cellEnd = cell.end;
+        }
+        start.assign(data.substr(at + 1, typeBegin - at - 1));
+        start.append(data.substr(typeEnd, i - typeEnd));
+        out.cell(at, start, View(), "c", shown, cellEnd);
+        pos = cellEnd;
+    }
 }
 
 } // namespace
@@ -274,18 +500,23 @@ std::optional<QByteArray> RewriteUnreadCells(const QByteArray& sheetXml, qsizety
 {
     const View xml(sheetXml.constData(), size_t(sheetXml.size()));
     TagScanner scanner(xml);
-    std::unordered_map<View, qsizetype> indexOfItem;
-    std::deque<std::string> owned;   // texts put together from several spans; keys of indexOfItem
-    std::string result;
-    size_t copied = 0;   // bytes before this offset are in result
-    bool changed = false;
+    SheetRewrite out(xml, firstIndex, items);
     bool inSheetData = false;
     std::vector<Attribute> attributes;
     CellContent cell;
+    std::string start;
     Tag tag;
     while (scanner.next(tag)) {
         if (tag.local == "sheetData") {
             inSheetData = !tag.closing && !tag.empty;
+            if (inSheetData && tag.name == "sheetData") {
+                const size_t end = findIn(xml, "</sheetData>", tag.end);
+                const View data = end == View::npos ? View() : xml.substr(tag.end, end - tag.end);
+                if (end != View::npos && plainMarkup(data)) {
+                    rewritePlainCells(xml, tag.end, end, out);
+                    scanner.skipTo(end);
+                }
+            }
             continue;
         }
         if (!inSheetData || tag.closing || tag.local != "c")
@@ -295,56 +526,31 @@ std::optional<QByteArray> RewriteUnreadCells(const QByteArray& sheetXml, qsizety
         for (const Attribute& a : attributes)
             if (a.name == "t")
                 type = a.value;
-        readCell(xml, scanner, tag, cell);
-        if (type != "inlineStr" && type != "d" && type != "e" && !(type == "str" && !cell.formula))
+        // Shared strings, numbers and booleans stay as they are; their inner tags pass by.
+        if (!rewrittenType(type))
             continue;
-        // Most texts are one span of the markup; others are put together in `owned`.
-        const std::vector<View>& spans = type == "inlineStr" && cell.inlineSeen ? cell.inlineText : cell.value;
         View shown;
-        if (type == "d") {
-            owned.push_back(isoDateText(joined(spans)));
-            shown = owned.back();
-        } else if (spans.size() == 1) {
-            shown = spans.front();
-        } else if (!spans.empty()) {
-            owned.push_back(joined(spans));
-            shown = owned.back();
+        size_t cellEnd = 0;
+        if (const auto plain = type == "inlineStr" && !tag.empty ? plainInlineText(xml, tag.end) : std::nullopt) {
+            shown = plain->first;
+            cellEnd = plain->second;
+            scanner.skipTo(cellEnd);
+        } else {
+            readCell(xml, scanner, tag, cell);
+            if (type == "str" && cell.formula)
+                continue;
+            shown = shownText(out, type, cell);
+            cellEnd = cell.end;
         }
-        if (result.empty())
-            result.reserve(xml.size() + xml.size() / 4);
-        result.append(xml.substr(copied, tag.begin - copied));
-        result += '<';
-        result += tag.name;
+        start.assign(tag.name);
         for (const Attribute& a : attributes)
             if (a.name != "t") {
-                result += ' ';
-                result += a.whole;
+                start += ' ';
+                start += a.whole;
             }
-        // An empty text stays an empty cell, holding its place for cells without a reference.
-        if (shown.empty()) {
-            result += "/>";
-        } else {
-            const auto [it, added] = indexOfItem.try_emplace(shown, firstIndex + items.size());
-            if (added)
-                items.append(QByteArray(shown.data(), qsizetype(shown.size())));
-            const View prefix = tag.name.substr(0, tag.name.size() - tag.local.size());
-            result += " t=\"s\"><";
-            result += prefix;
-            result += "v>";
-            result += std::to_string(it->second);
-            result += "</";
-            result += prefix;
-            result += "v></";
-            result += tag.name;
-            result += '>';
-        }
-        copied = cell.end;
-        changed = true;
+        out.cell(tag.begin, start, tag.name.substr(0, tag.name.size() - tag.local.size()), tag.name, shown, cellEnd);
     }
-    if (!changed)
-        return std::nullopt;
-    result.append(xml.substr(copied));
-    return QByteArray::fromStdString(result);
+    return out.finish();
 }
 
 XlsxSharedStrings ScanSharedStrings(const QByteArray& xml)

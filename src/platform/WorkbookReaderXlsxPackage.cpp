@@ -12,6 +12,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -137,7 +138,8 @@ public:
             byName_.insert(name.toLower(), zip_uint64_t(i));
             const bool kept = name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive)
                               || name.endsWith(QLatin1String(".rels"), Qt::CaseInsensitive);
-            contents_.push_back(read(zip_uint64_t(i), name, workbookName, kept, total));
+            const zip_uint64_t claimed = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
+            contents_.push_back(read(zip_uint64_t(i), name, workbookName, kept, claimed, total));
         }
     }
 
@@ -152,9 +154,10 @@ public:
     }
 
 private:
-    // Reads in steps, never trusting the size the entry claims.
+    // Reads in steps, never trusting the size the entry claims; the claim (already held to what
+    // its packed size allows) only sizes the buffer.
     QByteArray read(zip_uint64_t index, const QString& name, const QString& workbookName, bool keep,
-                    zip_uint64_t& total) const
+                    zip_uint64_t claimed, zip_uint64_t& total) const
     {
         if (name.endsWith(QLatin1Char('/')))
             return QByteArray();
@@ -162,6 +165,8 @@ private:
         if (!file)
             throw damaged(workbookName, name + QStringLiteral("：") + QString::fromUtf8(zip_strerror(zip_.get())));
         QByteArray data;
+        if (keep)
+            data.reserve(qsizetype(std::min<zip_uint64_t>(claimed, zip_uint64_t(64) << 20)));
         char buffer[65536];
         zip_uint64_t size = 0;
         for (;;) {

@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -87,6 +89,24 @@ int indexOf(const ImportDesc& desc, const QString& field)
     return -1;
 }
 
+// Most numeric cells are a few digits (an age, a quantity): read here, as toDouble reads them, at
+// a fraction of its cost; anything else goes to toDouble.
+double plainWholeNumber(const QString& text, bool& ok)
+{
+    if (text.size() <= 9) {
+        qint64 whole = 0;
+        const qsizetype first = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+        qsizetype i = first;
+        for (; i < text.size() && text.at(i).unicode() >= u'0' && text.at(i).unicode() <= u'9'; ++i)
+            whole = whole * 10 + (text.at(i).unicode() - u'0');
+        if (i == text.size() && i > first) {
+            ok = true;
+            return first ? -double(whole) : double(whole);
+        }
+    }
+    return text.toDouble(&ok);
+}
+
 // A numeric cell: empty is 0; anything else must be a number (whole for Int columns; a sort number
 // is rounded to a whole one). where() names the cell's row: "b.xls：第3行（工作表第5行）".
 template <class Where>
@@ -96,7 +116,7 @@ QVariant readNumber(const ImportColumn& column, const QString& cell, const Where
     if (text.isEmpty())
         return column.reading == R::Float ? QVariant(0.0) : QVariant(0);
     bool ok = false;
-    const double value = text.toDouble(&ok);
+    const double value = plainWholeNumber(text, ok);
     const bool whole = ok && std::isfinite(value) && std::trunc(value) == value && std::fabs(value) <= 2147483647.0;
     if (column.reading == R::Int && !whole)
         throw AppError(where() + QStringLiteral("%1不是整数：'%2'").arg(column.title, cell));
@@ -197,14 +217,6 @@ QSet<QString> storedKeys(const QString& sql)
     return keys;
 }
 
-// Text columns hold '' for a cell left empty, never NULL.
-QVariant storedValue(const QVariant& value)
-{
-    if (value.typeId() == QMetaType::QString && !value.isNull() && value.toString().isNull())
-        return QStringLiteral("");
-    return value;
-}
-
 // The rules of the row's record, as its entry dialog asks them; values only (reading) or all (saving).
 EntryProblem recordProblem(ImportKind kind, const ImportDesc& d, const std::vector<QVariant>& row, bool valuesOnly)
 {
@@ -223,6 +235,77 @@ EntryProblem recordProblem(ImportKind kind, const ImportDesc& d, const std::vect
         break;
     }
     return ImportedRouteLineProblem(numberAt(d, row, "sl"));
+}
+
+// The insert of one import: values bound by name (Qt spells out a name for every value bound by
+// position, which cost more than the insert itself), and empty texts written as '' in the
+// statement rather than bound. Imported sheets leave the same columns empty row after row, so a
+// few statements, each prepared once, serve the whole import.
+class RowInsert {
+public:
+    RowInsert(const QString& table, const QStringList& fields) : table_(table), fields_(fields)
+    {
+        for (const QString& f : fields)
+            placeholders_ << QLatin1Char(':') + f;
+    }
+
+    void exec(const QVariantList& values)
+    {
+        quint32 empty = 0;
+        for (qsizetype v = 0; v < values.size() && v < 32; ++v)
+            if (values[v].typeId() == QMetaType::QString && !values[v].isNull() && values[v].toString().isEmpty())
+                empty |= 1u << v;
+        // A sheet whose empty cells wander from row to row binds them after a few shapes.
+        if (!statements_.contains(empty) && statements_.size() >= kMaxShapes)
+            empty = 0;
+        std::unique_ptr<Query>& insert = statements_[empty];
+        if (!insert) {
+            QStringList shown;
+            for (qsizetype v = 0; v < fields_.size(); ++v)
+                shown << (empty & (1u << v) ? QStringLiteral("''") : placeholders_[v]);
+            insert = std::make_unique<Query>(QStringLiteral("insert into %1 (%2) values (%3)")
+                                                 .arg(table_, fields_.join(QStringLiteral(", ")),
+                                                      shown.join(QStringLiteral(", "))));
+        }
+        for (qsizetype v = 0; v < values.size(); ++v)
+            if (!(empty & (1u << v)))
+                insert->bind(placeholders_[v], values[v]);
+        insert->exec();
+    }
+
+private:
+    static constexpr size_t kMaxShapes = 16;
+    QString table_;
+    QStringList fields_;
+    QStringList placeholders_;
+    std::map<quint32, std::unique_ptr<Query>> statements_;
+};
+
+// ID card and bank account numbers keep only their last four characters in the history, as
+// they do in every other history line: the history opens with the log's right, not theirs.
+QString historyValueText(const QString& field, const QVariant& value)
+{
+    const QString text = History::ValueText(value);
+    if ((field == QLatin1String("sfz") || field == QLatin1String("bankacct")) && text.size() > 4)
+        return QString(text.size() - 4, QLatin1Char('*')) + text.right(4);
+    return text;
+}
+
+// The lines of one new record: each filled field but the mnemonic code, which follows the name.
+void addHistoryLines(History::Writer& history, const QString& kind, const std::vector<QVariant>& row, int key,
+                     int secondKey, int nameAt, const QStringList& fields, const QStringList& fieldTitles,
+                     const QVariantList& values)
+{
+    const QString code = row[size_t(key)].toString();
+    const QString label = secondKey >= 0 ? code + QStringLiteral(" 工序 ") + row[size_t(secondKey)].toString()
+                          : nameAt >= 0  ? code + QLatin1Char(' ') + row[size_t(nameAt)].toString()
+                                         : code;
+    for (qsizetype v = 0; v < values.size(); ++v) {
+        if (fields[v] == QLatin1String("hlpcode"))
+            continue;
+        if (const QString text = historyValueText(fields[v], values[v]); !text.isEmpty())
+            history.add({kind, code, label, History::kImport, fieldTitles[v], {}, text});
+    }
 }
 
 } // namespace
@@ -487,13 +570,14 @@ ImportSaveOutcome ImportList::save(const ImportProgress& progress) const
     std::vector<int> sources;
     for (const QString& f : fields)
         sources.push_back(indexOf(desc, f));
-    // One prepared statement, values bound by position: the cost of an import is its inserts.
-    Query insert(QStringLiteral("insert into %1 (%2) values (%3)")
-                     .arg(desc.table, fields.join(QStringLiteral(", ")),
-                          QStringList(fields.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
+    RowInsert insert(desc.table, fields);
     QVariantList values;
     const QString historyKind = routes ? History::Kind::Goods : desc.table;
     const int nameAt = desc.nameField.isEmpty() ? -1 : indexOf(desc, desc.nameField);
+    const bool recording = History::Recording();
+    QStringList fieldTitles;
+    for (const QString& f : fields)
+        fieldTitles << History::FieldTitle(f);
     History::Writer history;
     for (int i = 0; i < total; ++i) {
         const auto& row = rows_[size_t(i)];
@@ -505,22 +589,15 @@ ImportSaveOutcome ImportList::save(const ImportProgress& progress) const
         } else {
             values.clear();
             for (const int source : sources)
-                values << storedValue(row[size_t(source)]);
+                values << row[size_t(source)];
             if (routes) {
                 if (values[2].toDouble() == 0)
                     values[2] = 1.0;   // a route line without a quantity makes one piece
                 values[3] = values[3].toInt();
             }
-            for (qsizetype v = 0; v < values.size(); ++v)
-                insert.raw().bindValue(int(v), values[v]);
-            insert.exec();
-            const QString code = row[size_t(key)].toString();
-            const QString label = secondKey >= 0 ? code + QStringLiteral(" 工序 ") + row[size_t(secondKey)].toString()
-                                  : nameAt >= 0 ? code + QLatin1Char(' ') + row[size_t(nameAt)].toString() : code;
-            for (qsizetype v = 0; v < values.size(); ++v)
-                if (!History::ValueText(values[v]).isEmpty() && fields[v] != QLatin1String("hlpcode"))
-                    history.add({historyKind, code, label, History::kImport, History::FieldTitle(fields[v]), {},
-                                 History::ValueText(values[v])});
+            insert.exec(values);
+            if (recording)
+                addHistoryLines(history, historyKind, row, key, secondKey, nameAt, fields, fieldTitles, values);
             stored.insert(rowKey);
             ++outcome.written;
         }

@@ -19,6 +19,7 @@
 #include "platform/widgets/GridExport.h"
 
 #include <QPlainTextEdit>
+#include <QSqlRecord>
 #include <QtTest>
 
 #include <memory>
@@ -93,6 +94,21 @@ QString tableOf(const QString& kind)
                                             : QStringLiteral("goods_gx");
 }
 
+// Every row of `sql`, cells joined by '|' (NULL as "<null>"), rows by ';'.
+QString allRows(const QString& sql)
+{
+    Query q(sql);
+    q.exec();
+    QStringList rows;
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.raw().record().count(); ++i)
+            cells << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows.join(QLatin1Char(';'));
+}
+
 ClientDataSet* listOf(QWidget* form) { return form->findChild<ClientDataSet*>(QStringLiteral("cds")); }
 
 } // namespace
@@ -108,6 +124,8 @@ private slots:
     void checksInOrder();
     void failingWorkbookTakesItsRowsBack();
     void saveCountsWrittenAndExisting();
+    void historyKeepsIdCardAndAccountMasked();
+    void emptyCellsInEveryPatternStayEmptyText();
     void rowsAreTakenAsTheDialogsTakeThem();
     void saveChecksAgainstWhatIsInUseThen();
     void rowsBelowSheetRowTenThousandAreRead();
@@ -256,6 +274,45 @@ void TestImports::saveCountsWrittenAndExisting()
     QCOMPARE(q.text(QStringLiteral("hlpcode")), QStringLiteral("LS"));
     QCOMPARE(q.toInt(QStringLiteral("age")), 41);
     QCOMPARE(q.text(QStringLiteral("job")), QStringLiteral("组长"));
+}
+
+// Each filled field of a new employee becomes a history line; the ID card and account numbers show
+// only their last four characters there, as in every other history line.
+void TestImports::historyKeepsIdCardAndAccountMasked()
+{
+    MessageRecorder boxes;
+    auto form = makeForm(QStringLiteral("person"));
+    form->ImportFile(writeBook(dir_.filePath(QStringLiteral("h.xls")), {QStringLiteral("员工编码")},
+                               {{"P05", "赵六", "", "0101", "", "", "", "", "11010519491231002X", "工行",
+                                 "6222020200112345678"}}));
+    form->btnSaveClick();
+    QCOMPARE(boxes.last().text, QStringLiteral("操作成功(1)"));
+    QCOMPARE(allRows(QStringLiteral("select field, newval from xhistory where xkey = 'P05' and action = '导入' order by hid")),
+             QStringLiteral("员工编码|P05;姓名|赵六;部门编码|0101;年龄|0;身份证|**************002X;bankname|工行;"
+                            "bankacct|***************5678"));
+}
+
+// The save writes rows with different empty cells through different statements: each row keeps
+// its own values, and '' (never NULL) where its cells are empty, whatever the pattern.
+void TestImports::emptyCellsInEveryPatternStayEmptyText()
+{
+    Rows rows;
+    QStringList expected;
+    for (int pattern = 0; pattern < 8; ++pattern) {
+        const QString code = QStringLiteral("P1%1").arg(pattern);
+        const QString sex = pattern & 1 ? QString() : QStringLiteral("女");
+        const QString job = pattern & 2 ? QString() : QStringLiteral("车工%1").arg(pattern);
+        const QString bank = pattern & 4 ? QString() : QStringLiteral("农行%1").arg(pattern);
+        rows.push_back({code, QStringLiteral("员工%1").arg(pattern), "", "0101", "", sex, 20 + pattern, job, "", bank, ""});
+        expected << QStringList{code, sex, QString::number(20 + pattern), job, bank, QString(), QString()}.join(QLatin1Char('|'));
+    }
+    MessageRecorder boxes;
+    auto form = makeForm(QStringLiteral("person"));
+    form->ImportFile(writeBook(dir_.filePath(QStringLiteral("e.xlsx")), {QStringLiteral("员工编码")}, rows));
+    form->btnSaveClick();
+    QCOMPARE(boxes.last().text, QStringLiteral("操作成功(8)"));
+    QCOMPARE(allRows(QStringLiteral("select psno, sex, age, job, bankname, sfz, bankacct from person order by psno")),
+             expected.join(QLatin1Char(';')));
 }
 
 // Texts without their blanks, an empty mnemonic code made from the trimmed name, sort numbers
