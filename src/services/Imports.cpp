@@ -281,16 +281,6 @@ private:
     std::map<quint32, std::unique_ptr<Query>> statements_;
 };
 
-// ID card and bank account numbers keep only their last four characters in the history, as
-// they do in every other history line: the history opens with the log's right, not theirs.
-QString historyValueText(const QString& field, const QVariant& value)
-{
-    const QString text = History::ValueText(value);
-    if ((field == QLatin1String("sfz") || field == QLatin1String("bankacct")) && text.size() > 4)
-        return QString(text.size() - 4, QLatin1Char('*')) + text.right(4);
-    return text;
-}
-
 // The lines of one new record: each filled field but the mnemonic code, which follows the name.
 void addHistoryLines(History::Writer& history, const QString& kind, const std::vector<QVariant>& row, int key,
                      int secondKey, int nameAt, const QStringList& fields, const QStringList& fieldTitles,
@@ -303,7 +293,7 @@ void addHistoryLines(History::Writer& history, const QString& kind, const std::v
     for (qsizetype v = 0; v < values.size(); ++v) {
         if (fields[v] == QLatin1String("hlpcode"))
             continue;
-        if (const QString text = historyValueText(fields[v], values[v]); !text.isEmpty())
+        if (const QString text = History::ShownValueText(fields[v], values[v]); !text.isEmpty())
             history.add({kind, code, label, History::kImport, fieldTitles[v], {}, text});
     }
 }

@@ -215,6 +215,8 @@ QString ValueText(const QVariant& value)
     }
 }
 
+QString ShownValueText(const QString& column, const QVariant& value) { return shownValue(column, ValueText(value)); }
+
 void Write(const Line& line)
 {
     Writer out;

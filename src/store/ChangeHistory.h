@@ -63,6 +63,9 @@ QString FieldTitle(const QString& column);
 
 // The text a stored value is kept as: empty for NULL, numbers without trailing zeros.
 QString ValueText(const QVariant& value);
+// The same for a value of the column: ID card and bank account numbers keep only their last four
+// characters (the history opens with the log's right, not theirs).
+QString ShownValueText(const QString& column, const QVariant& value);
 
 // While one lives, no line is read or written: only for benchmarks that measure what the history
 // costs a save. Nothing in the program makes one.
