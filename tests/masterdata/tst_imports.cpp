@@ -288,8 +288,8 @@ void TestImports::historyKeepsIdCardAndAccountMasked()
     form->btnSaveClick();
     QCOMPARE(boxes.last().text, QStringLiteral("操作成功(1)"));
     QCOMPARE(allRows(QStringLiteral("select field, newval from xhistory where xkey = 'P05' and action = '导入' order by hid")),
-             QStringLiteral("员工编码|P05;姓名|赵六;部门编码|0101;年龄|0;身份证|**************002X;bankname|工行;"
-                            "bankacct|***************5678"));
+             QStringLiteral("员工编码|P05;姓名|赵六;部门编码|0101;年龄|0;身份证|**************002X;开户银行|工行;"
+                            "银行账号|***************5678"));
 }
 
 // The save writes rows with different empty cells through different statements: each row keeps

@@ -287,7 +287,9 @@ void TestJjSummary::dateRangeUsesDateIndex()
 {
     SKIP_ON_SERVER("the plan is read from SQLite's own explain");
     const QString totals = QStringLiteral("^SEARCH j USING (COVERING )?INDEX uq_jjsum_(ps_)?day_djdate\\w* \\(djdate>\\? AND djdate<\\?\\)");
-    const QString records = QStringLiteral("^SEARCH j USING (COVERING )?INDEX ix_jjdata_djdate\\w* \\(djdate>\\? AND djdate<\\?\\)");
+    // The date index, or the list index whose worker mode comes before the date.
+    const QString records = QStringLiteral(
+        "^SEARCH j USING (COVERING )?INDEX ix_jjdata_(pstype_)?djdate\\w* \\((pstype=\\? AND )?djdate>\\? AND djdate<\\?\\)");
     TQryRep byEmployee = jjsum::march();
     byEmployee.psno = QStringLiteral("P1");
     TQryRep byStep = jjsum::march();
