@@ -3,6 +3,7 @@
 // the route export read back by the route import in both formats.
 #include "MessageRecorder.h"
 #include "ModalDriver.h"
+#include "SqlHelpers.h"
 #include "TestDb.h"
 
 #include "masterdata/GoodsGxExport.h"
@@ -92,21 +93,6 @@ QString tableOf(const QString& kind)
            : kind == QLatin1String("gx")   ? QStringLiteral("jjgx")
            : kind == QLatin1String("goods") ? QStringLiteral("goods")
                                             : QStringLiteral("goods_gx");
-}
-
-// Every row of `sql`, cells joined by '|' (NULL as "<null>"), rows by ';'.
-QString allRows(const QString& sql)
-{
-    Query q(sql);
-    q.exec();
-    QStringList rows;
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.raw().record().count(); ++i)
-            cells << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
-        rows << cells.join(QLatin1Char('|'));
-    }
-    return rows.join(QLatin1Char(';'));
 }
 
 ClientDataSet* listOf(QWidget* form) { return form->findChild<ClientDataSet*>(QStringLiteral("cds")); }
@@ -287,7 +273,7 @@ void TestImports::historyKeepsIdCardAndAccountMasked()
                                  "6222020200112345678"}}));
     form->btnSaveClick();
     QCOMPARE(boxes.last().text, QStringLiteral("操作成功(1)"));
-    QCOMPARE(allRows(QStringLiteral("select field, newval from xhistory where xkey = 'P05' and action = '导入' order by hid")),
+    QCOMPARE(dump(QStringLiteral("select field, newval from xhistory where xkey = 'P05' and action = '导入' order by hid")).join(QLatin1Char(';')),
              QStringLiteral("员工编码|P05;姓名|赵六;部门编码|0101;年龄|0;身份证|**************002X;开户银行|工行;"
                             "银行账号|***************5678"));
 }
@@ -311,7 +297,7 @@ void TestImports::emptyCellsInEveryPatternStayEmptyText()
     form->ImportFile(writeBook(dir_.filePath(QStringLiteral("e.xlsx")), {QStringLiteral("员工编码")}, rows));
     form->btnSaveClick();
     QCOMPARE(boxes.last().text, QStringLiteral("操作成功(8)"));
-    QCOMPARE(allRows(QStringLiteral("select psno, sex, age, job, bankname, sfz, bankacct from person order by psno")),
+    QCOMPARE(dump(QStringLiteral("select psno, sex, age, job, bankname, sfz, bankacct from person order by psno")).join(QLatin1Char(';')),
              expected.join(QLatin1Char(';')));
 }
 
