@@ -29,3 +29,26 @@ inline double MedianMs(const char* label, int runs, const std::function<void()>&
 {
     return MedianMs(label, runs, [] {}, work);
 }
+
+// Per-call times in microseconds, as milliseconds: the median, the 99th percentile and the sum.
+struct Latencies {
+    double median = 0;
+    double p99 = 0;
+    double total = 0;
+};
+
+inline Latencies LatenciesOf(std::vector<double> us)
+{
+    Latencies s;
+    for (const double v : us)
+        s.total += v / 1000;
+    std::sort(us.begin(), us.end());
+    s.median = us[us.size() / 2] / 1000;
+    s.p99 = us[us.size() * 99 / 100] / 1000;
+    return s;
+}
+
+inline void PrintLatencies(const char* label, const Latencies& s)
+{
+    std::printf("%-48s median %7.2f ms, 99th %7.2f ms, total %8.1f ms\n", label, s.median, s.p99, s.total);
+}

@@ -5,6 +5,7 @@
 // `bench_gzdata --server "host=… dbname=… user=…"` runs it on a PostgreSQL server; the sizes are
 // options: `--employees 20000 --items 60 --records 1200000 --formulas 10`.
 #include "BenchDatabase.h"
+#include "BenchSql.h"
 #include "BenchTimer.h"
 
 #include "platform/BatchInsert.h"
@@ -37,21 +38,6 @@ constexpr int kRuns = 5;
 
 
 // ---- bare statements ----
-
-QSqlQuery bare(const QString& sql)
-{
-    QSqlQuery q(Db::Connection());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw std::runtime_error(q.lastError().text().toStdString());
-    return q;
-}
-
-void run(QSqlQuery& q)
-{
-    if (!q.exec())
-        throw std::runtime_error(q.lastError().text().toStdString());
-}
 
 // A write unit as the engine takes it: BEGIN IMMEDIATE on the file, the write lock on a server.
 void beginWrite()
@@ -95,37 +81,37 @@ void bareLoad(const QString& sheetColumns)
 {
     const MonthRange range = MonthOf(kYear, kMonth);
     beginWrite();
-    QSqlQuery items = bare(QStringLiteral("insert into gzxm_m (xyear, xmonth, xmcode, xmname, ftype, fsize, xh) "
+    QSqlQuery items = BarePrepared(QStringLiteral("insert into gzxm_m (xyear, xmonth, xmcode, xmname, ftype, fsize, xh) "
                                           "select :y, :m, xmcode, xmname, ftype, fsize, xh from gzxm"));
     bindMonth(items);
-    run(items);
-    QSqlQuery rows = bare(QStringLiteral("insert into gzdata (xyear, xmonth, psno) "
+    BareRun(items);
+    QSqlQuery rows = BarePrepared(QStringLiteral("insert into gzdata (xyear, xmonth, psno) "
                                          "select :y, :m, psno from person where coalesce(state, 0) = 0"));
     bindMonth(rows);
-    run(rows);
-    QSqlQuery sheet = bare(QStringLiteral("select p.psno, dp.bmname, p.psname") + sheetColumns
+    BareRun(rows);
+    QSqlQuery sheet = BarePrepared(QStringLiteral("select p.psno, dp.bmname, p.psname") + sheetColumns
                            + QStringLiteral(" from gzdata g inner join person p on g.psno = p.psno "
                                             "inner join depart dp on p.bmno = dp.bmno "
                                             "where coalesce(p.state, 0) = 0 and g.xyear = :y and g.xmonth = :m "
                                             "order by p.bmno, p.psno"));
     bindMonth(sheet);
-    run(sheet);
+    BareRun(sheet);
     readAll(sheet);
-    QSqlQuery clear = bare(QStringLiteral("delete from gzjj where xyear = :y and xmonth = :m"));
+    QSqlQuery clear = BarePrepared(QStringLiteral("delete from gzjj where xyear = :y and xmonth = :m"));
     bindMonth(clear);
-    run(clear);
-    QSqlQuery totals = bare(QStringLiteral(
+    BareRun(clear);
+    QSqlQuery totals = BarePrepared(QStringLiteral(
         "insert into gzjj (xyear, xmonth, psno, jje, sje) "
         "select :y, :m, psno, round(sum(je) - sum(sje), 2), round(sum(sje), 2) from jjsum_ps_day "
         "where djdate >= :f1 and djdate < :t1 group by psno"));
     bindMonth(totals);
     totals.bindValue(QStringLiteral(":f1"), range.from);
     totals.bindValue(QStringLiteral(":t1"), range.to);
-    run(totals);
-    QSqlQuery back = bare(QStringLiteral("select xyear, xmonth, psno, jje, sje from gzjj "
+    BareRun(totals);
+    QSqlQuery back = BarePrepared(QStringLiteral("select xyear, xmonth, psno, jje, sje from gzjj "
                                          "where xyear = :y and xmonth = :m order by psno"));
     bindMonth(back);
-    run(back);
+    BareRun(back);
     readAll(back);
     Db::Exec(QStringLiteral("commit"));
 }
@@ -137,7 +123,7 @@ void bareSave(const ResultSet& sheet, const QStringList& codes)
     for (const QString& code : codes)
         sets << QStringLiteral("\"%1\" = ?").arg(code);
     beginWrite();
-    QSqlQuery q = bare(QStringLiteral("update gzdata set ") + sets.join(QStringLiteral(", "))
+    QSqlQuery q = BarePrepared(QStringLiteral("update gzdata set ") + sets.join(QStringLiteral(", "))
                        + QStringLiteral(" where xyear = ? and xmonth = ? and psno = ?"));
     std::vector<int> source;
     for (const QString& code : codes)
@@ -150,7 +136,7 @@ void bareSave(const ResultSet& sheet, const QStringList& codes)
         q.bindValue(i++, kYear);
         q.bindValue(i++, kMonth);
         q.bindValue(i, sheet.value(r, psno));
-        run(q);
+        BareRun(q);
     }
     Db::Exec(QStringLiteral("commit"));
 }
@@ -175,7 +161,7 @@ void bareArraySave(const ResultSet& sheet, const QStringList& codes)
         for (int c : source)
             rows.push_back(sheet.value(r, c));
     beginWrite();
-    QSqlQuery q = bare(QStringLiteral("update gzdata g set ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" from unnest(")
+    QSqlQuery q = BarePrepared(QStringLiteral("update gzdata g set ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" from unnest(")
                        + arrays + QStringLiteral(") as u(") + names
                        + QStringLiteral(") where g.xyear = ? and g.xmonth = ? and g.psno = u.psno"));
     const int width = int(source.size());
@@ -183,7 +169,7 @@ void bareArraySave(const ResultSet& sheet, const QStringList& codes)
         q.bindValue(c, ServerArrayLiteral(rows, width, c));
     q.bindValue(width, kYear);
     q.bindValue(width + 1, kMonth);
-    run(q);
+    BareRun(q);
     Db::Exec(QStringLiteral("commit"));
 }
 
@@ -253,14 +239,14 @@ void batchInsertFigures()
     MedianMs("rows: 200 to a statement, 10,000 rows", kRuns, [&] {
         beginWrite();
         const QString one = QStringLiteral("(?,?,?,?,?)");
-        QSqlQuery q = bare(QStringLiteral("insert into gzjj (xyear, xmonth, psno, jje, sje) values ")
+        QSqlQuery q = BarePrepared(QStringLiteral("insert into gzjj (xyear, xmonth, psno, jje, sje) values ")
                            + QStringList(200, one).join(QLatin1Char(',')));
         for (int from = 0; from < 10000; from += 200) {
             int n = 0;
             for (int i = from; i < from + 200; ++i)
                 for (const QVariant& v : rowOf(i))
                     q.bindValue(n++, v);
-            run(q);
+            BareRun(q);
         }
         Db::Exec(QStringLiteral("rollback"));
     });

@@ -3,6 +3,7 @@
 // 300,000 records and listed in full, beside SaveJjdata alone; and the order picker over 20,000
 // orders.
 //   bench_jjentry [records in the month] [orders]
+#include "BenchSql.h"
 #include "BenchTimer.h"
 
 #include "platform/ClientDataSet.h"
@@ -39,16 +40,6 @@ namespace {
 constexpr int kYear = 2023;
 constexpr int kSaves = 2000;
 
-QStringList codes(const QString& sql)
-{
-    Query q(sql);
-    q.exec();
-    QStringList out;
-    while (q.next())
-        out << q.value(0).toString();
-    return out;
-}
-
 template <typename T>
 T* child(QWidget& form, const char* name)
 {
@@ -72,60 +63,23 @@ void lookUp(QWidget& form, const char* name, const QString& text)
     QApplication::sendEvent(edit, &release);
 }
 
-struct Stats {
-    double median = 0;
-    double p99 = 0;
-    double total = 0;
-};
-
-Stats stats(std::vector<double> us)
-{
-    Stats s;
-    for (const double v : us)
-        s.total += v / 1000;
-    std::sort(us.begin(), us.end());
-    s.median = us[us.size() / 2] / 1000;
-    s.p99 = us[us.size() * 99 / 100] / 1000;
-    return s;
-}
-
-void report(const char* label, const Stats& s)
-{
-    std::printf("%-48s per save median %7.2f ms, 99th %7.2f ms, total %8.1f ms\n", label, s.median, s.p99, s.total);
-}
-
-QSqlQuery bare(const QString& sql)
-{
-    QSqlQuery q(Db::Connection());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw std::runtime_error(q.lastError().text().toStdString());
-    return q;
-}
-
-void run(QSqlQuery& q)
-{
-    if (!q.exec())
-        throw std::runtime_error(q.lastError().text().toStdString());
-}
-
 // The floor of a save: the same rows a save writes (the record, its two day totals, the log
 // line) by statements prepared once, each save one write transaction, numbers known beforehand.
 std::vector<double> bareSaves(const QStringList& persons, const QStringList& steps, const QDate& day)
 {
-    QSqlQuery record = bare(QStringLiteral(
+    QSqlQuery record = BarePrepared(QStringLiteral(
         "insert into jjdata (pid, xid, jjtype, pstype, djno, operno, djdate, orderno, psno, bmno, spno, gxno,"
         " price, sl, je, dj_djno, dj_xno, mm) values (?, ?, '203', '301', ?, '001', ?, '', ?, '', '', ?, 0.25, ?, ?, '', '', '')"));
-    QSqlQuery dayTotal = bare(QStringLiteral(
+    QSqlQuery dayTotal = BarePrepared(QStringLiteral(
         "update jjsum_day set sl = sl + ?, je = je + ?, cnt = cnt + 1 where djdate = ? and orderno = '' and spno = ''"
         " and gxno = ? and bmno = ''"));
-    QSqlQuery newDayTotal = bare(QStringLiteral(
+    QSqlQuery newDayTotal = BarePrepared(QStringLiteral(
         "insert into jjsum_day (djdate, orderno, spno, gxno, bmno, sl, je, cnt) values (?, '', '', ?, '', ?, ?, 1)"));
-    QSqlQuery personTotal = bare(QStringLiteral(
+    QSqlQuery personTotal = BarePrepared(QStringLiteral(
         "update jjsum_ps_day set je = je + ?, cnt = cnt + 1 where djdate = ? and bmno = '' and psno = ?"));
-    QSqlQuery newPersonTotal = bare(QStringLiteral(
+    QSqlQuery newPersonTotal = BarePrepared(QStringLiteral(
         "insert into jjsum_ps_day (djdate, bmno, psno, je, cnt) values (?, '', ?, ?, 1)"));
-    QSqlQuery log = bare(QStringLiteral("insert into xlogs (dt, operno, opername, mm) values (?, '001', '系统管理员', ?)"));
+    QSqlQuery log = BarePrepared(QStringLiteral("insert into xlogs (dt, operno, opername, mm) values (?, '001', '系统管理员', ?)"));
     Query top(QStringLiteral("select max(pid), max(xid) from jjdata"));
     top.exec();
     top.next();
@@ -149,32 +103,32 @@ std::vector<double> bareSaves(const QStringList& persons, const QStringList& ste
         record.bindValue(5, steps[i % steps.size()]);
         record.bindValue(6, sl);
         record.bindValue(7, je);
-        run(record);
+        BareRun(record);
         dayTotal.bindValue(0, sl);
         dayTotal.bindValue(1, je);
         dayTotal.bindValue(2, stamp);
         dayTotal.bindValue(3, steps[i % steps.size()]);
-        run(dayTotal);
+        BareRun(dayTotal);
         if (dayTotal.numRowsAffected() == 0) {
             newDayTotal.bindValue(0, stamp);
             newDayTotal.bindValue(1, steps[i % steps.size()]);
             newDayTotal.bindValue(2, sl);
             newDayTotal.bindValue(3, je);
-            run(newDayTotal);
+            BareRun(newDayTotal);
         }
         personTotal.bindValue(0, je);
         personTotal.bindValue(1, stamp);
         personTotal.bindValue(2, persons[i % persons.size()]);
-        run(personTotal);
+        BareRun(personTotal);
         if (personTotal.numRowsAffected() == 0) {
             newPersonTotal.bindValue(0, stamp);
             newPersonTotal.bindValue(1, persons[i % persons.size()]);
             newPersonTotal.bindValue(2, je);
-            run(newPersonTotal);
+            BareRun(newPersonTotal);
         }
         log.bindValue(0, DateTimeMsText(QDateTime::currentDateTime()));
         log.bindValue(1, QStringLiteral("新增计件单 ") + djno);
-        run(log);
+        BareRun(log);
         Db::Exec(QStringLiteral("commit"));
         us.push_back(double(one.nsecsElapsed()) / 1e3);
     }
@@ -213,8 +167,8 @@ int main(int argc, char** argv)
         return MsgAnswer::Yes;
     });
 
-    const QStringList persons = codes(QStringLiteral("select psno from person order by psno"));
-    const QStringList steps = codes(QStringLiteral("select gxno from jjgx where coalesce(price, 0) > 0 order by gxno"));
+    const QStringList persons = BenchCodes(QStringLiteral("select psno from person order by psno"));
+    const QStringList steps = BenchCodes(QStringLiteral("select gxno from jjgx where coalesce(price, 0) > 0 order by gxno"));
 
     // ---- the editor over the open list of the month
     TfrmJjData list;
@@ -253,9 +207,9 @@ int main(int argc, char** argv)
                     cds->rowCount() - rowsBefore);
         return 1;
     }
-    const Stats editorStats = stats(saving);
-    report("editor: save click (checks, service, list)", editorStats);
-    report("editor: whole record (two lookups, save)", stats(keyed));
+    const Latencies editorStats = LatenciesOf(saving);
+    PrintLatencies("editor: save click (checks, service, list)", editorStats);
+    PrintLatencies("editor: whole record (two lookups, save)", LatenciesOf(keyed));
 
     std::vector<double> service;
     for (int i = 0; i < kSaves; ++i) {
@@ -273,15 +227,15 @@ int main(int argc, char** argv)
         SaveJjdata(kSaveAdd, r);
         service.push_back(double(one.nsecsElapsed()) / 1e3);
     }
-    const Stats serviceStats = stats(service);
-    report("service only: SaveJjdata", serviceStats);
-    const Stats floor = stats(bareSaves(persons, steps, QDate(kYear, 1, 22)));
-    report("floor: the same rows, bare, one commit each", floor);
+    const Latencies serviceStats = LatenciesOf(service);
+    PrintLatencies("service only: SaveJjdata", serviceStats);
+    const Latencies floor = LatenciesOf(bareSaves(persons, steps, QDate(kYear, 1, 22)));
+    PrintLatencies("floor: the same rows, bare, one commit each", floor);
     std::printf("%-48s median %.2f x floor, editor %.2f x floor\n", "", serviceStats.median / floor.median,
                 editorStats.median / floor.median);
 
     // ---- the order picker over 20,000 orders, saved through the order service
-    const QStringList goods = codes(QStringLiteral("select spno from goods order by spno"));
+    const QStringList goods = BenchCodes(QStringLiteral("select spno from goods order by spno"));
     seeding.restart();
     {
         Transaction tx;

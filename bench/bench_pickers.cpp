@@ -2,6 +2,7 @@
 // the list key by key as an order number or a product code is typed, each keystroke timed on its
 // own (the text set, the events it posts processed).
 //   bench_pickers [orders]
+#include "BenchSql.h"
 #include "BenchTimer.h"
 
 #include "platform/ClientDataSet.h"
@@ -23,16 +24,6 @@ namespace {
 
 constexpr int kYear = 2023;
 constexpr int kRuns = 7;
-
-QStringList codes(const QString& sql)
-{
-    Query q(sql);
-    q.exec();
-    QStringList list;
-    while (q.next())
-        list << q.value(0).toString();
-    return list;
-}
 
 void saveOrders(int count, const QStringList& goods)
 {
@@ -89,7 +80,7 @@ int main(int argc, char** argv)
     CurrentOperNo = kSuperOperNo;
     CurrentOperName = QStringLiteral("系统管理员");
 
-    const QStringList goods = codes(QStringLiteral("select spno from goods order by spno"));
+    const QStringList goods = BenchCodes(QStringLiteral("select spno from goods order by spno"));
     QElapsedTimer seeding;
     seeding.start();
     saveOrders(orders, goods);

@@ -3,6 +3,9 @@
 // ScanTicket and SaveJjdata alone and the day-total read the form once made after every scan; and
 // 5,000 stubs printed to a PDF, with its time and size.
 //   bench_scans [records in the month] [scans]
+#include "BenchSql.h"
+#include "BenchTimer.h"
+
 #include "platform/Database.h"
 #include "platform/DateText.h"
 #include "platform/Numbers.h"
@@ -32,38 +35,6 @@
 namespace {
 
 constexpr int kYear = 2023;
-
-struct Stats {
-    double median = 0;
-    double p99 = 0;
-    double total = 0;
-};
-
-Stats stats(std::vector<double> us)
-{
-    Stats s;
-    for (const double v : us)
-        s.total += v / 1000;
-    std::sort(us.begin(), us.end());
-    s.median = us[us.size() / 2] / 1000;
-    s.p99 = us[us.size() * 99 / 100] / 1000;
-    return s;
-}
-
-void report(const char* label, const Stats& s)
-{
-    std::printf("%-44s median %7.2f ms, 99th %7.2f ms, total %8.1f ms\n", label, s.median, s.p99, s.total);
-}
-
-QStringList codes(const QString& sql)
-{
-    Query q(sql);
-    q.exec();
-    QStringList out;
-    while (q.next())
-        out << q.value(0).toString();
-    return out;
-}
 
 // A new order of the product with the longest route, cut into bundles of ten, with at least
 // `stubs` stubs; its pid.
@@ -124,7 +95,7 @@ int main(int argc, char** argv)
     route.next();
     const QString spno = route.value(0).toString();
     const int lines = route.value(1).toInt();
-    const QStringList persons = codes(QStringLiteral("select psno from person where coalesce(state, 0) = 0 order by psno"));
+    const QStringList persons = BenchCodes(QStringLiteral("select psno from person where coalesce(state, 0) = 0 order by psno"));
     const QString day = DateText(QDate::currentDate());
 
     // Three orders cut into stubs: one scanned through the form, one through the scan service, and
@@ -136,8 +107,8 @@ int main(int argc, char** argv)
     const int serviceOrder = orderWithStubs(spno, lines, scans);
     const int savedOrder = orderWithStubs(spno, lines, scans);
     const QString stubsOf = QStringLiteral("select code from jjticket where djpid = %1 order by tid");
-    const QStringList formStubs = codes(stubsOf.arg(formOrder));
-    const QStringList serviceStubs = codes(stubsOf.arg(serviceOrder));
+    const QStringList formStubs = BenchCodes(stubsOf.arg(formOrder));
+    const QStringList serviceStubs = BenchCodes(stubsOf.arg(serviceOrder));
     if (formStubs.size() < scans || serviceStubs.size() < scans) {
         std::printf("only %lld stubs\n", static_cast<long long>(formStubs.size()));
         return 1;
@@ -208,10 +179,10 @@ int main(int argc, char** argv)
         std::printf("form: %d scans refused\n", refused);
         return 1;
     }
-    report("form: stub scanned, stored and shown", stats(shown));
-    report("ScanTicket alone", stats(service));
-    report("SaveJjdata alone (same records)", stats(saving));
-    report("GetScanDayTotal (the read each scan saves)", stats(dayReads));
+    PrintLatencies("form: stub scanned, stored and shown", LatenciesOf(shown));
+    PrintLatencies("ScanTicket alone", LatenciesOf(service));
+    PrintLatencies("SaveJjdata alone (same records)", LatenciesOf(saving));
+    PrintLatencies("GetScanDayTotal (the read each scan saves)", LatenciesOf(dayReads));
 
     // ---- a tone started, after silence and over a tone still sounding: on a desk with an output
     if (ScanSound::OutputPresent()) {
@@ -228,7 +199,7 @@ int main(int argc, char** argv)
                 while (gap.elapsed() < gapMs)
                     QApplication::processEvents();
             }
-            report(gapMs > 300 ? "ScanSound::play after silence" : "ScanSound::play over a tone", stats(tones));
+            PrintLatencies(gapMs > 300 ? "ScanSound::play after silence" : "ScanSound::play over a tone", LatenciesOf(tones));
         }
     } else {
         std::printf("no sound output: tones not measured\n");
