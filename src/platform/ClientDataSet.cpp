@@ -490,7 +490,6 @@ int ClientDataSet::appendRow(const QVariantMap& values)
 {
     if (!open_)
         throw AppError(QStringLiteral("数据集没有打开"));
-    completeKeys();
     QVariantList row;
     row.reserve(storedCount_);
     for (int s = 0; s < storedCount_; ++s)
@@ -503,13 +502,17 @@ int ClientDataSet::appendRow(const QVariantMap& values)
         const Field& f = fields_[size_t(field(it.key()))];
         row[f.slot] = convertForField(f, it.value());
     }
+    // The record is usually saved before it is appended: the keys read now must not hold it too.
+    const bool counted =
+        completeKeys(keySlot_ >= 0 ? std::optional<std::int64_t>(row.at(keySlot_).toLongLong()) : std::nullopt);
 
     const int record = int(rows_.size());
     if (source_) {
         recordKeys_.push_back(keySlot_ >= 0 ? row.at(keySlot_).toLongLong() : 0);
         positionOf_.push_back(int(order_.size()));
     }
-    addToTotals(row, 1);
+    if (!counted)
+        addToTotals(row, 1);
     rows_.push_back(std::move(row));
     meta_.push_back({RowStatus::Inserted, ++changeCounter_});
 

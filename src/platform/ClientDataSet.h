@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <optional>
 #include <vector>
 
 class ClientDataSet;
@@ -224,8 +225,10 @@ private:
     void fetchAhead(int index) const;   // rows not read yet from order_[index] on, a batch
     bool isFetched(int record) const { return !rows_[size_t(record)].isEmpty(); }
     void notePositions();
-    // Windowed: the keys past the first screen's, read now if they are not yet.
-    void completeKeys() const;
+    // Windowed: the keys past the first screen's, read now if they are not yet. A record being
+    // appended (already saved, so already among the stored keys) is left to the append; true when
+    // it was among them, so the totals read with the keys already count it.
+    bool completeKeys(std::optional<std::int64_t> arriving = std::nullopt) const;
     bool keyKnown(int record) const
     {
         return !keysPending_ || size_t(record) < keysKnown_ || size_t(record) >= suffixFrom_;

@@ -118,10 +118,10 @@ void ClientDataSet::addToTotals(const QVariantList& row, double sign)
 // sorted or filtered: records are in the list's order. The whole list's keys are read with the
 // totals; the rows of those screens stay where they are and the other keys fill the middle in
 // the list's order. Had the list changed meanwhile, the middle grows or shrinks to it.
-void ClientDataSet::completeKeys() const
+bool ClientDataSet::completeKeys(std::optional<std::int64_t> arriving) const
 {
     if (!keysPending_)
-        return;
+        return false;
     keysPending_ = false;
     KeyList all;
     try {
@@ -129,21 +129,24 @@ void ClientDataSet::completeKeys() const
     } catch (const AppError& e) {
         // Painting cannot take an exception; the rows between those screens stay blank.
         qWarning("%s", e.what());
-        return;
+        return false;
     }
     std::unordered_set<std::int64_t> shown(recordKeys_.begin(), recordKeys_.begin() + long(keysKnown_));
     shown.insert(recordKeys_.begin() + long(suffixFrom_), recordKeys_.end());
     std::vector<std::int64_t> middle;
     middle.reserve(all.keys.size());
+    bool arrived = false;
     for (const std::int64_t key : all.keys) {
-        if (!shown.contains(key))
+        if (key == arriving)
+            arrived = true;
+        else if (!shown.contains(key))
             middle.push_back(key);
     }
     noteTotals(all.totals);
     const size_t had = suffixFrom_ - keysKnown_;
     if (middle.size() == had) {
         std::copy(middle.begin(), middle.end(), recordKeys_.begin() + long(keysKnown_));
-        return;
+        return arrived;
     }
     // Rows come or go at the end of the middle, before the last screen.
     auto* self = const_cast<ClientDataSet*>(this);
@@ -173,6 +176,7 @@ void ClientDataSet::completeKeys() const
         self->endInsertRows();
     else
         self->endRemoveRows();
+    return arrived;
 }
 
 int ClientDataSet::fetchedRowCount() const

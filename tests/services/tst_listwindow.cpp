@@ -26,6 +26,7 @@ private slots:
     void changesInPlaceKeepSums();
     void ticksWithoutReading();
     void listChangedBeforeTheRestIsRead();
+    void savedThenAppendedShowsOnce();
     void ordersAsTheWholeList();
     void logAsTheWholeList();
 
@@ -325,6 +326,31 @@ void TestListWindow::listChangedBeforeTheRestIsRead()
         compareRows(whole, window);
         QCOMPARE(window.value(window.rowCount() - 1, QStringLiteral("pid")).toLongLong(), last);
     }
+}
+
+// An editor saves the record, then appends it to the list it came from; the rest of the keys,
+// read at that moment, already hold the record: it must show once, not twice.
+void TestListWindow::savedThenAppendedShowsOnce()
+{
+    ClientDataSet window;
+    window.loadWindowed(OpenJjdataList(march()));
+    window.setKeyFields({QStringLiteral("pid")});
+    const int opened = window.rowCount();
+    QVERIFY(opened > 2000);
+    Db::Exec(QStringLiteral("insert into jjdata (pid, xid, jjtype, pstype, djdate, psno, sl, je)"
+                            " values (90001, 90001, '201', '301', '2024-03-15 23:00:00', 'P1', 2, 7.5)"));
+    window.appendRow({{QStringLiteral("pid"), 90001}, {QStringLiteral("xid"), 90001}, {QStringLiteral("jjtype"), QStringLiteral("201")},
+                      {QStringLiteral("pstype"), QStringLiteral("301")}, {QStringLiteral("djdate"), QStringLiteral("2024-03-15 23:00:00")},
+                      {QStringLiteral("psno"), QStringLiteral("P1")}, {QStringLiteral("sl"), 2}, {QStringLiteral("je"), 7.5}});
+    QCOMPARE(window.rowCount(), opened + 1);
+    int shown = 0;
+    for (int r = 0; r < window.rowCount(); ++r)
+        shown += window.value(r, QStringLiteral("pid")).toLongLong() == 90001 ? 1 : 0;
+    QCOMPARE(shown, 1);
+    ClientDataSet whole;
+    whole.load(GetJjdataList(march()));
+    QCOMPARE(whole.rowCount(), window.rowCount());
+    compareSums(whole, window, {"sl", "je"}, SumMatch::Shown);
 }
 
 void TestListWindow::ordersAsTheWholeList()
