@@ -36,16 +36,7 @@ constexpr int kYear = 2026;
 constexpr int kMonth = 3;
 constexpr int kRuns = 5;
 
-
 // ---- bare statements ----
-
-// A write unit as the engine takes it: BEGIN IMMEDIATE on the file, the write lock on a server.
-void beginWrite()
-{
-    // Unprepared: a server does not prepare transaction control.
-    for (const QString& statement : Db::BeginWriteStatements())
-        Db::Exec(statement);
-}
 
 size_t readAll(QSqlQuery& q)
 {
@@ -80,7 +71,7 @@ void bindMonth(QSqlQuery& q)
 void bareLoad(const QString& sheetColumns)
 {
     const MonthRange range = MonthOf(kYear, kMonth);
-    beginWrite();
+    BareBeginWrite();
     QSqlQuery items = BarePrepared(QStringLiteral("insert into gzxm_m (xyear, xmonth, xmcode, xmname, ftype, fsize, xh) "
                                           "select :y, :m, xmcode, xmname, ftype, fsize, xh from gzxm"));
     bindMonth(items);
@@ -116,31 +107,6 @@ void bareLoad(const QString& sheetColumns)
     Db::Exec(QStringLiteral("commit"));
 }
 
-// One update per sheet row, all in one transaction.
-void bareSave(const ResultSet& sheet, const QStringList& codes)
-{
-    QStringList sets;
-    for (const QString& code : codes)
-        sets << QStringLiteral("\"%1\" = ?").arg(code);
-    beginWrite();
-    QSqlQuery q = BarePrepared(QStringLiteral("update gzdata set ") + sets.join(QStringLiteral(", "))
-                       + QStringLiteral(" where xyear = ? and xmonth = ? and psno = ?"));
-    std::vector<int> source;
-    for (const QString& code : codes)
-        source.push_back(sheet.columnIndex(code));
-    const int psno = sheet.columnIndex(QStringLiteral("psno"));
-    for (int r = 0; r < sheet.rowCount(); ++r) {
-        int i = 0;
-        for (int c : source)
-            q.bindValue(i++, sheet.value(r, c));
-        q.bindValue(i++, kYear);
-        q.bindValue(i++, kMonth);
-        q.bindValue(i, sheet.value(r, psno));
-        BareRun(q);
-    }
-    Db::Exec(QStringLiteral("commit"));
-}
-
 // The whole sheet as one update on a server: the employees and every column bound as arrays.
 void bareArraySave(const ResultSet& sheet, const QStringList& codes)
 {
@@ -160,7 +126,7 @@ void bareArraySave(const ResultSet& sheet, const QStringList& codes)
     for (int r = 0; r < sheet.rowCount(); ++r)
         for (int c : source)
             rows.push_back(sheet.value(r, c));
-    beginWrite();
+    BareBeginWrite();
     QSqlQuery q = BarePrepared(QStringLiteral("update gzdata g set ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" from unnest(")
                        + arrays + QStringLiteral(") as u(") + names
                        + QStringLiteral(") where g.xyear = ? and g.xmonth = ? and g.psno = u.psno"));
@@ -229,7 +195,7 @@ void batchInsertFigures()
                               QStringLiteral("jje"), QStringLiteral("sje")};
     auto rowOf = [](int i) { return QVariantList{1999, 1, QStringLiteral("B%1").arg(i), i * 0.01, 0.0}; };
     MedianMs("rows: BatchInsert, 10,000 rows", kRuns, [&] {
-        beginWrite();
+        BareBeginWrite();
         BatchInsert insert(QStringLiteral("gzjj"), columns);
         for (int i = 0; i < 10000; ++i)
             insert.add(rowOf(i));
@@ -237,7 +203,7 @@ void batchInsertFigures()
         Db::Exec(QStringLiteral("rollback"));
     });
     MedianMs("rows: 200 to a statement, 10,000 rows", kRuns, [&] {
-        beginWrite();
+        BareBeginWrite();
         const QString one = QStringLiteral("(?,?,?,?,?)");
         QSqlQuery q = BarePrepared(QStringLiteral("insert into gzjj (xyear, xmonth, psno, jje, sje) values ")
                            + QStringList(200, one).join(QLatin1Char(',')));
@@ -297,7 +263,7 @@ Figures monthEndOn(const QString& serverInfo, const SampleOptions& options)
     const QStringList codes = GetGzdataItemCodes(kYear, kMonth);
     f.bareLoad = MedianMs("floor: generate, read sheet, grouped totals", kRuns, clearMonth, [&] { bareLoad(sheetColumns); });
     f.bareSave = MedianMs("floor: update every row in one transaction", kRuns, [&] { changeEveryRow(sheet, ++round); },
-                          [&] { bareSave(sheet, codes); });
+                          [&] { BareSheetUpdate(sheet, codes, kYear, kMonth); });
     // A server takes the rows faster in one statement: the floor is the faster of the two.
     if (Db::IsServer())
         f.bareSave = std::min(f.bareSave, MedianMs("floor: every row in one update, as arrays", kRuns,

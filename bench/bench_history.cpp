@@ -4,6 +4,7 @@
 // `bench_history --server "host=… dbname=… user=…"` runs it on a PostgreSQL server; `--wage` runs
 // only the wage month part, `--piece-work` stops after the piece-work saves.
 #include "BenchDatabase.h"
+#include "BenchSql.h"
 #include "BenchTimer.h"
 
 #include "platform/Database.h"
@@ -205,30 +206,11 @@ void bareLines(const std::vector<QVariantList>& lines)
 // The sheet's rows updated bare, one prepared update a row, committed.
 void bareSheet(const ResultSet& sheet)
 {
-    QStringList sets;
-    std::vector<int> source;
-    for (int c = 0; c < sheet.columnCount(); ++c)
-        if (IsGzItemCode(sheet.columns[c])) {
-            sets << QStringLiteral("\"%1\" = ?").arg(sheet.columns[c]);
-            source.push_back(c);
-        }
-    for (const QString& statement : Db::BeginWriteStatements())
-        Db::Exec(statement);
-    QSqlQuery q(Db::Connection());
-    q.prepare(QStringLiteral("update gzdata set ") + sets.join(QStringLiteral(", "))
-              + QStringLiteral(" where xyear = ? and xmonth = ? and psno = ?"));
-    const int psno = sheet.columnIndex(QStringLiteral("psno"));
-    for (int r = 0; r < sheet.rowCount(); ++r) {
-        int i = 0;
-        for (int c : source)
-            q.bindValue(i++, sheet.value(r, c));
-        q.bindValue(i++, kYear);
-        q.bindValue(i++, kMonth);
-        q.bindValue(i, sheet.value(r, psno));
-        if (!q.exec())
-            throw std::runtime_error(q.lastError().text().toStdString());
-    }
-    Db::Exec(QStringLiteral("commit"));
+    QStringList codes;
+    for (const QString& column : sheet.columns)
+        if (IsGzItemCode(column))
+            codes << column;
+    BareSheetUpdate(sheet, codes, kYear, kMonth);
 }
 
 // The month saved with a tenth of its cells changed, with and without the history, beside each
