@@ -20,13 +20,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-// The item types offered: caption and stored type.
-const std::pair<const char*, const char*> kItemTypes[] = {{"职务", kItemTypeJob}};
-
-} // namespace
-
 TfrmItem::TfrmItem(QWidget* owner) : TfrmModalBase(owner)
 {
     setObjectName(QStringLiteral("frmItem"));

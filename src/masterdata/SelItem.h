@@ -1,9 +1,9 @@
 #pragma once
 
 #include "kit/NodePicker.h"
+#include "services/Items.h"
 
 // The item type of job titles; employees keep the chosen item's name as their job.
-inline constexpr const char* kItemTypeJob = "job";
 
 // "请选择项目": one dictionary item of the type set before showing.
 class TfrmSelItem : public TNodePicker {

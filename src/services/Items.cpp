@@ -10,6 +10,14 @@
 #include "store/ChangeNotifier.h"
 #include "store/OperationLog.h"
 
+QString ItemTypeTitle(const QString& itemtype)
+{
+    for (const ItemType& t : kItemTypes)
+        if (itemtype == QLatin1String(t.code))
+            return QString::fromUtf8(t.title);
+    return itemtype;
+}
+
 ResultSet GetItemList(const QString& itemtype)
 {
     Query q(QStringLiteral("select itemtype, itemno, itemname from item where itemtype = :itemtype order by itemno"));
@@ -39,7 +47,7 @@ void AddItem(const TItem& entry)
         .bind(QStringLiteral(":itemno"), item.itemno)
         .bind(QStringLiteral(":itemname"), item.itemname)
         .exec();
-    history.record(item.itemno, item.itemtype + QLatin1Char(' ') + item.itemname);
+    history.record(item.itemno, ItemTypeTitle(item.itemtype) + QLatin1Char(' ') + item.itemname);
     WriteLog(QStringLiteral("新增字典项 ") + item.itemno + QLatin1Char(' ') + item.itemname);
     tx.commit();
     AnnounceChange(RecordKind::Items, item.itemno);
@@ -65,7 +73,7 @@ void UpdateItem(const TItem& entry)
         .bind(QStringLiteral(":itemtype"), item.itemtype)
         .bind(QStringLiteral(":old"), oldCode)
         .exec();
-    history.record(item.itemno, item.itemtype + QLatin1Char(' ') + item.itemname,
+    history.record(item.itemno, ItemTypeTitle(item.itemtype) + QLatin1Char(' ') + item.itemname,
                    {{QStringLiteral("itemtype"), item.itemtype}, {QStringLiteral("itemno"), item.itemno}});
     WriteLog(QStringLiteral("修改字典项 ") + CodeChangeText(oldCode, item.itemno));
     tx.commit();
@@ -80,7 +88,7 @@ void DeleteItem(const QString& itemtype, const QString& itemno)
     Query q(QStringLiteral("delete from item where itemtype = :itemtype and itemno = :itemno"));
     q.bind(QStringLiteral(":itemtype"), itemtype).bind(QStringLiteral(":itemno"), itemno).exec();
     RequireRowTouched(q);
-    history.record(itemno, itemtype + QLatin1Char(' ') + history.before().value(QStringLiteral("itemname")).toString());
+    history.record(itemno, ItemTypeTitle(itemtype) + QLatin1Char(' ') + history.before().value(QStringLiteral("itemname")).toString());
     WriteLog(QStringLiteral("删除字典项 ") + itemno);
     tx.commit();
     AnnounceChange(RecordKind::Items, itemno);

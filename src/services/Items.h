@@ -7,6 +7,18 @@
 
 #include <QString>
 
+inline constexpr const char* kItemTypeJob = "job";
+
+// The item types the office keeps, with their captions, in the order they are offered.
+struct ItemType {
+    const char* title;
+    const char* code;
+};
+inline constexpr ItemType kItemTypes[] = {{"职务", kItemTypeJob}};
+
+// The caption of a stored item type ("职务" for job); the type itself when it has none.
+QString ItemTypeTitle(const QString& itemtype);
+
 // itemtype, itemno, itemname of one type, ordered by code.
 ResultSet GetItemList(const QString& itemtype);
 // "编码不能为空", "名称不能为空" (ItemProblem); "编码已存在" when the type already has the code.

@@ -284,6 +284,7 @@ private slots:
     void refusedSaveLeavesNoLine();
     void noPasswordOrHashReachesTheHistory();
     void idCardAndAccountReachTheHistoryMasked();
+    void dictionaryItemsAreLabelledByTheirTypeCaption();
     void initialisationKeepsItsOwnLineWhenHistoryIsEmptied();
     void wageSaveRecordsOnlyChangedCells();
 
@@ -425,6 +426,18 @@ void TestChangeHistory::idCardAndAccountReachTheHistoryMasked()
     QVERIFY2(!lines.contains(QStringLiteral("62220202001123")), qPrintable(lines));
     QVERIFY2(lines.contains(QStringLiteral("**************002X")), qPrintable(lines));
     QVERIFY2(lines.contains(QStringLiteral("银行账号||***************5678")), qPrintable(lines));
+}
+
+// The viewer's "记录" column reads "职务 班长", not the stored type "job"; a type without a
+// caption keeps its code.
+void TestChangeHistory::dictionaryItemsAreLabelledByTheirTypeCaption()
+{
+    using S = QString;
+    AddItem(with<TItem>([&](TItem& r) { r.itemtype = S("job"); r.itemno = S("03"); r.itemname = S("班长"); }));
+    DeleteItem(S("job"), S("03"));
+    AddItem(with<TItem>([&](TItem& r) { r.itemtype = S("学历"); r.itemno = S("03"); r.itemname = S("硕士"); }));
+    QCOMPARE(dump(QStringLiteral("select distinct label from xhistory where kind = 'item' and xkey = '03' order by label")),
+             (QStringList{S("学历 硕士"), S("职务 班长")}));
 }
 
 void TestChangeHistory::initialisationKeepsItsOwnLineWhenHistoryIsEmptied()
