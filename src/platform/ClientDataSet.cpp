@@ -41,13 +41,7 @@ void ClientDataSet::load(ResultSet rs)
     }
 
     beginResetModel();
-    source_.reset();
-    recordKeys_.clear();
-    keysPending_ = false;
-    totals_.clear();
-    positionOf_.clear();
-    columnCache_.clear();
-    keySlot_ = -1;
+    forgetWindow();
     rows_ = std::move(rs.rows);
     openFields(rs);
     for (QVariantList& row : rows_)
@@ -124,18 +118,23 @@ void ClientDataSet::normaliseRow(QVariantList& row) const
     }
 }
 
-void ClientDataSet::close()
+void ClientDataSet::forgetWindow()
 {
-    beginResetModel();
-    open_ = false;
     source_.reset();
     recordKeys_.clear();
     keysPending_ = false;
     totals_.clear();
     positionOf_.clear();
     columnCache_.clear();
-    unread_.clear();
     keySlot_ = -1;
+}
+
+void ClientDataSet::close()
+{
+    beginResetModel();
+    open_ = false;
+    forgetWindow();
+    unread_.clear();
     fields_.clear();
     exactNames_.clear();
     storedCount_ = 0;

@@ -225,6 +225,8 @@ private:
     void fetchAhead(int index) const;   // rows not read yet from order_[index] on, a batch
     bool isFetched(int record) const { return !rows_[size_t(record)].isEmpty(); }
     void notePositions();
+    // Leaves windowed reading: no source, keys, totals or cached columns.
+    void forgetWindow();
     // Windowed: the keys past the first screen's, read now if they are not yet. A record being
     // appended (already saved, so already among the stored keys) is left to the append; true when
     // it was among them, so the totals read with the keys already count it.
