@@ -50,7 +50,7 @@ const QString& site()
 // Empty text, never NULL: the viewer's text search and the exports see "" the same everywhere.
 QString text(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
 
-QVariantList values(const Line& l, const QString& now)
+QVariantList lineValues(const Line& l, const QString& now)
 {
     return {now,           text(CurrentOperNo), text(CurrentOperName), text(site()), text(l.kind), text(l.key),
             text(l.label), text(l.action),      text(l.field),         text(l.oldValue), text(l.newValue)};
@@ -69,7 +69,6 @@ bool isNumber(const QVariant& v)
     }
 }
 
-QString nowText() { return DateTimeMsText(QDateTime::currentDateTime()); }
 
 constexpr int kRowsPerStatement = 100;
 
@@ -128,6 +127,10 @@ QString insertSql(int rows)
 int suspended = 0;
 
 } // namespace
+
+const QStringList& LineColumns() { return kColumns; }
+QVariantList LineValues(const Line& line, const QString& now) { return lineValues(line, now); }
+QString LineTimeNow() { return DateTimeMsText(QDateTime::currentDateTime()); }
 
 MeasureWithout::MeasureWithout() { ++suspended; }
 MeasureWithout::~MeasureWithout() { --suspended; }
@@ -243,13 +246,13 @@ void Writer::add(const Line& line)
     if (suspended > 0)
         return;
     if (count_ == 0)
-        now_ = nowText();
+        now_ = LineTimeNow();
     ++count_;
     if (batch_) {
-        batch_->add(values(line, now_));
+        batch_->add(lineValues(line, now_));
         return;
     }
-    pending_ << values(line, now_);
+    pending_ << lineValues(line, now_);
     if (pending_.size() == qsizetype(kRowsPerStatement) * kColumns.size())
         sendPending();
 }

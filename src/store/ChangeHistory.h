@@ -91,6 +91,13 @@ struct Line {
     QString newValue;
 };
 
+// The stored columns of a line, and its values in that order, stamped with the time given and
+// the operator and workstation of the session: one layout for every writer of lines.
+const QStringList& LineColumns();
+QVariantList LineValues(const Line& line, const QString& now);
+// The time a line is stamped with: now, to the millisecond.
+QString LineTimeNow();
+
 // Writes one line (an action on a whole record: review, import, initialisation...).
 void Write(const Line& line);
 void Write(const QString& kind, const QString& key, const QString& label, const QString& action,

@@ -24,7 +24,7 @@ public:
 
 private:
     QString kind_;
-    QVariantList line_;
+    QString now_;   // one time for the whole save
     std::unique_ptr<RowInserter> out_;
     int count_ = 0;
 };
