@@ -119,6 +119,7 @@ int main(int argc, char** argv)
             host->ClosePage(host->count() - 1);
         } else {
             std::unique_ptr<QWidget> dialog(CreateRegisteredForm(cls, &mainForm));
+            RunFormCreate(dialog.get());   // as the menu opens it: filled, not empty
             dialog->setWindowModality(Qt::NonModal);
             dialog->show();
             Settle();
