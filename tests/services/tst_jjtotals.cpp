@@ -332,6 +332,7 @@ private slots:
     void cleanup();
     void mixedWorkKeepsTotals();
     void upgradeCountsOldFile();
+    void upgradeCountsTheListsRecords();
     void writesPastTheTotalsAreCountedAgain();
     void restoreCountsTheArchivesRecords();
     void monthWageTotalsFollowTheRecords();
@@ -713,6 +714,20 @@ void TestJjTotals::upgradeCountsOldFile()
     march.djdate = QStringLiteral("2024-03-01");
     march.djdate2 = QStringLiteral("2024-03-31");
     QCOMPARE(serviceRows(JjSumKind::Order, march).filter(QRegularExpression(QStringLiteral("^\\|"))).size(), 2);
+}
+
+// A database of the version before has records and no list counts: the upgrade counts them, on
+// either engine.
+void TestJjTotals::upgradeCountsTheListsRecords()
+{
+    seedOddRecords();
+    sql(QStringLiteral("drop table jjcount_day"));
+    Db::SetUserVersion(11);
+    Schema::CheckVersion();
+    Schema::Upgrade();
+    QCOMPARE(Db::UserVersion(), Schema::kVersion);
+    QVERIFY(scalar(QStringLiteral("select count(*) from jjcount_day")) > 3);
+    checkDayCounts("upgraded");
 }
 
 // A record written past the totals is found missing when a service takes it out: they are
