@@ -204,6 +204,12 @@ void listAndReview(QApplication& app, int months)
                                        " and j.pstype = :pstype"),
                         listValues);
         });
+        // What the list counts instead: the stored records per stamp and worker mode.
+        const double storedCount = MedianMs("  stored count of the list, sqlite3", 5, [&] {
+            readAllCApi(QStringLiteral("select coalesce(sum(c.cnt), 0) from jjcount_day c where 1 = 1 and c.djdate >= :sdt"
+                                       " and c.djdate <= :edt and c.pstype = :pstype"),
+                        listValues);
+        });
         form.findChild<QDateTimeEdit*>(QStringLiteral("edtSDT"))->setDate(QDate(kYear, 1, 1));
         form.findChild<QDateTimeEdit*>(QStringLiteral("edtEDT"))->setDate(QDate(kYear, toMonth, 1).addMonths(1).addDays(-1));
         // The rows first, painted before anything queued runs; then the footer's sums, which the
@@ -227,9 +233,10 @@ void listAndReview(QApplication& app, int months)
                     firstScreen, footers[2]);
         const char* span = toMonth == 1 ? "one month" : "the year";
         std::printf("%s (%lld rows): first screen %.1f ms; whole statement %.1f ms sqlite3 (x%.3f), %.1f ms QtSql "
-                    "(x%.3f); first 100 rows sqlite3 %.2f ms (x%.1f); count sqlite3 %.1f ms (x%.2f); footer sum je %.2f\n",
+                    "(x%.3f); first 100 rows sqlite3 %.2f ms (x%.1f); count sqlite3 %.1f ms (x%.2f), stored count %.2f ms;"
+                    " footer sum je %.2f\n",
                     span, static_cast<long long>(rows), firstScreen, cFloor, firstScreen / cFloor, qtFloor,
-                    firstScreen / qtFloor, first100, firstScreen / first100, countFloor, firstScreen / countFloor,
+                    firstScreen / qtFloor, first100, firstScreen / first100, countFloor, firstScreen / countFloor, storedCount,
                     grid->footerValue(grid->columnOf(QStringLiteral("je"))));
 
         // Jumps to far places: the rows there read and painted.
@@ -254,9 +261,14 @@ void listAndReview(QApplication& app, int months)
             grid->dataSet()->sortBy(QStringLiteral("je"), Qt::DescendingOrder);
             paint();
         });
+        const double sortMode = MedianMs("  sort by entry mode name", 3, [&] {
+            grid->dataSet()->sortBy(QStringLiteral("jjtype_desc"));
+            paint();
+        });
         grid->dataSet()->clearSort();
-        std::printf("%s: sort by a title: employee name %.1f ms, amount %.1f ms; rows read so far %d of %d\n", span,
-                    sortMs, sortJe, grid->dataSet()->fetchedRowCount(), count);
+        std::printf("%s: sort by a title: employee name %.1f ms, amount %.1f ms, entry mode name %.1f ms; rows read so far"
+                    " %d of %d\n",
+                    span, sortMs, sortJe, sortMode, grid->dataSet()->fetchedRowCount(), count);
         if (toMonth == months)
             break;
     }
@@ -395,7 +407,7 @@ int main(int argc, char** argv)
         copyMonths(months);
         JjTotals::Rebuild();
         // Our tables only: the catalogue's are the superuser's to analyze.
-        Db::Exec(QStringLiteral("analyze jjdata, jjdata_ps, jjsum_day, jjsum_ps_day, person, depart, goods, jjgx"));
+        Db::Exec(QStringLiteral("analyze jjdata, jjdata_ps, jjsum_day, jjsum_ps_day, jjcount_day, person, depart, goods, jjgx"));
         std::printf("copied to %d months and counted the totals in %.1f s\n", months, double(seeding.elapsed()) / 1000);
     } else if (QFileInfo::exists(cached)) {
         Db::Open(cached);

@@ -265,16 +265,6 @@ void TJjDataList::buildGrid()
     const bool single = kind_ == JjListKind::Single;
     if (!single)
         cds->setObjectName(QStringLiteral("cdsM"));
-    cds->addCalcField(QStringLiteral("jjtype_desc"), QMetaType::fromType<QString>(), [single](const DataRow& row) {
-        const QString jjtype = row.value(QStringLiteral("jjtype")).toString();
-        if (!single && jjtype == kJjtypeTime)
-            return QVariant(QString());
-        static const QStringList names{QStringLiteral("按订单"), QStringLiteral("按产品"), QStringLiteral("按工序"),
-                                       QStringLiteral("计时工资")};
-        const int i = QStringList{kJjtypeOrder, kJjtypeProduct, kJjtypeStep, kJjtypeTime}.indexOf(jjtype);
-        return QVariant(i < 0 ? QString() : names[i]);
-    });
-
     const auto col = [](const char* field, const char* title, int width = 80) {
         return GridColumn{.field = QLatin1String(field), .title = QString::fromUtf8(title), .width = width};
     };

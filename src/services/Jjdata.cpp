@@ -493,15 +493,25 @@ void SaveJjdataPs(const ChangeSet& changes, int pid)
 }
 
 namespace {
+// The entry mode's name; time wage has none in a multi-worker record, which cannot hold it.
+// A column of the statement, so that sorting by it reads one column, not every row.
+QString modeNameColumn()
+{
+    return QStringLiteral("case j.jjtype when '%1' then '按订单' when '%2' then '按产品' when '%3' then '按工序'"
+                          " when '%4' then case when j.pstype = '%5' then null else '计时工资' end end as jjtype_desc")
+        .arg(kJjtypeOrder, kJjtypeProduct, kJjtypeStep, kJjtypeTime, kPstypeShared);
+}
+
 // The list's columns: the record with the names of its employee, his present department,
-// product, step, unit, creator and reviewer, and the review text; conditions follow.
+// product, step, unit, creator and reviewer, the review text and the entry mode's name;
+// conditions follow.
 ListStatement listStatement()
 {
     ListStatement st;
     st.columns = QStringLiteral("p.psname, dp.bmname, g.spname, gx.gxname, gx.unit, o.opername,"
                                 " case when j.check_state = 1 then '已审核' else '未审核' end as check_state_desc,"
                                 " o2.opername as check_opername, ")
-        + QualifiedColumns(QStringLiteral("jjdata"), QStringLiteral("j"));
+        + modeNameColumn() + QStringLiteral(", ") + QualifiedColumns(QStringLiteral("jjdata"), QStringLiteral("j"));
     st.from = QStringLiteral(" from jjdata j"
                              " left join person p on j.psno = p.psno"
                              " left join depart dp on p.bmno = dp.bmno"
@@ -521,12 +531,21 @@ ListStatement listStatement(const TQryRep& qry)
 {
     ListStatement st = listStatement();
     Conditions& where = st.where;
-    if (!qry.djdate.isEmpty())
+    // Dates and worker mode alone are what the stored counts per stamp and mode answer.
+    QString counted = QStringLiteral("select coalesce(sum(c.cnt), 0) from jjcount_day c where 1 = 1");
+    if (!qry.djdate.isEmpty()) {
         where.add(QStringLiteral("j.djdate >= :sdt"), QStringLiteral(":sdt"), DayStartText(RequireDate(qry.djdate)));
-    if (!qry.djdate2.isEmpty())
+        counted += QStringLiteral(" and c.djdate >= :sdt");
+    }
+    if (!qry.djdate2.isEmpty()) {
         where.add(QStringLiteral("j.djdate <= :edt"), QStringLiteral(":edt"), DayEndText(RequireDate(qry.djdate2)));
-    if (!qry.pstype.isEmpty())
+        counted += QStringLiteral(" and c.djdate <= :edt");
+    }
+    if (!qry.pstype.isEmpty()) {
         where.add(QStringLiteral("j.pstype = :pstype"), QStringLiteral(":pstype"), qry.pstype);
+        counted += QStringLiteral(" and c.pstype = :pstype");
+    }
+    const size_t countedTerms = where.values.size();
     if (!qry.jjtype.isEmpty() && qry.jjtype != QLatin1String("all"))
         where.add(QStringLiteral("j.jjtype = :jjtype"), QStringLiteral(":jjtype"), qry.jjtype);
     if (!qry.orderno.isEmpty())
@@ -547,6 +566,8 @@ ListStatement listStatement(const TQryRep& qry)
     if (qry.check_state >= 0)
         where.add(QStringLiteral("coalesce(j.check_state, 0) = :check_state"), QStringLiteral(":check_state"),
                   qry.check_state);
+    if (where.values.size() == countedTerms)
+        st.countSql = counted;
     return st;
 }
 } // namespace

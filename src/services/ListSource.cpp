@@ -21,7 +21,8 @@ public:
 
     std::int64_t count() override
     {
-        Query q(QStringLiteral("select count(*)") + keyFrom() + QStringLiteral(" where 1 = 1") + st_.where.sql);
+        Query q(st_.countSql.isEmpty() ? QStringLiteral("select count(*)") + keyFrom() + QStringLiteral(" where 1 = 1") + st_.where.sql
+                                       : st_.countSql);
         st_.where.bindTo(q);
         q.exec();
         return q.next() ? q.value(0).toLongLong() : 0;

@@ -25,6 +25,9 @@ struct ListStatement {
     QString keyField;   // its name among the columns, "pid"
     // Fields summed under the grid: the name among the columns and its expression.
     std::vector<std::pair<QString, QString>> footer;
+    // A statement giving the list's row count from stored counts, with the values of `where`;
+    // empty: the keys are counted.
+    QString countSql;
 };
 
 std::shared_ptr<RowSource> OpenListSource(ListStatement statement);

@@ -43,6 +43,13 @@ const Shape& workerShape()
     return s;
 }
 
+// Records per stamp and worker mode: no sums, only how many.
+const Shape& countShape()
+{
+    static const Shape s{QStringLiteral("jjcount_day"), {QStringLiteral("djdate"), QStringLiteral("pstype")}, {}};
+    return s;
+}
+
 // What one stored row (a record, or a share of one) adds to one totals row: a value for each of
 // the shape's sums.
 struct Part {
@@ -65,6 +72,7 @@ std::vector<Part> partsOf(int pid)
     const double je = rec.value(8).toDouble();
     parts.push_back({&recordShape(), {djdate, rec.value(1), rec.value(2), rec.value(3), rec.value(4)},
                      {rec.value(7).toDouble(), je}});
+    parts.push_back({&countShape(), {djdate, rec.value(6)}, {}});
     const QString pstype = rec.value(6).toString();
     if (pstype == kSingle) {
         const bool timeWage = rec.value(9).toString() == kJjtypeTime;
@@ -86,6 +94,7 @@ std::vector<Part> partsOf(const TJjdata& rec)
     std::vector<Part> parts;
     parts.push_back({&recordShape(), {djdate, code(rec.orderno), code(rec.spno), code(rec.gxno), code(rec.bmno)},
                      {rec.sl, rec.je}});
+    parts.push_back({&countShape(), {djdate, code(rec.pstype)}, {}});
     if (rec.pstype == kSingle)
         parts.push_back({&workerShape(), {djdate, code(rec.bmno), code(rec.psno)},
                          {rec.je, rec.jjtype == kJjtypeTime ? rec.je : 0.0}});
@@ -105,15 +114,17 @@ void addByUpsert(const Part& part)
     QStringList values;
     for (qsizetype i = 0; i < part.key.size(); ++i)
         values << QStringLiteral(":v%1").arg(i);
+    QStringList columns = shape.keys;
     QStringList sets;
     for (qsizetype i = 0; i < shape.sums.size(); ++i) {
         values << QStringLiteral(":s%1").arg(i);
+        columns << shape.sums[i];
         sets << QStringLiteral("%1 = %2.%1 + excluded.%1").arg(shape.sums[i], shape.table);
     }
     sets << QStringLiteral("cnt = %1.cnt + 1").arg(shape.table);
-    Query upsert(QStringLiteral("insert into %1 (%2, %3, cnt) values (%4, 1) on conflict (%2) do update set %5")
-                     .arg(shape.table, shape.keys.join(QStringLiteral(", ")), shape.sums.join(QStringLiteral(", ")),
-                          values.join(QStringLiteral(", ")), sets.join(QStringLiteral(", "))));
+    Query upsert(QStringLiteral("insert into %1 (%2, cnt) values (%3, 1) on conflict (%4) do update set %5")
+                     .arg(shape.table, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")),
+                          shape.keys.join(QStringLiteral(", ")), sets.join(QStringLiteral(", "))));
     for (qsizetype i = 0; i < part.key.size(); ++i)
         upsert.bind(QStringLiteral(":v%1").arg(i), part.key[i]);
     for (qsizetype i = 0; i < shape.sums.size(); ++i)
@@ -151,8 +162,8 @@ bool apply(const Part& part, int sign)
     QStringList sets;
     for (qsizetype i = 0; i < shape.sums.size(); ++i)
         sets << QStringLiteral("%1 = %1 + :s%2").arg(shape.sums[i]).arg(i);
-    Query update(QStringLiteral("update ") + shape.table + QStringLiteral(" set ") + sets.join(QStringLiteral(", "))
-                 + QStringLiteral(", cnt = cnt + :n") + where);
+    sets << QStringLiteral("cnt = cnt + :n");
+    Query update(QStringLiteral("update ") + shape.table + QStringLiteral(" set ") + sets.join(QStringLiteral(", ")) + where);
     for (qsizetype i = 0; i < shape.sums.size(); ++i)
         update.bind(QStringLiteral(":s%1").arg(i), sign * part.sums[size_t(i)]);
     update.bind(QStringLiteral(":n"), sign);
@@ -231,7 +242,16 @@ void DepositNew(const TJjdata& rec) { applyAll(partsOf(rec), 1); }
 void Rebuild()
 {
     Transaction tx;
-    Clear();
+    RebuildSums();
+    RebuildDayCounts();
+    tx.commit();
+}
+
+void RebuildSums()
+{
+    Transaction tx;
+    exec(QStringLiteral("delete from jjsum_day"));
+    exec(QStringLiteral("delete from jjsum_ps_day"));
     exec(QStringLiteral("insert into jjsum_day (djdate, orderno, spno, gxno, bmno, sl, je, cnt)"
                         " select djdate, orderno, spno, gxno, bmno, coalesce(sum(sl), 0), coalesce(sum(je), 0), count(*)"
                         " from jjdata group by djdate, orderno, spno, gxno, bmno"));
@@ -248,10 +268,20 @@ void Rebuild()
     tx.commit();
 }
 
+void RebuildDayCounts()
+{
+    Transaction tx;
+    exec(QStringLiteral("delete from jjcount_day"));
+    exec(QStringLiteral("insert into jjcount_day (djdate, pstype, cnt) select djdate, pstype, count(*) from jjdata"
+                        " group by djdate, pstype"));
+    tx.commit();
+}
+
 void Clear()
 {
     exec(QStringLiteral("delete from jjsum_day"));
     exec(QStringLiteral("delete from jjsum_ps_day"));
+    exec(QStringLiteral("delete from jjcount_day"));
 }
 
 } // namespace JjTotals

@@ -14,6 +14,7 @@ struct TJjdata;
 //   their own department and employee plus the shares of the multi-worker records under the
 //   share's, and how many rows they are; sje is the part of je that is time wage (single-worker
 //   records of kind "204"), which the month's wage totals keep apart.
+// jjcount_day: per stamp and worker mode, how many records there are: a list's row count.
 //
 // Keys are kept as the records hold them, NULL apart from empty text, and in the records' letter
 // case rules, so grouping the totals gives the groups that grouping the records gives. A row goes
@@ -33,11 +34,16 @@ void Deposit(const QList<int>& pids);
 // multi-worker record's shares are not in `rec`: add it with Deposit once they are written.
 void DepositNew(const TJjdata& rec);
 
-// Both tables again from the records, in the caller's transaction or one of its own: after an
+// Every table again from the records, in the caller's transaction or one of its own: after an
 // upgrade, a restore or a bulk write that went past Withdraw and Deposit.
 void Rebuild();
 
-// Empties both, with the records wiped.
+// The summary tables alone, or jjcount_day alone, again from the records (an upgrade step that
+// comes before the other table exists), in the caller's transaction or one of its own.
+void RebuildSums();
+void RebuildDayCounts();
+
+// Empties them all, with the records wiped.
 void Clear();
 
 } // namespace JjTotals

@@ -129,6 +129,9 @@ std::vector<Table> buildTables()
                   {QStringLiteral("sje"), K::Double, QStringLiteral("0")}},
                  {},
                  {{"djdate", "bmno", "psno"}}});
+    // How many records of each worker mode a date stamp holds, kept by store/JjTotals: a long
+    // list's row count over a date range is a sum of a few hundred rows, not a count of millions.
+    t.push_back({"jjcount_day", {date("djdate"), code("pstype"), lng("cnt")}, {}, {{"djdate", "pstype"}}});
     t.push_back({"gzxm", {code("xmcode"), text("xmname"), lng("ftype"), lng("fsize"), lng("xh")}, {"xmcode"}});
     t.push_back({"gzgs",
                  {{QStringLiteral("xh"), K::AutoNumber}, code("xmcode"), text("gs"), text("gsdesc"), text("con"),
@@ -332,7 +335,7 @@ const std::vector<UpgradeStep>& upgradeSteps()
              return createTableStatements(*FindTable(QStringLiteral("jjsum_day")))
                  + createTableStatements(*FindTable(QStringLiteral("jjsum_ps_day")));
          },
-         [] { JjTotals::Rebuild(); }},
+         [] { JjTotals::RebuildSums(); }},
         // ---- version 4: change counters, so that a month or a record saved on another desk since it
         // was loaded is refused, not overwritten.
         {4, [] {
@@ -366,9 +369,11 @@ const std::vector<UpgradeStep>& upgradeSteps()
         // ---- version 10: the day totals per employee keep time wage apart, so that the month's wage
         // totals are read from them; counted again from the records.
         {10, [] { return addMissingColumns(QStringLiteral("jjsum_ps_day"), {QStringLiteral("sje")}); },
-         [] { JjTotals::Rebuild(); }},
+         [] { JjTotals::RebuildSums(); }},
         // ---- version 11: a long piece-work list opens from one index; log lines get a key.
         {11, [] { return QStringList{createIndexSql(*FindTable(QStringLiteral("jjdata")), kJjdataList, true)} + keyLogLines(); }},
+        // ---- version 12: records per date stamp and worker mode, counted once from the records.
+        {12, [] { return createMissingTable(QStringLiteral("jjcount_day")); }, [] { JjTotals::RebuildDayCounts(); }},
     };
     return steps;
 }

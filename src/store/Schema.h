@@ -11,7 +11,7 @@
 namespace Schema {
 
 // Kept in PRAGMA user_version (a one-row table on a server); a later version migrates an older file in place.
-inline constexpr int kVersion = 11;
+inline constexpr int kVersion = 12;
 
 enum class ColumnKind { Text, Code, Long, Double, DateTime, AutoNumber };
 

@@ -42,8 +42,9 @@ QByteArray fingerprint()
 {
     QCryptographicHash hash(QCryptographicHash::Sha1);
     for (const Schema::Table& table : Schema::Tables()) {
-        // The summaries' totals are counted again from the records by a restore.
-        if (table.name == QLatin1String("xlogs") || table.name.startsWith(QLatin1String("jjsum_")))
+        // The summaries' totals and the lists' counts are counted again from the records by a restore.
+        if (table.name == QLatin1String("xlogs") || table.name.startsWith(QLatin1String("jjsum_"))
+            || table.name == QLatin1String("jjcount_day"))
             continue;
         // The history is carried; only the line of the restore itself is new.
         const QString where = table.name == QLatin1String("xhistory") ? QStringLiteral(" where action <> '恢复'") : QString();

@@ -67,7 +67,7 @@ TInitItem always()
 }
 
 const QStringList kAlwaysEmptied{"djdata_gx", "djdata", "jjdata_ps", "jjdata", "jjsum_day", "jjsum_ps_day",
-                                 "gzdata", "gzxm_m", "gzjj"};
+                                 "jjcount_day", "gzdata", "gzxm_m", "gzjj"};
 
 } // namespace
 

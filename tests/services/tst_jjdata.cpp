@@ -416,7 +416,7 @@ void TestJjdata::listColumns()
     const ResultSet rs = GetJjdataList(qry);
     QCOMPARE(rs.rowCount(), 1);
     const QStringList expected = {"psname", "bmname", "spname", "gxname", "unit", "opername", "check_state_desc",
-                                  "check_opername", "pid", "xid", "jjtype", "pstype", "djno", "operno", "djdate",
+                                  "check_opername", "jjtype_desc", "pid", "xid", "jjtype", "pstype", "djno", "operno", "djdate",
                                   "orderno", "psno", "bmno", "spno", "gxno", "price", "sl", "je", "dj_djno",
                                   "dj_xno", "mm", "check_state", "check_operno", "check_time", "sitename", "xver"};
     QCOMPARE(rs.columns, expected);

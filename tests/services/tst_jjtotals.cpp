@@ -270,9 +270,27 @@ QStringList storedTotals()
     return rows;
 }
 
+QStringList sortedRows(const QString& statement)
+{
+    QStringList rows = dump(statement);
+    rows.sort();
+    return rows;
+}
+
+// The lists' counts per stamp and worker mode against counting the records.
+void checkDayCounts(const char* when)
+{
+    const QStringList stored = sortedRows(QStringLiteral("select djdate, pstype, cnt from jjcount_day"));
+    const QStringList counted = sortedRows(QStringLiteral("select djdate, pstype, count(*) from jjdata group by djdate, pstype"));
+    if (stored != counted)
+        QFAIL(qPrintable(QStringLiteral("%1: day counts\n got: %2\nwant: %3")
+                             .arg(QLatin1String(when), stored.join(QStringLiteral("; ")), counted.join(QStringLiteral("; ")))));
+}
+
 // Every summary against the records, and the stored rows against counting them again.
 void checkAll(const char* when)
 {
+    checkDayCounts(when);
     for (const TQryRep& q : queries())
         for (const JjSumKind kind : kKinds) {
             const QStringList got = serviceRows(kind, q);
@@ -314,6 +332,7 @@ private slots:
     void cleanup();
     void mixedWorkKeepsTotals();
     void upgradeCountsOldFile();
+    void upgradeCountsTheListsRecords();
     void writesPastTheTotalsAreCountedAgain();
     void restoreCountsTheArchivesRecords();
     void monthWageTotalsFollowTheRecords();
@@ -651,6 +670,7 @@ void TestJjTotals::mixedWorkKeepsTotals()
     wipe.jjdata = true;
     WipeData(wipe);
     QCOMPARE(scalar(QStringLiteral("select count(*) from jjsum_day")) + scalar(QStringLiteral("select count(*) from jjsum_ps_day")), 0);
+    QCOMPARE(scalar(QStringLiteral("select count(*) from jjcount_day")), 0);
 }
 
 namespace {
@@ -658,7 +678,7 @@ namespace {
 // The open file as version 2 left it: no stored totals, nor the change counters of version 4.
 void makeVersion2()
 {
-    for (const char* statement : {"drop table jjsum_day", "drop table jjsum_ps_day", "drop table gzdata_ver",
+    for (const char* statement : {"drop table jjsum_day", "drop table jjsum_ps_day", "drop table jjcount_day", "drop table gzdata_ver",
                                   "alter table djdata drop column xver", "alter table jjdata drop column xver",
                                   "pragma user_version=2"})
         sql(QString::fromLatin1(statement));
@@ -694,6 +714,20 @@ void TestJjTotals::upgradeCountsOldFile()
     march.djdate = QStringLiteral("2024-03-01");
     march.djdate2 = QStringLiteral("2024-03-31");
     QCOMPARE(serviceRows(JjSumKind::Order, march).filter(QRegularExpression(QStringLiteral("^\\|"))).size(), 2);
+}
+
+// A database of the version before has records and no list counts: the upgrade counts them, on
+// either engine.
+void TestJjTotals::upgradeCountsTheListsRecords()
+{
+    seedOddRecords();
+    sql(QStringLiteral("drop table jjcount_day"));
+    Db::SetUserVersion(11);
+    Schema::CheckVersion();
+    Schema::Upgrade();
+    QCOMPARE(Db::UserVersion(), Schema::kVersion);
+    QVERIFY(scalar(QStringLiteral("select count(*) from jjcount_day")) > 3);
+    checkDayCounts("upgraded");
 }
 
 // A record written past the totals is found missing when a service takes it out: they are

@@ -9,6 +9,7 @@
 #include "services/Djdata.h"
 #include "services/Jjdata.h"
 #include "services/Logs.h"
+#include "store/JjTotals.h"
 #include "store/WorkRecords.h"
 
 #include <QRandomGenerator>
@@ -88,7 +89,18 @@ void seedMonth()
             .bind(QStringLiteral(":mm"), rnd.bounded(5) == 0 ? QStringLiteral("返工") : QString())
             .exec();
     }
+    // At the edges of the month, and without a date or worker mode: in the list or not, and
+    // counted as the list has them.
+    Db::Exec(QStringLiteral("insert into jjdata (pid, xid, jjtype, pstype, djdate, psno, sl, je) values"
+                            " (4001, 4001, '201', '301', '2024-02-29 23:59:59', 'P1', 1, 1),"
+                            " (4002, 4002, '201', '301', '2024-03-01 00:00:00', 'P1', 1, 2),"
+                            " (4003, 4003, '204', '301', '2024-03-31 23:59:59', 'P2', 1, 3),"
+                            " (4004, 4004, '201', '301', '2024-04-01 00:00:00', 'P2', 1, 4),"
+                            " (4005, 4005, '201', '301', null, 'P3', 1, 5),"
+                            " (4006, 4006, '201', null, '2024-03-10 00:00:00', 'P3', 1, 6)"));
     Db::Exec(QStringLiteral("commit"));
+    // Written past the services: the list's counts per stamp and worker mode from the records.
+    JjTotals::RebuildDayCounts();
 }
 
 TQryRep march()
@@ -100,10 +112,10 @@ TQryRep march()
     return qry;
 }
 
-// A calculated column, as the list forms add one.
+// A calculated column, as a list form may add one.
 void addModeName(ClientDataSet& ds)
 {
-    ds.addCalcField(QStringLiteral("jjtype_desc"), QMetaType::fromType<QString>(), [](const DataRow& row) {
+    ds.addCalcField(QStringLiteral("mode_name"), QMetaType::fromType<QString>(), [](const DataRow& row) {
         return QVariant(row.value(QStringLiteral("jjtype")).toString() == QLatin1String("201") ? QStringLiteral("按订单")
                                                                                                : QStringLiteral("按工序"));
     });
@@ -187,6 +199,8 @@ void TestListWindow::sameRowsAndSums_data()
 {
     QTest::addColumn<QString>("filter");
     QTest::newRow("month") << QString();
+    QTest::newRow("month, both worker modes") << QStringLiteral("modes");
+    QTest::newRow("from a day on") << QStringLiteral("from");
     QTest::newRow("unreviewed, NULL among them") << QStringLiteral("check0");
     QTest::newRow("present department (a join in the keys)") << QStringLiteral("bm02");
     QTest::newRow("order number contains") << QStringLiteral("order1");
@@ -205,6 +219,12 @@ void TestListWindow::sameRowsAndSums()
         qry.orderno = QStringLiteral("1");
     else if (filter == QLatin1String("none"))
         qry.psno = QStringLiteral("nobody");
+    else if (filter == QLatin1String("modes"))
+        qry.pstype.clear();
+    else if (filter == QLatin1String("from")) {
+        qry.djdate = QStringLiteral("2024-03-05");
+        qry.djdate2.clear();
+    }
 
     ClientDataSet whole, window;
     addModeName(whole);
@@ -229,7 +249,7 @@ void TestListWindow::sortsAsTheWholeList()
     window.loadWindowed(OpenJjdataList(march()));
     QVERIFY(whole.rowCount() > 1000);
     // Chinese names with equal and missing values, codes without case, numbers with NULLs, dates.
-    for (const char* field : {"psname", "psno", "je", "sl", "check_time", "djno", "check_state_desc", "spname"}) {
+    for (const char* field : {"psname", "psno", "je", "sl", "check_time", "djno", "check_state_desc", "spname", "jjtype_desc"}) {
         for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
             whole.sortBy(QLatin1String(field), order);
             window.sortBy(QLatin1String(field), order);
@@ -239,8 +259,8 @@ void TestListWindow::sortsAsTheWholeList()
     }
     QVERIFY2(window.fetchedRowCount() <= 200, "sorting by a column of the list reads no rows");
     // The first screen after sorting shows the right rows; a calculated column reads them all.
-    window.sortBy(QStringLiteral("jjtype_desc"));
-    whole.sortBy(QStringLiteral("jjtype_desc"));
+    window.sortBy(QStringLiteral("mode_name"));
+    whole.sortBy(QStringLiteral("mode_name"));
     QCOMPARE(pids(window), pids(whole));
     compareRows(whole, window);
     compareSums(whole, window);
@@ -319,6 +339,8 @@ void TestListWindow::listChangedBeforeTheRestIsRead()
         }
         Db::Exec(QStringLiteral("delete from jjdata where pid in (select pid from jjdata where pstype = '301'"
                                 " and djdate >= '2024-03-16' order by djdate, pid limit 3)"));
+        // The other desk's saves keep the stored counts; these writes went past them.
+        JjTotals::RebuildDayCounts();
         ClientDataSet whole;
         whole.load(GetJjdataList(march()));
         QCOMPARE(whole.rowCount(), opened + added - 3);

@@ -93,6 +93,7 @@ void TestSchema::tablesAndColumns_data()
     QTest::newRow("jjdata_ps") << "jjdata_ps" << "pid psno bmno xs xje je";
     QTest::newRow("jjsum_day") << "jjsum_day" << "djdate orderno spno gxno bmno sl je cnt";
     QTest::newRow("jjsum_ps_day") << "jjsum_ps_day" << "djdate bmno psno je cnt sje";
+    QTest::newRow("jjcount_day") << "jjcount_day" << "djdate pstype cnt";
     QTest::newRow("gzxm") << "gzxm" << "xmcode xmname ftype fsize xh";
     QTest::newRow("gzgs") << "gzgs" << "xh xmcode gs gsdesc con condesc";
     // Month copies insert by position, so this order matters.
@@ -114,7 +115,7 @@ void TestSchema::tablesAndColumns()
     TestDb db;
     QCOMPARE(columnsOf(table).join(QLatin1Char(' ')), columns);
     // Nothing beyond what is listed here.
-    QCOMPARE(tableCount(), 33);
+    QCOMPARE(tableCount(), 34);
 }
 
 void TestSchema::keysRefuseDuplicates_data()

@@ -348,6 +348,13 @@ public:
              " union all select j.djdate, d.bmno, d.psno, d.je from jjdata j join jjdata_ps d on d.pid = j.pid"
              " where j.pstype = '302') a group by djdate, bmno, psno"
              " except select djdate, bmno, psno, round(je, 2), cnt from jjsum_ps_day))"},
+            {"计件条数与计件数据不符",
+             "select count(*) from ("
+             "select * from (select djdate, pstype, cnt from jjcount_day"
+             " except select djdate, pstype, count(*) from jjdata group by djdate, pstype)"
+             " union all "
+             "select * from (select djdate, pstype, count(*) from jjdata group by djdate, pstype"
+             " except select djdate, pstype, cnt from jjcount_day))"},
             {"工资表有行而没有项目快照",
              "select count(*) from (select distinct xyear, xmonth from gzdata) d where not exists "
              "(select 1 from gzxm_m m where m.xyear = d.xyear and m.xmonth = d.xmonth)"},
