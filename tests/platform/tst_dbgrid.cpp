@@ -287,6 +287,7 @@ private slots:
     void exportFailureReachesTheCaller();
     void exportOfALongWindowedListWritesTheSameFile();
     void printedGridReadsBackFromThePdf();
+    void printOfALongWindowedListGivesTheSamePages();
     void longListPrintsOnSeveralPages();
     void previewShowsThePages();
 };
@@ -851,6 +852,42 @@ void TestDBGrid::printedGridReadsBackFromThePdf()
     QVERIFY(PdfText(pdf).contains("合计："));
     QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
     QVERIFY_THROWS_EXCEPTION(AppError, prt.writePdf(dir.filePath("no such folder/list.pdf")));
+}
+
+// A windowed list prints the pages of the same list held whole, page for page, reading its
+// rows a batch at a time as the pages reach them and holding no more of them afterwards.
+void TestDBGrid::printOfALongWindowedListGivesTheSamePages()
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        QSKIP("pdftotext is not installed");
+    QTemporaryDir dir;
+    const int rows = 4500;   // more than a batch and the screens read at opening
+    ListFixture whole(rows);
+    ClientDataSet windowed;
+    DBGrid grid;
+    grid.setDataSet(&windowed);
+    grid.setColumns(PieceColumns());
+    windowed.loadWindowed(std::make_shared<MemorySource>(PieceRows(rows)));
+    for (DBGrid* g : {&whole.grid, &grid}) {
+        g->setRedRows([](const DataRow& row) { return row.value("check_state").toInt() == 0; });
+        g->dataSet()->sortBy("gxname", Qt::DescendingOrder);
+    }
+    const int fetched = windowed.fetchedRowCount();
+    QVERIFY(fetched <= 200);
+    QStringList pages;
+    for (DBGrid* g : {&whole.grid, &grid}) {
+        GridPrinter prt(g);
+        prt.setPageHeader("计件数据");
+        prt.setTextBefore("日期：2024-03-01 至 2024-03-31");
+        const QString pdf = dir.filePath(g == &grid ? "windowed.pdf" : "whole.pdf");
+        prt.writePdf(pdf);
+        // Cell by cell: the columns' widths on screen may differ by what each grid has read.
+        pages << PdfText(pdf).split(QRegularExpression("[ ]+")).join(' ');
+    }
+    QVERIFY(pages[0].count(QChar('\f')) > 50);
+    QVERIFY(pages[0].contains("缝制工序4499"));
+    QCOMPARE(pages[1], pages[0]);
+    QCOMPARE(windowed.fetchedRowCount(), fetched);
 }
 
 void TestDBGrid::longListPrintsOnSeveralPages()
