@@ -214,7 +214,11 @@ bool GridModel::isTicked(int row, int column) const
     const int f = fieldOf(column);
     if (f < 0 || !isOpen())
         return false;
-    const QVariant v = ds_->value(row, f);
+    return tickedValue(ds_->value(row, f));
+}
+
+bool GridModel::tickedValue(const QVariant& v)
+{
     return v.isValid() && !v.isNull() && (v.metaType().id() == QMetaType::QString ? v.toString() == QLatin1String("1") : v.toDouble() != 0);
 }
 
@@ -229,9 +233,21 @@ QString GridModel::displayText(int row, int column) const
     const int f = fieldOf(column);
     if (f < 0 || !isOpen())
         return {};
+    return shownText(column, ds_->value(row, f));
+}
+
+QString GridModel::shownText(int column, const QVariant& value) const
+{
     if (isCheckColumn(column))
-        return isTicked(row, column) ? QStringLiteral("√") : QString();
-    return DisplayText(ds_->value(row, f), columns_[size_t(column)].format);
+        return tickedValue(value) ? QStringLiteral("√") : QString();
+    return DisplayText(value, columns_[size_t(column)].format);
+}
+
+bool GridModel::showsAsStored(int column) const
+{
+    const int f = fieldOf(column);
+    return f >= 0 && !isCheckColumn(column) && columns_[size_t(column)].format.isEmpty()
+        && ds_->fieldType(f).id() == QMetaType::QString;
 }
 
 Qt::Alignment GridModel::alignment(int column) const

@@ -50,6 +50,10 @@ public:
 
     QString title(int column) const;
     QString displayText(int row, int column) const;
+    // The text the column shows for a value of its field.
+    QString shownText(int column, const QVariant& value) const;
+    // A text field without a format: what the column shows is the stored text itself.
+    bool showsAsStored(int column) const;
     Qt::Alignment alignment(int column) const;
 
     bool hasFooter() const;
@@ -75,6 +79,7 @@ private:
     void autoColumns();
     void composeColumns();
     void markFooterDirty();
+    static bool tickedValue(const QVariant& value);
 
     void sourceAboutToBeReset();
     void sourceReset();
