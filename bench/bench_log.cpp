@@ -4,7 +4,7 @@
 // run (whole, and its first 100 rows).
 //   bench_log [--server "host=… port=… dbname=… user=…"] [--orders n] [--lines n]
 // The file always; with --server the server beside it, in a schema of its own, the two columns
-// side by side.
+// side by side. Also the find bar over each list, and printing the orders to a PDF.
 #include "BenchDatabase.h"
 #include "BenchTimer.h"
 
@@ -16,11 +16,13 @@
 #include "platform/RowStream.h"
 #include "platform/Transaction.h"
 #include "platform/widgets/DBGrid.h"
+#include "platform/widgets/GridPrinter.h"
 #include "production/DjData.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QHeaderView>
+#include <QTemporaryDir>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
@@ -142,6 +144,12 @@ struct ListFigures {
     double far = 0;
     double farWorst = 0;
     double sort = 0;
+    double findFar = 0;       // "查找下一个" from the top to a text found once, near the end
+    double findNowhere = 0;   // to a text found nowhere
+    double walkEvery = 0;     // the same looked for in every row as shown (how the find went before)
+    int rowsReadAfterFind = 0;
+    double printMs = 0;       // the whole list to a PDF
+    int rowsReadAfterPrint = 0;
 };
 
 // A list form's grid: refresh to the first screen painted, then what the queued footer adds; far
@@ -192,6 +200,45 @@ ListFigures timeList(QApplication& app, DBGrid* grid, const std::function<void()
     return f;
 }
 
+// The find bar from the top: a text the list shows once near its end, and one it shows nowhere;
+// each on the list as opened, beside looking through every row as shown.
+void timeFind(QApplication& app, DBGrid* grid, const std::function<void()>& refresh, const QString& far, ListFigures& f)
+{
+    const auto fromTop = [&] {
+        refresh();
+        app.processEvents();
+        grid->view()->setCurrentIndex({});
+    };
+    f.findFar = MedianMs("  find a text near the end, from the top", 3, fromTop, [&] {
+        if (!grid->findNext(far))
+            std::abort();
+    });
+    f.findNowhere = MedianMs("  find a text nowhere", 3, fromTop, [&] {
+        if (grid->findNext(QStringLiteral("无此内容")))
+            std::abort();
+    });
+    f.rowsReadAfterFind = grid->dataSet()->fetchedRowCount();
+    const std::vector<int> columns = grid->visibleColumns();
+    f.walkEvery = MedianMs("  every row looked at as shown", 1, fromTop, [&] {
+        for (int r = 0; r < grid->dataSet()->rowCount(); ++r)
+            for (const int c : columns)
+                if (grid->displayText(r, c).contains(QStringLiteral("无此内容"), Qt::CaseInsensitive))
+                    std::abort();
+    });
+}
+
+// The whole list to a PDF as printing draws it, and what it holds afterwards.
+void timePrint(QApplication& app, DBGrid* grid, const std::function<void()>& refresh, ListFigures& f)
+{
+    refresh();
+    app.processEvents();
+    QTemporaryDir dir;
+    GridPrinter prt(grid);
+    prt.setPageHeader(QStringLiteral("订单录入"));
+    f.printMs = MedianMs("  print the whole list to a PDF", 1, [&] { prt.writePdf(dir.filePath(QStringLiteral("list.pdf"))); });
+    f.rowsReadAfterPrint = grid->dataSet()->fetchedRowCount();
+}
+
 struct EngineFigures {
     ListFigures log;
     ListFigures orders;
@@ -233,6 +280,7 @@ EngineFigures runOn(QApplication& app, const QString& serverInfo, int lines, int
         e.log.rows = logFloors.rows;
         e.log.floorAll = logFloors.floorAll;
         e.log.floor100 = logFloors.floor100;
+        timeFind(app, grid, [&] { form.btnQueryClick(); }, QStringLiteral("导入工序 9995"), e.log);
         if (grid->dataSet()->rowCount() != lines || int(grid->footerValue(1)) != lines)
             std::abort();
     }
@@ -259,6 +307,8 @@ EngineFigures runOn(QApplication& app, const QString& serverInfo, int lines, int
         e.orders.rows = orderFloors.rows;
         e.orders.floorAll = orderFloors.floorAll;
         e.orders.floor100 = orderFloors.floor100;
+        timeFind(app, grid, [&] { refresh->click(); }, QStringLiteral("po-%1").arg(orders - 3, 5, 10, QLatin1Char('0')), e.orders);
+        timePrint(app, grid, [&] { refresh->click(); }, e.orders);
         if (grid->dataSet()->rowCount() != orderFloors.rows)
             std::abort();
     }
@@ -284,6 +334,16 @@ void printList(const char* title, const std::vector<EngineFigures>& engines, Lis
     line("far place painted, median / worst",
          [&](const ListFigures& f) { return ms(f.far) + QStringLiteral(" / ") + ms(f.farWorst); });
     line("sort by a title", [&](const ListFigures& f) { return ms(f.sort); });
+    line("find near the end, from the top", [&](const ListFigures& f) { return ms(f.findFar); });
+    line("find nowhere (x every row looked at)", [&](const ListFigures& f) {
+        return ms(f.findNowhere) + QStringLiteral(" (x%1)").arg(f.findNowhere / f.walkEvery, 0, 'f', 3);
+    });
+    line("  every row looked at as shown (before)", [&](const ListFigures& f) { return ms(f.walkEvery); });
+    line("  rows held after the finds", [&](const ListFigures& f) { return QString::number(f.rowsReadAfterFind); });
+    if ((engines[0].*list).printMs > 0) {
+        line("print the whole list to a PDF", [&](const ListFigures& f) { return ms(f.printMs); });
+        line("  rows held after printing", [&](const ListFigures& f) { return QString::number(f.rowsReadAfterPrint); });
+    }
 }
 
 } // namespace

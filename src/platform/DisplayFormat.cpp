@@ -34,6 +34,40 @@ QString GroupThousands(const QString& digits)
     return out;
 }
 
+// The stamps we write ourselves, "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss" or with ".zzz", read by
+// their digits: Qt's parser takes microseconds a value, and a long list shows many dates.
+// Anything else is left to Qt's parser (an invalid result).
+QDateTime OwnStamp(const QString& t)
+{
+    const qsizetype n = t.size();
+    if (n != 10 && n != 19 && n != 23)
+        return {};
+    const auto digits = [&](qsizetype from, int count, int& out) {
+        out = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            const char16_t c = t.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            out = out * 10 + (c - u'0');
+        }
+        return true;
+    };
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
+    if (!digits(0, 4, y) || t.at(4) != u'-' || !digits(5, 2, mo) || t.at(7) != u'-' || !digits(8, 2, d))
+        return {};
+    if (n >= 19
+        && (t.at(10) != u' ' || !digits(11, 2, h) || t.at(13) != u':' || !digits(14, 2, mi) || t.at(16) != u':'
+            || !digits(17, 2, s)))
+        return {};
+    if (n == 23 && (t.at(19) != u'.' || !digits(20, 3, ms)))
+        return {};
+    const QDate date(y, mo, d);
+    const QTime time(h, mi, s, ms);
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time);
+}
+
 } // namespace
 
 bool IsNumberFormat(const QString& format)
@@ -135,7 +169,10 @@ QString DisplayText(const QVariant& value, const QString& format)
             dt = value.toDate().startOfDay();
         } else {
             const QString t = value.toString().trimmed();
+            dt = OwnStamp(t);
             for (const char* f : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd"}) {
+                if (dt.isValid())
+                    break;
                 dt = QDateTime::fromString(t, QString::fromLatin1(f));
                 if (dt.isValid())
                     break;

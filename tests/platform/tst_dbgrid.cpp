@@ -313,6 +313,11 @@ void TestDBGrid::displayFormats_data()
     QTest::newRow("empty") << QVariant() << "0.00" << "";
     QTest::newRow("text stays") << QVariant("P01") << "0.00" << "P01";
     QTest::newRow("date of a date time") << QVariant("2019-05-01 10:20:30") << "yyyy-MM-dd" << "2019-05-01";
+    QTest::newRow("time of a stamp with milliseconds") << QVariant("2024-02-29 23:59:59.999") << "yyyy-MM-dd HH:mm:ss"
+                                                       << "2024-02-29 23:59:59";
+    QTest::newRow("a day alone, with a time format") << QVariant("2024-03-05") << "yyyy-MM-dd HH:mm" << "2024-03-05 00:00";
+    QTest::newRow("no such day: the text as it is") << QVariant("2023-02-29 08:00:00") << "yyyy-MM-dd" << "2023-02-29 08:00:00";
+    QTest::newRow("no such hour: the text as it is") << QVariant("2024-03-05 24:00:00") << "yyyy-MM-dd" << "2024-03-05 24:00:00";
 }
 
 void TestDBGrid::displayFormats()
