@@ -271,6 +271,7 @@ class TestDBGrid : public QObject {
 private slots:
     void displayFormats_data();
     void displayFormats();
+    void storedStampsShowAsQtWritesThem();
     void columnsShowTitlesFormatsAndAlignment();
     void columnsWidenToTheirContent();
     void footerFollowsTheRows();
@@ -316,6 +317,8 @@ void TestDBGrid::displayFormats_data()
     QTest::newRow("time of a stamp with milliseconds") << QVariant("2024-02-29 23:59:59.999") << "yyyy-MM-dd HH:mm:ss"
                                                        << "2024-02-29 23:59:59";
     QTest::newRow("a day alone, with a time format") << QVariant("2024-03-05") << "yyyy-MM-dd HH:mm" << "2024-03-05 00:00";
+    QTest::newRow("a format our writer leaves to Qt") << QVariant("2024-03-05 08:07:00") << "yyyy年M月d日 h:mm"
+                                                      << "2024年3月5日 8:07";
     QTest::newRow("no such day: the text as it is") << QVariant("2023-02-29 08:00:00") << "yyyy-MM-dd" << "2023-02-29 08:00:00";
     QTest::newRow("no such hour: the text as it is") << QVariant("2024-03-05 24:00:00") << "yyyy-MM-dd" << "2024-03-05 24:00:00";
 }
@@ -326,6 +329,25 @@ void TestDBGrid::displayFormats()
     QFETCH(QString, format);
     QFETCH(QString, shown);
     QCOMPARE(DisplayText(value, format), shown);
+}
+
+// Dates are read and written digit by digit for speed: the same text as Qt's parser and writer
+// give, in every layout we store and the formats the grids use.
+void TestDBGrid::storedStampsShowAsQtWritesThem()
+{
+    const QStringList stamps{"2024-02-29", "1999-12-31 23:59:59", "2026-03-01 08:00:00.007", "2024-01-05 00:00:00.000",
+                             "0999-01-01 10:00:00"};
+    const QStringList formats{"yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd HH:mm:ss.zzz", "dd.MM.yyyy",
+                              "yyyy/MM/dd HH时mm分", "MM-dd"};
+    for (const QString& stamp : stamps) {
+        QDateTime qt;
+        for (const char* f : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd"})
+            if (!qt.isValid())
+                qt = QDateTime::fromString(stamp, QString::fromLatin1(f));
+        QVERIFY(qt.isValid());
+        for (const QString& format : formats)
+            QCOMPARE(DisplayText(stamp, format), qt.toString(format));
+    }
 }
 
 void TestDBGrid::columnsShowTitlesFormatsAndAlignment()
