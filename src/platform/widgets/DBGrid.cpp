@@ -554,7 +554,7 @@ const std::vector<int>& DBGrid::rowsShowing(const QString& text, const std::vect
         std::vector<ClientDataSet::ShownField> fields;
         for (const int c : columns) {
             const int f = model_->fieldOf(c);
-            if (f >= 0)
+            if (f >= 0 && model_->mayShowText(c, text))
                 fields.push_back({f, [this, c](const QVariant& v) { return model_->shownText(c, v); }, model_->showsAsStored(c)});
         }
         findRows_ = ds->rowsShowing(fields, text);

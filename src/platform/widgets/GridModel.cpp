@@ -6,6 +6,8 @@
 #include <QBrush>
 #include <QTimer>
 
+#include <algorithm>
+
 GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void GridModel::setDataSet(ClientDataSet* dataSet)
@@ -241,6 +243,15 @@ QString GridModel::shownText(int column, const QVariant& value) const
     if (isCheckColumn(column))
         return tickedValue(value) ? QStringLiteral("√") : QString();
     return DisplayText(value, columns_[size_t(column)].format);
+}
+
+bool GridModel::mayShowText(int column, const QString& text) const
+{
+    if (!isNumericColumn(column) || isCheckColumn(column))
+        return true;
+    // A number shows digits, signs and what its format adds around them.
+    const QString shown = QStringLiteral("0123456789-.,") + columns_[size_t(column)].format;
+    return std::all_of(text.begin(), text.end(), [&](QChar c) { return shown.contains(c, Qt::CaseInsensitive); });
 }
 
 bool GridModel::showsAsStored(int column) const

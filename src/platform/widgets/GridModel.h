@@ -54,6 +54,8 @@ public:
     QString shownText(int column, const QVariant& value) const;
     // A text field without a format: what the column shows is the stored text itself.
     bool showsAsStored(int column) const;
+    // False when no value of the column can show text containing this (letters in a number column).
+    bool mayShowText(int column, const QString& text) const;
     Qt::Alignment alignment(int column) const;
 
     bool hasFooter() const;
