@@ -155,7 +155,8 @@ public:
     struct ShownField {
         int column = -1;
         std::function<QString(const QVariant&)> shown;   // the text shown for a value
-        bool asStored = false;   // shown as stored (text without a format): the database may look
+        // Shows the text only where its stored text holds it: the database may look.
+        bool asStored = false;
     };
     // The visible rows, in order, in which one of the fields may show text containing `text`
     // without regard to case: every row that does, and perhaps some that do not, as a database

@@ -120,6 +120,17 @@ bool IsNumberFormat(const QString& format)
     return false;
 }
 
+QString DateFormatSigns(const QString& format)
+{
+    if (format.isEmpty() || !IsDateFormat(format) || WriteStamp(Stamp{2000, 1, 1}, format).isEmpty())
+        return QString();
+    QString signs = QStringLiteral("");   // not null: a format of fields alone
+    for (const QChar c : format)
+        if (!c.isLetter() && !signs.contains(c))
+            signs += c;
+    return signs;
+}
+
 QString PlainNumberText(double value)
 {
     if (!std::isfinite(value))

@@ -348,6 +348,12 @@ void TestDBGrid::storedStampsShowAsQtWritesThem()
         for (const QString& format : formats)
             QCOMPARE(DisplayText(stamp, format), qt.toString(format));
     }
+    // What such formats show besides digits; nothing is known of others.
+    QCOMPARE(DateFormatSigns("yyyy-MM-dd HH:mm:ss"), QString("- :"));
+    QCOMPARE(DateFormatSigns("dd.MM.yyyy"), QString("."));
+    QVERIFY(DateFormatSigns("yyyy/MM/dd HH时mm分").isNull());   // Qt writes those, letters and all
+    QVERIFY(DateFormatSigns("0.00").isNull());
+    QVERIFY(DateFormatSigns("").isNull());
 }
 
 void TestDBGrid::columnsShowTitlesFormatsAndAlignment()

@@ -555,7 +555,7 @@ const std::vector<int>& DBGrid::rowsShowing(const QString& text, const std::vect
         for (const int c : columns) {
             const int f = model_->fieldOf(c);
             if (f >= 0 && model_->mayShowText(c, text))
-                fields.push_back({f, [this, c](const QVariant& v) { return model_->shownText(c, v); }, model_->showsAsStored(c)});
+                fields.push_back({f, [this, c](const QVariant& v) { return model_->shownText(c, v); }, model_->showsAsStored(c, text)});
         }
         findRows_ = ds->rowsShowing(fields, text);
     } else {

@@ -254,11 +254,19 @@ bool GridModel::mayShowText(int column, const QString& text) const
     return std::all_of(text.begin(), text.end(), [&](QChar c) { return shown.contains(c, Qt::CaseInsensitive); });
 }
 
-bool GridModel::showsAsStored(int column) const
+bool GridModel::showsAsStored(int column, const QString& text) const
 {
     const int f = fieldOf(column);
-    return f >= 0 && !isCheckColumn(column) && columns_[size_t(column)].format.isEmpty()
-        && ds_->fieldType(f).id() == QMetaType::QString;
+    if (f < 0 || isCheckColumn(column) || ds_->fieldType(f).id() != QMetaType::QString)
+        return false;
+    const QString& format = columns_[size_t(column)].format;
+    if (format.isEmpty())
+        return true;
+    // A date text shows as digits and its format's signs; with anything else in the text, only
+    // a value that is not a date can show it, and that shows as stored.
+    const QString signs = DateFormatSigns(format);
+    return !signs.isNull()
+        && std::any_of(text.begin(), text.end(), [&](QChar c) { return !c.isDigit() && !signs.contains(c); });
 }
 
 Qt::Alignment GridModel::alignment(int column) const
