@@ -144,7 +144,7 @@ struct ListFigures {
     double far = 0;
     double farWorst = 0;
     double sort = 0;
-    double findFar = 0;       // "查找下一个" from the top to a text found once, near the end
+    double findFar = 0;       // "查找下一个" from the top to a text first shown far down
     double findNowhere = 0;   // to a text found nowhere
     double walkEvery = 0;     // the same looked for in every row as shown (how the find went before)
     int rowsReadAfterFind = 0;
@@ -200,7 +200,7 @@ ListFigures timeList(QApplication& app, DBGrid* grid, const std::function<void()
     return f;
 }
 
-// The find bar from the top: a text the list shows once near its end, and one it shows nowhere;
+// The find bar from the top: a text the list first shows far down, and one it shows nowhere;
 // each on the list as opened, beside looking through every row as shown.
 void timeFind(QApplication& app, DBGrid* grid, const std::function<void()>& refresh, const QString& far, ListFigures& f)
 {
@@ -209,7 +209,7 @@ void timeFind(QApplication& app, DBGrid* grid, const std::function<void()>& refr
         app.processEvents();
         grid->view()->setCurrentIndex({});
     };
-    f.findFar = MedianMs("  find a text near the end, from the top", 3, fromTop, [&] {
+    f.findFar = MedianMs("  find a text far down, from the top", 3, fromTop, [&] {
         if (!grid->findNext(far))
             std::abort();
     });
@@ -334,7 +334,7 @@ void printList(const char* title, const std::vector<EngineFigures>& engines, Lis
     line("far place painted, median / worst",
          [&](const ListFigures& f) { return ms(f.far) + QStringLiteral(" / ") + ms(f.farWorst); });
     line("sort by a title", [&](const ListFigures& f) { return ms(f.sort); });
-    line("find near the end, from the top", [&](const ListFigures& f) { return ms(f.findFar); });
+    line("find far down, from the top", [&](const ListFigures& f) { return ms(f.findFar); });
     line("find nowhere (x every row looked at)", [&](const ListFigures& f) {
         return ms(f.findNowhere) + QStringLiteral(" (x%1)").arg(f.findNowhere / f.walkEvery, 0, 'f', 3);
     });
