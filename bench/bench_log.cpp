@@ -150,6 +150,7 @@ struct ListFigures {
     int rowsReadAfterFind = 0;
     double printMs = 0;       // the whole list to a PDF
     int rowsReadAfterPrint = 0;
+    double printHeldMs = 0;   // the same pages with every row held
 };
 
 // A list form's grid: refresh to the first screen painted, then what the queued footer adds; far
@@ -237,6 +238,11 @@ void timePrint(QApplication& app, DBGrid* grid, const std::function<void()>& ref
     prt.setPageHeader(QStringLiteral("订单录入"));
     f.printMs = MedianMs("  print the whole list to a PDF", 1, [&] { prt.writePdf(dir.filePath(QStringLiteral("list.pdf"))); });
     f.rowsReadAfterPrint = grid->dataSet()->fetchedRowCount();
+    // The floor: the same pages with every row already held, drawing alone.
+    const std::vector<int> columns = grid->visibleColumns();
+    for (int r = 0; r < grid->dataSet()->rowCount(); ++r)
+        (void)grid->displayText(r, columns.front());
+    f.printHeldMs = MedianMs("  floor: the same with every row held", 1, [&] { prt.writePdf(dir.filePath(QStringLiteral("held.pdf"))); });
 }
 
 struct EngineFigures {
@@ -341,7 +347,9 @@ void printList(const char* title, const std::vector<EngineFigures>& engines, Lis
     line("  every row looked at as shown (before)", [&](const ListFigures& f) { return ms(f.walkEvery); });
     line("  rows held after the finds", [&](const ListFigures& f) { return QString::number(f.rowsReadAfterFind); });
     if ((engines[0].*list).printMs > 0) {
-        line("print the whole list to a PDF", [&](const ListFigures& f) { return ms(f.printMs); });
+        line("print the whole list to a PDF (x every row held)", [&](const ListFigures& f) {
+            return ms(f.printMs) + QStringLiteral(" (x%1)").arg(f.printMs / f.printHeldMs, 0, 'f', 2);
+        });
         line("  rows held after printing", [&](const ListFigures& f) { return QString::number(f.rowsReadAfterPrint); });
     }
 }
