@@ -131,24 +131,31 @@ void TestListFind::cleanupTestCase()
 void TestListFind::findsWhatEveryRowShows_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::newRow("a name") << QStringLiteral("李四");
-    QTest::newRow("a code in the other letter case") << QStringLiteral("p1");
-    QTest::newRow("a percent sign as itself") << QStringLiteral("0%");
-    QTest::newRow("an underscore as itself") << QStringLiteral("_");
-    QTest::newRow("full-width letters in the other case") << QStringLiteral("ａｂ");
-    QTest::newRow("an amount as shown") << QStringLiteral("2.50");
-    QTest::newRow("a price as shown") << QStringLiteral("0.12500");
-    QTest::newRow("a day as shown") << QStringLiteral("03-07");
-    QTest::newRow("a time the date column does not show") << QStringLiteral("03:00");
-    QTest::newRow("the mode's computed name") << QStringLiteral("按工序");
-    QTest::newRow("the review text") << QStringLiteral("已审核");
+    QTest::addColumn<QString>("sortedBy");
+    QTest::newRow("a name") << QStringLiteral("李四") << QString();
+    QTest::newRow("a code in the other letter case") << QStringLiteral("p1") << QString();
+    QTest::newRow("a percent sign as itself") << QStringLiteral("0%") << QString();
+    QTest::newRow("an underscore as itself") << QStringLiteral("_") << QString();
+    QTest::newRow("full-width letters in the other case") << QStringLiteral("ａｂ") << QString();
+    QTest::newRow("an amount as shown") << QStringLiteral("2.50") << QString();
+    QTest::newRow("a price as shown") << QStringLiteral("0.12500") << QString();
+    QTest::newRow("a day as shown") << QStringLiteral("03-07") << QString();
+    QTest::newRow("a time the date column does not show") << QStringLiteral("03:00") << QString();
+    QTest::newRow("the mode's computed name") << QStringLiteral("按工序") << QString();
+    QTest::newRow("the review text") << QStringLiteral("已审核") << QString();
+    QTest::newRow("a name, sorted by the amount") << QStringLiteral("alice") << QStringLiteral("je");
+    QTest::newRow("a remark, sorted by the employee") << QStringLiteral("a1") << QStringLiteral("psname");
 }
 
 void TestListFind::findsWhatEveryRowShows()
 {
     QFETCH(QString, text);
+    QFETCH(QString, sortedBy);
     DBGrid& grid = *field<DBGrid>(*form_, "grid");
+    grid.dataSet()->clearSort();
     field<QToolButton>(*form_, "btnRefresh")->click();   // the rows read by the case before let go
+    if (!sortedBy.isEmpty())
+        grid.dataSet()->sortBy(sortedBy, Qt::DescendingOrder);
     const QList<Cell> found = visits(grid, text);
     const QList<Cell> expected = everyCell(grid, text);
     QCOMPARE(found.size(), expected.size());
@@ -158,6 +165,7 @@ void TestListFind::findsWhatEveryRowShows()
 void TestListFind::textNowhereReadsNoRows()
 {
     DBGrid& grid = *field<DBGrid>(*form_, "grid");
+    grid.dataSet()->clearSort();
     field<QToolButton>(*form_, "btnRefresh")->click();
     ClientDataSet& ds = *grid.dataSet();
     const int read = ds.fetchedRowCount();
