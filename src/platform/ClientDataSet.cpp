@@ -304,6 +304,10 @@ const QVariant& ClientDataSet::cellRef(int record, const Field& f, QVariant& scr
             }
             if (f.kind == FieldKind::Extra)
                 return unread_.at(f.slot);
+            if (byColumn_) {
+                if (const std::vector<QVariant>* column = sourceColumn(f))
+                    return windowValue(record, f, *column);
+            }
         }
         return stored(record).at(f.slot);
     }

@@ -151,6 +151,20 @@ public:
     // ---- locate: the first visible row from fromRow on whose field matches, or -1
     int locate(const QString& field, const QVariant& value, LocateOptions options = {}, int fromRow = 0) const;
 
+    // ---- find: where fields show a text, as a grid shows them
+    struct ShownField {
+        int column = -1;
+        std::function<QString(const QVariant&)> shown;   // the text shown for a value
+        // Shows the text only where its stored text holds it: the database may look.
+        bool asStored = false;
+    };
+    // The visible rows, in order, in which one of the fields may show text containing `text`
+    // without regard to case: every row that does, and perhaps some that do not, as a database
+    // compares letter case its own way; the caller checks the rows it goes to. A windowed dataset
+    // reads no rows for it: the source looks in the fields shown as stored, and the other
+    // fields' values come from the source by column.
+    std::vector<int> rowsShowing(const std::vector<ShownField>& fields, const QString& text) const;
+
     // ---- sort
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     void sortBy(const QString& field, Qt::SortOrder order = Qt::AscendingOrder);
@@ -294,4 +308,7 @@ private:
     mutable std::vector<int> positionOf_;    // record -> place in order_, for reading neighbours
     int sourceColumns_ = 0;                  // the source's columns come first among the fields
     mutable QHash<QString, std::vector<QVariant>> columnCache_;   // by field, indexed by record
+    // While set, a row not yet read shows its source fields from the source's columns (a
+    // calculated field computed for every row without reading them).
+    mutable bool byColumn_ = false;
 };

@@ -7,6 +7,7 @@
 #include <QDateTime>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -34,6 +35,78 @@ QString GroupThousands(const QString& digits)
     return out;
 }
 
+// The stamps we write ourselves, "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss" or with ".zzz", read by
+// their digits: Qt's parser and writer take microseconds a value, and a long list shows (and
+// looks through) many dates.
+struct Stamp {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
+};
+
+std::optional<Stamp> OwnStamp(const QString& t)
+{
+    const qsizetype n = t.size();
+    if (n != 10 && n != 19 && n != 23)
+        return std::nullopt;
+    const auto digits = [&](qsizetype from, int count, int& out) {
+        out = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            const char16_t c = t.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            out = out * 10 + (c - u'0');
+        }
+        return true;
+    };
+    Stamp st;
+    if (!digits(0, 4, st.y) || t.at(4) != u'-' || !digits(5, 2, st.mo) || t.at(7) != u'-' || !digits(8, 2, st.d))
+        return std::nullopt;
+    if (n >= 19
+        && (t.at(10) != u' ' || !digits(11, 2, st.h) || t.at(13) != u':' || !digits(14, 2, st.mi) || t.at(16) != u':'
+            || !digits(17, 2, st.s)))
+        return std::nullopt;
+    if (n == 23 && (t.at(19) != u'.' || !digits(20, 3, st.ms)))
+        return std::nullopt;
+    if (!QDate::isValid(st.y, st.mo, st.d) || !QTime::isValid(st.h, st.mi, st.s, st.ms))
+        return std::nullopt;
+    return st;
+}
+
+// The stamp in a format of "yyyy", "MM", "dd", "HH", "mm", "ss", "zzz" and signs between them, as
+// QDateTime::toString writes it; empty for any other format ("MMM", "yy", quoted text), which Qt
+// writes.
+QString WriteStamp(const Stamp& st, const QString& format)
+{
+    QString out;
+    out.reserve(format.size());
+    const auto put = [&](int value, int width) {
+        QChar field[4];
+        for (int p = width - 1; p >= 0; --p, value /= 10)
+            field[p] = QChar(u'0' + value % 10);
+        out.append(field, width);
+    };
+    for (qsizetype i = 0; i < format.size();) {
+        const QStringView rest = QStringView(format).mid(i);
+        if (rest.startsWith(u"yyyy")) {
+            put(st.y, 4);
+            i += 4;
+        } else if (rest.startsWith(u"zzz")) {
+            put(st.ms, 3);
+            i += 3;
+        } else if (rest.startsWith(u"MM") || rest.startsWith(u"dd") || rest.startsWith(u"HH") || rest.startsWith(u"mm")
+                   || rest.startsWith(u"ss")) {
+            const char16_t c = rest.at(0).unicode();
+            put(c == u'M' ? st.mo : c == u'd' ? st.d : c == u'H' ? st.h : c == u'm' ? st.mi : st.s, 2);
+            i += 2;
+        } else if (rest.at(0).isLetter() || rest.at(0) == u'\'') {
+            return {};
+        } else {
+            out += rest.at(0);
+            ++i;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 bool IsNumberFormat(const QString& format)
@@ -45,6 +118,17 @@ bool IsNumberFormat(const QString& format)
             return true;
     }
     return false;
+}
+
+QString DateFormatSigns(const QString& format)
+{
+    if (format.isEmpty() || !IsDateFormat(format) || WriteStamp(Stamp{2000, 1, 1}, format).isEmpty())
+        return QString();
+    QString signs = QStringLiteral("");   // not null: a format of fields alone
+    for (const QChar c : format)
+        if (!c.isLetter() && !signs.contains(c))
+            signs += c;
+    return signs;
 }
 
 QString PlainNumberText(double value)
@@ -135,7 +219,15 @@ QString DisplayText(const QVariant& value, const QString& format)
             dt = value.toDate().startOfDay();
         } else {
             const QString t = value.toString().trimmed();
+            if (const std::optional<Stamp> own = OwnStamp(t)) {
+                const QString written = WriteStamp(*own, format);
+                if (!written.isEmpty())
+                    return written;
+                dt = QDateTime(QDate(own->y, own->mo, own->d), QTime(own->h, own->mi, own->s, own->ms));
+            }
             for (const char* f : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd"}) {
+                if (dt.isValid())
+                    break;
                 dt = QDateTime::fromString(t, QString::fromLatin1(f));
                 if (dt.isValid())
                     break;

@@ -22,3 +22,8 @@ QString DisplayText(const QVariant& value, const QString& format);
 
 // Whether the format is one for numbers (as opposed to dates or nothing).
 bool IsNumberFormat(const QString& format);
+
+// The signs a date format of the fields yyyy, MM, dd, HH, mm, ss and zzz alone writes between its
+// digits ("-", ":", " "): every date it shows is digits and these. Null for other formats (month
+// names, quoted text), which may show anything.
+QString DateFormatSigns(const QString& format);

@@ -3,6 +3,7 @@
 #include "platform/ResultSet.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <cstdint>
@@ -46,4 +47,12 @@ public:
     // A column's value for every key of the list, keys and values parallel, in the list's order
     // (sorting, sums of other columns); nothing when the source does not have the column.
     virtual std::optional<KeyedColumn> column(const QString& field) = 0;
+    // The keys of the list in whose value of one of the fields the text stands, letter case
+    // aside as the database compares it, in any order; nothing when the source cannot look.
+    virtual std::optional<std::vector<std::int64_t>> keysContaining(const QStringList& fields, const QString& text)
+    {
+        (void)fields;
+        (void)text;
+        return std::nullopt;
+    }
 };

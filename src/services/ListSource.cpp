@@ -3,6 +3,7 @@
 #include "platform/AppError.h"
 #include "platform/Database.h"
 #include "platform/KeyScan.h"
+#include "platform/LikePattern.h"
 
 #include <QRegularExpression>
 
@@ -105,7 +106,38 @@ public:
         return KeyedColumn{std::move(scan.keys), std::move(scan.values[0])};
     }
 
+    std::optional<std::vector<std::int64_t>> keysContaining(const QStringList& fields, const QString& text) override
+    {
+        // Columns the statement names, quoted, each compared with its own bound pattern.
+        QStringList terms;
+        Binds binds = st_.where.values;
+        for (const QString& field : fields) {
+            const QString name = knownColumn(field);
+            if (name.isEmpty())
+                return std::nullopt;
+            const QString bind = QStringLiteral(":find%1").arg(terms.size());
+            terms << QStringLiteral("\"%1\" %2 %3%4").arg(name, CaseFreeLike(), bind, QLatin1String(kLikeEscape));
+            binds.emplace_back(bind, LikeContains(text));
+        }
+        if (terms.isEmpty())
+            return std::vector<std::int64_t>{};
+        const QString sql = QStringLiteral("select list_key from (select %1 as list_key, %2%3 where 1 = 1%4) t where %5")
+                                .arg(st_.key, st_.columns, st_.from, st_.where.sql, terms.join(QStringLiteral(" or ")));
+        return ScanKeys(sql, binds).keys;
+    }
+
 private:
+    // The column's name as the statement gives it, when it is a plain name; empty otherwise.
+    QString knownColumn(const QString& field)
+    {
+        if (columnNames_.isEmpty())
+            rows({});
+        const auto known = std::find_if(columnNames_.cbegin(), columnNames_.cend(),
+                                        [&](const QString& c) { return c.compare(field, Qt::CaseInsensitive) == 0; });
+        static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+        return known == columnNames_.cend() || !plainName.match(*known).hasMatch() ? QString() : *known;
+    }
+
     const QString& keyFrom() const { return st_.keyFrom.isEmpty() ? st_.from : st_.keyFrom; }
 
     // The list's keys in its order, with further columns after the key.

@@ -271,6 +271,7 @@ class TestDBGrid : public QObject {
 private slots:
     void displayFormats_data();
     void displayFormats();
+    void storedStampsShowAsQtWritesThem();
     void columnsShowTitlesFormatsAndAlignment();
     void columnsWidenToTheirContent();
     void footerFollowsTheRows();
@@ -287,6 +288,7 @@ private slots:
     void exportFailureReachesTheCaller();
     void exportOfALongWindowedListWritesTheSameFile();
     void printedGridReadsBackFromThePdf();
+    void printOfALongWindowedListGivesTheSamePages();
     void longListPrintsOnSeveralPages();
     void previewShowsThePages();
 };
@@ -312,6 +314,13 @@ void TestDBGrid::displayFormats_data()
     QTest::newRow("empty") << QVariant() << "0.00" << "";
     QTest::newRow("text stays") << QVariant("P01") << "0.00" << "P01";
     QTest::newRow("date of a date time") << QVariant("2019-05-01 10:20:30") << "yyyy-MM-dd" << "2019-05-01";
+    QTest::newRow("time of a stamp with milliseconds") << QVariant("2024-02-29 23:59:59.999") << "yyyy-MM-dd HH:mm:ss"
+                                                       << "2024-02-29 23:59:59";
+    QTest::newRow("a day alone, with a time format") << QVariant("2024-03-05") << "yyyy-MM-dd HH:mm" << "2024-03-05 00:00";
+    QTest::newRow("a format our writer leaves to Qt") << QVariant("2024-03-05 08:07:00") << "yyyy年M月d日 h:mm"
+                                                      << "2024年3月5日 8:07";
+    QTest::newRow("no such day: the text as it is") << QVariant("2023-02-29 08:00:00") << "yyyy-MM-dd" << "2023-02-29 08:00:00";
+    QTest::newRow("no such hour: the text as it is") << QVariant("2024-03-05 24:00:00") << "yyyy-MM-dd" << "2024-03-05 24:00:00";
 }
 
 void TestDBGrid::displayFormats()
@@ -320,6 +329,31 @@ void TestDBGrid::displayFormats()
     QFETCH(QString, format);
     QFETCH(QString, shown);
     QCOMPARE(DisplayText(value, format), shown);
+}
+
+// Dates are read and written digit by digit for speed: the same text as Qt's parser and writer
+// give, in every layout we store and the formats the grids use.
+void TestDBGrid::storedStampsShowAsQtWritesThem()
+{
+    const QStringList stamps{"2024-02-29", "1999-12-31 23:59:59", "2026-03-01 08:00:00.007", "2024-01-05 00:00:00.000",
+                             "0999-01-01 10:00:00"};
+    const QStringList formats{"yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd HH:mm:ss.zzz", "dd.MM.yyyy",
+                              "yyyy/MM/dd HH时mm分", "MM-dd"};
+    for (const QString& stamp : stamps) {
+        QDateTime qt;
+        for (const char* f : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd"})
+            if (!qt.isValid())
+                qt = QDateTime::fromString(stamp, QString::fromLatin1(f));
+        QVERIFY(qt.isValid());
+        for (const QString& format : formats)
+            QCOMPARE(DisplayText(stamp, format), qt.toString(format));
+    }
+    // What such formats show besides digits; nothing is known of others.
+    QCOMPARE(DateFormatSigns("yyyy-MM-dd HH:mm:ss"), QString("- :"));
+    QCOMPARE(DateFormatSigns("dd.MM.yyyy"), QString("."));
+    QVERIFY(DateFormatSigns("yyyy/MM/dd HH时mm分").isNull());   // Qt writes those, letters and all
+    QVERIFY(DateFormatSigns("0.00").isNull());
+    QVERIFY(DateFormatSigns("").isNull());
 }
 
 void TestDBGrid::columnsShowTitlesFormatsAndAlignment()
@@ -851,6 +885,42 @@ void TestDBGrid::printedGridReadsBackFromThePdf()
     QVERIFY(PdfText(pdf).contains("合计："));
     QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
     QVERIFY_THROWS_EXCEPTION(AppError, prt.writePdf(dir.filePath("no such folder/list.pdf")));
+}
+
+// A windowed list prints the pages of the same list held whole, page for page, reading its
+// rows a batch at a time as the pages reach them and holding no more of them afterwards.
+void TestDBGrid::printOfALongWindowedListGivesTheSamePages()
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        QSKIP("pdftotext is not installed");
+    QTemporaryDir dir;
+    const int rows = 4500;   // more than a batch and the screens read at opening
+    ListFixture whole(rows);
+    ClientDataSet windowed;
+    DBGrid grid;
+    grid.setDataSet(&windowed);
+    grid.setColumns(PieceColumns());
+    windowed.loadWindowed(std::make_shared<MemorySource>(PieceRows(rows)));
+    for (DBGrid* g : {&whole.grid, &grid}) {
+        g->setRedRows([](const DataRow& row) { return row.value("check_state").toInt() == 0; });
+        g->dataSet()->sortBy("gxname", Qt::DescendingOrder);
+    }
+    const int fetched = windowed.fetchedRowCount();
+    QVERIFY(fetched <= 200);
+    QStringList pages;
+    for (DBGrid* g : {&whole.grid, &grid}) {
+        GridPrinter prt(g);
+        prt.setPageHeader("计件数据");
+        prt.setTextBefore("日期：2024-03-01 至 2024-03-31");
+        const QString pdf = dir.filePath(g == &grid ? "windowed.pdf" : "whole.pdf");
+        prt.writePdf(pdf);
+        // Cell by cell: the columns' widths on screen may differ by what each grid has read.
+        pages << PdfText(pdf).split(QRegularExpression("[ ]+")).join(' ');
+    }
+    QVERIFY(pages[0].count(QChar('\f')) > 50);
+    QVERIFY(pages[0].contains("缝制工序4499"));
+    QCOMPARE(pages[1], pages[0]);
+    QCOMPARE(windowed.fetchedRowCount(), fetched);
 }
 
 void TestDBGrid::longListPrintsOnSeveralPages()

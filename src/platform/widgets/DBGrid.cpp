@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <numeric>
 
 DBGrid::DBGrid(QWidget* parent) : QWidget(parent)
 {
@@ -113,6 +114,12 @@ DBGrid::DBGrid(QWidget* parent) : QWidget(parent)
             emit rowDoubleClicked(index.row());
     });
     connect(model_, &QAbstractItemModel::modelReset, this, &DBGrid::afterReset);
+    // What a find has looked up holds while the rows and their values stay as they are.
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { findRowsValid_ = false; });
+    connect(model_, &QAbstractItemModel::layoutChanged, this, [this] { findRowsValid_ = false; });
+    connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { findRowsValid_ = false; });
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] { findRowsValid_ = false; });
+    connect(model_, &QAbstractItemModel::dataChanged, this, [this] { findRowsValid_ = false; });
     connect(model_, &QAbstractItemModel::layoutChanged, this, [this] {
         updateSortIndicator();
         scrollToCurrent();
@@ -503,24 +510,60 @@ bool DBGrid::findNext(const QString& text)
     if (text.isEmpty() || rows == 0 || columns.empty())
         return false;
     const QModelIndex current = view_->currentIndex();
-    int row = current.isValid() ? current.row() : 0;
+    const int row = current.isValid() ? current.row() : 0;
     int pos = -1;   // position in `columns` of the current cell
     if (current.isValid()) {
         const auto it = std::find(columns.begin(), columns.end(), current.column());
         pos = it == columns.end() ? -1 : int(it - columns.begin());
     }
-    const qint64 cells = qint64(rows) * qint64(columns.size());
-    for (qint64 step = 0; step < cells; ++step) {
-        if (++pos >= int(columns.size())) {
-            pos = 0;
-            row = (row + 1) % rows;
+    // The cells of the row from one position to before another; moves there on a match.
+    const auto findIn = [&](int r, int from, int to) {
+        for (int p = std::max(from, 0); p < to; ++p) {
+            if (model_->displayText(r, columns[size_t(p)]).contains(text, Qt::CaseInsensitive)) {
+                moveTo(model_->index(r, columns[size_t(p)]));
+                return true;
+            }
         }
-        const int column = columns[size_t(pos)];
-        if (model_->displayText(row, column).contains(text, Qt::CaseInsensitive)) {
-            moveTo(model_->index(row, column));
+        return false;
+    };
+    // After the current cell, row by row, wrapping, the current cell last: among the rows that
+    // may show the text.
+    const std::vector<int>& candidates = rowsShowing(text, columns);
+    const int n = int(candidates.size());
+    const int first = int(std::lower_bound(candidates.begin(), candidates.end(), row) - candidates.begin());
+    for (int k = 0; k < n; ++k) {
+        const int r = candidates[size_t((first + k) % n)];
+        if (findIn(r, r == row ? pos + 1 : 0, int(columns.size())))
             return true;
-        }
     }
+    if (pos >= 0 && std::binary_search(candidates.begin(), candidates.end(), row) && findIn(row, 0, pos + 1))
+        return true;
     findResult_->setText(QStringLiteral("找不到“%1”").arg(text));
     return false;
+}
+
+// A long list held by keys is looked through in the database, once per text while nothing
+// changes; a list held whole is looked through as it is.
+const std::vector<int>& DBGrid::rowsShowing(const QString& text, const std::vector<int>& columns)
+{
+    const ClientDataSet* ds = dataSet();
+    if (findRowsValid_ && findText_ == text && findColumns_ == columns)
+        return findRows_;
+    findRows_.clear();
+    if (ds && ds->isWindowed()) {
+        std::vector<ClientDataSet::ShownField> fields;
+        for (const int c : columns) {
+            const int f = model_->fieldOf(c);
+            if (f >= 0 && model_->mayShowText(c, text))
+                fields.push_back({f, [this, c](const QVariant& v) { return model_->shownText(c, v); }, model_->showsAsStored(c, text)});
+        }
+        findRows_ = ds->rowsShowing(fields, text);
+    } else {
+        findRows_.resize(size_t(model_->rowCount()));
+        std::iota(findRows_.begin(), findRows_.end(), 0);
+    }
+    findText_ = text;
+    findColumns_ = columns;
+    findRowsValid_ = ds && ds->isWindowed();
+    return findRows_;
 }

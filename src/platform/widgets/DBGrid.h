@@ -109,6 +109,7 @@ private:
     void moveTo(const QModelIndex& index);
     void scrollToCurrent();
     void pendingScroll();
+    const std::vector<int>& rowsShowing(const QString& text, const std::vector<int>& columns);
 
     GridModel* model_;
     GridView* view_;
@@ -121,4 +122,9 @@ private:
     bool sortable_ = true;
     bool tick_ = false;
     bool scrollPending_ = false;
+    // The rows the last find looked up, while valid.
+    QString findText_;
+    std::vector<int> findColumns_;
+    std::vector<int> findRows_;
+    bool findRowsValid_ = false;
 };

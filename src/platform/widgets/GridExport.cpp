@@ -2,6 +2,7 @@
 
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
+#include "platform/BatchedRows.h"
 #include "platform/ConfigFile.h"
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/FileDialogs.h"
@@ -114,28 +115,6 @@ QVariantList exportedRow(const ClientDataSet& ds, const std::vector<int>& fields
     return row;
 }
 
-// Rows read for the export a batch at a time and let go when the next batch is read.
-constexpr int kStreamBatch = 4000;
-
-struct RowStream {
-    const ClientDataSet* ds = nullptr;
-    std::vector<int> borrowed;
-    int batchEnd = 0;
-    ~RowStream()
-    {
-        if (ds)
-            ds->releaseRows(borrowed);
-    }
-    void reach(int index)
-    {
-        if (index < batchEnd)
-            return;
-        ds->releaseRows(borrowed);
-        borrowed = ds->borrowRows(index, kStreamBatch);
-        batchEnd = index + kStreamBatch;
-    }
-};
-
 } // namespace
 
 SpreadsheetTable GridToSpreadsheetTable(const DBGrid& grid)
@@ -155,10 +134,8 @@ void WriteGridTo(const DBGrid& grid, const QString& path, bool xlsx)
 {
     SpreadsheetTable table;
     const ClientDataSet* ds = grid.dataSet();
-    auto stream = std::make_shared<RowStream>();
     if (ds && ds->isOpen()) {
-        stream->ds = ds;
-        ds->borrowRows(0, 0);   // every key first, so that the count is final
+        auto stream = std::make_shared<BatchedRows>(*ds);
         const std::vector<int> fields = exportedFields(grid, *ds, table);
         table.streamedRows = size_t(ds->allRowCount());
         table.streamedColumns = qsizetype(fields.size());

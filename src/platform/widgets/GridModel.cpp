@@ -6,6 +6,8 @@
 #include <QBrush>
 #include <QTimer>
 
+#include <algorithm>
+
 GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void GridModel::setDataSet(ClientDataSet* dataSet)
@@ -214,7 +216,11 @@ bool GridModel::isTicked(int row, int column) const
     const int f = fieldOf(column);
     if (f < 0 || !isOpen())
         return false;
-    const QVariant v = ds_->value(row, f);
+    return tickedValue(ds_->value(row, f));
+}
+
+bool GridModel::tickedValue(const QVariant& v)
+{
     return v.isValid() && !v.isNull() && (v.metaType().id() == QMetaType::QString ? v.toString() == QLatin1String("1") : v.toDouble() != 0);
 }
 
@@ -229,9 +235,38 @@ QString GridModel::displayText(int row, int column) const
     const int f = fieldOf(column);
     if (f < 0 || !isOpen())
         return {};
+    return shownText(column, ds_->value(row, f));
+}
+
+QString GridModel::shownText(int column, const QVariant& value) const
+{
     if (isCheckColumn(column))
-        return isTicked(row, column) ? QStringLiteral("√") : QString();
-    return DisplayText(ds_->value(row, f), columns_[size_t(column)].format);
+        return tickedValue(value) ? QStringLiteral("√") : QString();
+    return DisplayText(value, columns_[size_t(column)].format);
+}
+
+bool GridModel::mayShowText(int column, const QString& text) const
+{
+    if (!isNumericColumn(column) || isCheckColumn(column))
+        return true;
+    // A number shows digits, signs and what its format adds around them.
+    const QString shown = QStringLiteral("0123456789-.,") + columns_[size_t(column)].format;
+    return std::all_of(text.begin(), text.end(), [&](QChar c) { return shown.contains(c, Qt::CaseInsensitive); });
+}
+
+bool GridModel::showsAsStored(int column, const QString& text) const
+{
+    const int f = fieldOf(column);
+    if (f < 0 || isCheckColumn(column) || ds_->fieldType(f).id() != QMetaType::QString)
+        return false;
+    const QString& format = columns_[size_t(column)].format;
+    if (format.isEmpty())
+        return true;
+    // A date text shows as digits and its format's signs; with anything else in the text, only
+    // a value that is not a date can show it, and that shows as stored.
+    const QString signs = DateFormatSigns(format);
+    return !signs.isNull()
+        && std::any_of(text.begin(), text.end(), [&](QChar c) { return !c.isDigit() && !signs.contains(c); });
 }
 
 Qt::Alignment GridModel::alignment(int column) const

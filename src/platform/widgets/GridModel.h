@@ -50,6 +50,13 @@ public:
 
     QString title(int column) const;
     QString displayText(int row, int column) const;
+    // The text the column shows for a value of its field.
+    QString shownText(int column, const QVariant& value) const;
+    // Whether a value of the column can show text containing this only where its stored text
+    // holds it: a text field without a format, or a date whose format cannot show it.
+    bool showsAsStored(int column, const QString& text) const;
+    // False when no value of the column can show text containing this (letters in a number column).
+    bool mayShowText(int column, const QString& text) const;
     Qt::Alignment alignment(int column) const;
 
     bool hasFooter() const;
@@ -75,6 +82,7 @@ private:
     void autoColumns();
     void composeColumns();
     void markFooterDirty();
+    static bool tickedValue(const QVariant& value);
 
     void sourceAboutToBeReset();
     void sourceReset();

@@ -1,6 +1,7 @@
 #include "platform/widgets/GridPrinter.h"
 
 #include "platform/AppError.h"
+#include "platform/BatchedRows.h"
 #include "platform/widgets/PrintOutput.h"
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/GridModel.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -168,6 +170,10 @@ int GridPrinter::print(QPrinter* printer) const
     const GridModel* model = grid_->gridModel();
     const PrintLayout l = LayOut(*grid_, printer, !header_.isEmpty());
     const QStringList beforeLines = before_.isEmpty() ? QStringList() : textBefore().split(QLatin1Char('\n'));
+    // A long list is read a batch at a time as the pages reach it, not held whole.
+    std::optional<BatchedRows> batches;
+    if (grid_->isOpen())
+        batches.emplace(*grid_->dataSet());
     const int rows = grid_->isOpen() ? model->rowCount() : 0;
     const std::vector<Page> pages = Paginate(l, rows, beforeLines.size() * l.beforeLineHeight, grid_->hasFooter());
 
@@ -221,6 +227,7 @@ int GridPrinter::print(QPrinter* printer) const
                   Qt::AlignCenter);
         y += l.rowHeight;
         for (int r = pages[i].firstRow; r < pages[i].endRow; ++r) {
+            batches->reach(r);
             const QColor ink = model->isRed(r) ? QColor(Qt::red) : QColor(Qt::black);
             drawCells(y, [&](int c) { return grid_->displayText(r, c); }, l.bodyFont, QColor(), ink, {});
             y += l.rowHeight;
