@@ -5,6 +5,8 @@
 #include "store/ChangeHistory.h"
 #include "store/HistoryCells.h"
 
+#include <algorithm>
+
 namespace {
 
 // Amounts (the money of a record and every wage sheet cell) read as the lists show them, "0.00".
@@ -76,6 +78,17 @@ void expandCells(const QVariantList& line, const Columns& c, const QString& rowC
     }
 }
 
+// By time, then by id: the order the lines were written in.
+void inWrittenOrder(ResultSet& rs)
+{
+    const int dt = rs.columnIndex(QStringLiteral("dt"));
+    const int hid = rs.columnIndex(QStringLiteral("hid"));
+    std::stable_sort(rs.rows.begin(), rs.rows.end(), [&](const QVariantList& a, const QVariantList& b) {
+        const int byTime = a.at(dt).toString().compare(b.at(dt).toString());
+        return byTime != 0 ? byTime < 0 : a.at(hid).toLongLong() < b.at(hid).toLongLong();
+    });
+}
+
 } // namespace
 
 ResultSet GetHistoryList(const THistoryFilter& f)
@@ -104,7 +117,10 @@ ResultSet GetHistoryList(const THistoryFilter& f)
                    .arg(CaseFreeLike(), QLatin1String(kLikeEscape),
                         textInPacked ? QStringLiteral(" and newval %1 :t3%2").arg(CaseFreeLike(), QLatin1String(kLikeEscape))
                                      : QString());
-    sql += QStringLiteral(" order by dt, hid");
+    // One record's few lines are put in order here: sorted by the engine, each line would be
+    // copied whole, and a line of a month's cells holds a few hundred thousand characters.
+    if (f.key.isEmpty())
+        sql += QStringLiteral(" order by dt, hid");
     Query q(sql);
     if (!f.from.isEmpty())
         q.bind(QStringLiteral(":from"), f.from);
@@ -129,6 +145,8 @@ ResultSet GetHistoryList(const THistoryFilter& f)
             q.bind(QStringLiteral(":t3"), LikeContains(f.text));
     }
     ResultSet rs = FetchAll(q);
+    if (!f.key.isEmpty())
+        inWrittenOrder(rs);
     const Columns c{rs.columnIndex(QStringLiteral("xkey")),  rs.columnIndex(QStringLiteral("label")),
                     rs.columnIndex(QStringLiteral("action")), rs.columnIndex(QStringLiteral("field")),
                     rs.columnIndex(QStringLiteral("oldval")), rs.columnIndex(QStringLiteral("newval"))};

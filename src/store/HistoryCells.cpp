@@ -6,10 +6,13 @@
 
 namespace History {
 
-// The packed text: one text line per row ("code<TAB>name<TAB>action") followed by one text line
-// per cell ("<TAB>item<TAB>old<TAB>new"): two tabs make a row, three a cell. Inside a value, '\' tab, newline, carriage return and
-// NUL are written as \\ \t \n \r \0, so a raw tab or newline is always a separator and any text a
-// name or value holds comes back as it was.
+// The packed text: a first line of the items' names, "name<TAB>name…"; then one line per row,
+// "code<TAB>name<TAB>action" (empty for kChange, the common case), then "<TAB>item<TAB>old<TAB>new"
+// for each of its cells, the item by its place in the first line (0, 1, …): a month's save writes
+// each name once, not once a cell. Inside a value, '\', tab, newline, carriage return and NUL are
+// written as \\ \t \n \r \0, so a raw tab or newline is always a separator and any text a name or
+// value holds comes back as it was. One line a row keeps a search for one row's cells to a look at
+// each row's code.
 namespace {
 
 bool plain(QStringView s)
@@ -63,6 +66,14 @@ QString unescaped(QStringView s)
     return out;
 }
 
+// Whether a row's code, as packed, is the code asked for (letter case aside).
+bool sameCode(QStringView packedCode, const QString& code)
+{
+    if (packedCode.contains(u'\\'))
+        return unescaped(packedCode).compare(code, Qt::CaseInsensitive) == 0;
+    return packedCode.compare(code, Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 CellWriter::CellWriter(QString kind, QString key, QString label)
@@ -74,72 +85,84 @@ void CellWriter::beginRow(const QString& code, const QString& name, const QStrin
 {
     if (!Recording())
         return;
+    packed_ += u'\n';
     appendEscaped(packed_, code);
     packed_ += u'\t';
     appendEscaped(packed_, name);
     packed_ += u'\t';
-    appendEscaped(packed_, action);
-    packed_ += u'\n';
+    if (action != kChange)
+        appendEscaped(packed_, action);
 }
 
 void CellWriter::add(const QString& field, const QString& oldValue, const QString& newValue)
 {
     if (!Recording())
         return;
+    auto at = fieldAt_.constFind(field);
+    if (at == fieldAt_.constEnd())
+        at = fieldAt_.insert(field, int(fieldAt_.size()));
     packed_ += u'\t';
-    appendEscaped(packed_, field);
+    packed_ += QString::number(*at);
     packed_ += u'\t';
     appendEscaped(packed_, oldValue);
     packed_ += u'\t';
     appendEscaped(packed_, newValue);
-    packed_ += u'\n';
     ++count_;
 }
 
 void CellWriter::finish()
 {
-    if (count_ == 0)
-        return;
-    Write(kind_, key_, label_, kChange, kCellsField, {}, packed_);
+    if (count_ > 0) {
+        QStringList fields(fieldAt_.size());
+        for (auto it = fieldAt_.cbegin(); it != fieldAt_.cend(); ++it)
+            fields[*it] = it.key();
+        QString head;
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            if (i > 0)
+                head += u'\t';
+            appendEscaped(head, fields[i]);
+        }
+        Write(kind_, key_, label_, kChange, kCellsField, {}, head + packed_);
+    }
     packed_.clear();
+    fieldAt_.clear();
     count_ = 0;
 }
 
 std::vector<Cell> UnpackCells(const QString& packed, const QString& rowCode)
 {
     std::vector<Cell> cells;
-    Cell row;
-    bool taken = rowCode.isEmpty();
     const QStringView all(packed);
-    qsizetype at = 0;
+    qsizetype at = all.indexOf(u'\n');
+    if (at < 0)
+        return cells;
+    QStringList fields;
+    for (const QStringView field : all.first(at).split(u'\t'))
+        fields << unescaped(field);
+    ++at;
     while (at < all.size()) {
         qsizetype end = all.indexOf(u'\n', at);
         if (end < 0)
             end = all.size();
         const QStringView line = all.sliced(at, end - at);
         at = end + 1;
-        // Three tabs make a cell, two a row (a row's code may be empty).
-        const qsizetype a = line.indexOf(u'\t');
-        const qsizetype b = a < 0 ? -1 : line.indexOf(u'\t', a + 1);
-        if (b < 0)
+        const qsizetype codeEnd = line.indexOf(u'\t');
+        if (codeEnd < 0 || (!rowCode.isEmpty() && !sameCode(line.first(codeEnd), rowCode)))
             continue;
-        const qsizetype c = line.indexOf(u'\t', b + 1);
-        if (c >= 0) {
-            if (!taken)
-                continue;
+        const QList<QStringView> parts = line.sliced(codeEnd + 1).split(u'\t');
+        if (parts.size() < 2)
+            continue;
+        Cell row;
+        row.rowCode = unescaped(line.first(codeEnd));
+        row.rowName = unescaped(parts[0]);
+        row.action = parts[1].isEmpty() ? kChange : unescaped(parts[1]);
+        for (qsizetype i = 2; i + 2 < parts.size(); i += 3) {
             Cell cell = row;
-            cell.field = unescaped(line.sliced(a + 1, b - a - 1));
-            cell.oldValue = unescaped(line.sliced(b + 1, c - b - 1));
-            cell.newValue = unescaped(line.sliced(c + 1));
+            cell.field = fields.value(parts[i].toInt());
+            cell.oldValue = unescaped(parts[i + 1]);
+            cell.newValue = unescaped(parts[i + 2]);
             cells.push_back(std::move(cell));
-            continue;
         }
-        row.rowCode = unescaped(line.first(a));
-        taken = rowCode.isEmpty() || row.rowCode.compare(rowCode, Qt::CaseInsensitive) == 0;
-        if (!taken)
-            continue;
-        row.rowName = unescaped(line.sliced(a + 1, b - a - 1));
-        row.action = unescaped(line.sliced(b + 1));
     }
     return cells;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 #include <vector>
@@ -42,7 +43,8 @@ private:
     QString kind_;
     QString key_;
     QString label_;
-    QString packed_;
+    QString packed_;                 // the rows, each after a newline
+    QHash<QString, int> fieldAt_;    // each item's place in the first line
     int count_ = 0;
 };
 
