@@ -85,7 +85,8 @@ void saveEach(std::vector<TJjdata>& records, int round)
 struct PieceWorkCost {
     double with = 0;
     double without = 0;
-    double added = 0;   // the median of each pair's share added by the history, in percent
+    double added = 0;      // the median of each pair's share added by the history, in percent
+    double cpuAdded = 0;   // the same of the program's own CPU time
 };
 
 // CPU time of the process so far: what the program itself spends, apart from waiting for the disk
@@ -111,22 +112,28 @@ PieceWorkCost pieceWorkCost(std::vector<TJjdata>& records, const char* label)
     std::vector<double> with;
     std::vector<double> without;
     std::vector<double> added;
+    std::vector<double> cpuAdded;
     for (int run = 0; run < kPairs; ++run) {
         // Which goes first changes from pair to pair: neither always finds the other's warm pages.
         const bool order[2] = {run % 2 == 0, run % 2 != 0};
+        double cpu[2] = {0, 0};
         for (const bool history : order) {
             std::optional<History::MeasureWithout> off;
             if (!history)
                 off.emplace();
+            const double cpuFrom = CpuMs();
             QElapsedTimer clock;
             clock.start();
             saveEach(records, ++round);
             (history ? with : without).push_back(double(clock.nsecsElapsed()) / 1e6);
+            cpu[history ? 1 : 0] = CpuMs() - cpuFrom;
         }
         added.push_back((with.back() / without.back() - 1) * 100);
+        cpuAdded.push_back((cpu[1] / cpu[0] - 1) * 100);
     }
-    const PieceWorkCost cost{median(with), median(without), median(added)};
-    std::printf("%-40s median %7.1f ms with history, %7.1f ms without, %d runs each\n", label, cost.with, cost.without, kPairs);
+    const PieceWorkCost cost{median(with), median(without), median(added), median(cpuAdded)};
+    std::printf("%-40s median %7.1f ms with history, %7.1f ms without, %d runs each; CPU time +%.1f %%\n", label, cost.with,
+                cost.without, kPairs, cost.cpuAdded);
     return cost;
 }
 
