@@ -66,6 +66,18 @@ QString unescaped(QStringView s)
     return out;
 }
 
+// A small number's digits, without a string of their own for each of a month's cells.
+void appendNumber(QString& out, int n)
+{
+    char16_t digits[12];
+    int at = 12;
+    do {
+        digits[--at] = char16_t(u'0' + n % 10);
+        n /= 10;
+    } while (n > 0 && at > 0);
+    out.append(reinterpret_cast<const QChar*>(digits + at), 12 - at);
+}
+
 // Whether a row's code, as packed, is the code asked for (letter case aside).
 bool sameCode(QStringView packedCode, const QString& code)
 {
@@ -102,7 +114,7 @@ void CellWriter::add(const QString& field, const QString& oldValue, const QStrin
     if (at == fieldAt_.constEnd())
         at = fieldAt_.insert(field, int(fieldAt_.size()));
     packed_ += u'\t';
-    packed_ += QString::number(*at);
+    appendNumber(packed_, *at);
     packed_ += u'\t';
     appendEscaped(packed_, oldValue);
     packed_ += u'\t';
