@@ -268,6 +268,16 @@ void searchYearOfWageSaves()
         if (rows < kSavesAMonth)
             throw std::runtime_error("employee's cells not found");
     });
+    // An employee's name looked for in the lines of a month, as the viewer's "查找" does.
+    THistoryFilter named;
+    named.text = sheet.value(0, QStringLiteral("psname")).toString();
+    MedianMs("search: an employee's name in a month's lines", kRuns, [&] {
+        const int month = ++pick % 12 + 1;
+        named.from = QStringLiteral("2025-%1-01 00:00:00").arg(month, 2, 10, QLatin1Char('0'));
+        named.to = QStringLiteral("2025-%1-28 23:59:59").arg(month, 2, 10, QLatin1Char('0'));
+        if (GetHistoryList(named).rowCount() < 1)
+            throw std::runtime_error("name not found");
+    });
     // The floor: the month's lines read as text, nothing unpacked.
     qint64 characters = 0;
     MedianMs("floor: a month's lines read bare", 25, [&] {

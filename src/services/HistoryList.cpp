@@ -63,13 +63,17 @@ void expandCells(const QVariantList& line, const Columns& c, const QString& rowC
 {
     const QString sheetKey = line.at(c.key).toString();
     const QString sheetLabel = line.at(c.label).toString();
-    for (const History::Cell& cell : History::UnpackCells(line.at(c.newValue).toString(), rowCode)) {
+    // A row's cells share its key and label: the text decides by row, before its cells are read.
+    std::function<bool(const History::Cell&)> holdsText;
+    if (!text.isEmpty())
+        holdsText = [&](const History::Cell& r) {
+            return History::CellKey(sheetKey, r).contains(text, Qt::CaseInsensitive)
+                   || History::CellLabel(sheetLabel, r).contains(text, Qt::CaseInsensitive);
+        };
+    for (const History::Cell& cell : History::UnpackCells(line.at(c.newValue).toString(), rowCode, holdsText)) {
         QVariantList row = line;
         row[c.key] = History::CellKey(sheetKey, cell);
         row[c.label] = History::CellLabel(sheetLabel, cell);
-        if (!text.isEmpty() && !row[c.key].toString().contains(text, Qt::CaseInsensitive)
-            && !row[c.label].toString().contains(text, Qt::CaseInsensitive))
-            continue;
         row[c.action] = cell.action;
         row[c.field] = cell.field;
         row[c.oldValue] = cell.oldValue;

@@ -141,7 +141,7 @@ void CellWriter::finish()
     count_ = 0;
 }
 
-std::vector<Cell> UnpackCells(const QString& packed, const QString& rowCode)
+std::vector<Cell> UnpackCells(const QString& packed, const QString& rowCode, const std::function<bool(const Cell& row)>& keepRow)
 {
     std::vector<Cell> cells;
     const QStringView all(packed);
@@ -168,6 +168,8 @@ std::vector<Cell> UnpackCells(const QString& packed, const QString& rowCode)
         row.rowCode = unescaped(line.first(codeEnd));
         row.rowName = unescaped(parts[0]);
         row.action = parts[1].isEmpty() ? kChange : unescaped(parts[1]);
+        if (keepRow && !keepRow(row))
+            continue;
         for (qsizetype i = 2; i + 2 < parts.size(); i += 3) {
             Cell cell = row;
             cell.field = fields.value(parts[i].toInt());

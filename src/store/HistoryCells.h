@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 // The cells a save of a sheet (a wage month) changed, kept in ONE history line for the save: a
@@ -49,8 +50,10 @@ private:
 };
 
 // The cells of a packed value in the order they were added; with a row code, only that row's
-// (letter case aside, as codes compare).
-std::vector<Cell> UnpackCells(const QString& packed, const QString& rowCode = {});
+// (letter case aside, as codes compare); with keepRow, only the rows it keeps (it sees a row's code,
+// name and action before any of its cells is read).
+std::vector<Cell> UnpackCells(const QString& packed, const QString& rowCode = {},
+                              const std::function<bool(const Cell& row)>& keepRow = {});
 
 // The key and label of one cell as the viewer shows them.
 QString CellKey(const QString& sheetKey, const Cell& cell);
