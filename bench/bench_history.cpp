@@ -1,8 +1,9 @@
 // What the change history costs: a piece-work save, and a wage month of 5,000 employees × 40
 // items saved with a tenth of its cells changed, each with and without the history; then a
-// year of history of a workshop with 300,000 records a month, searched by record.
+// year of history of a workshop with 300,000 records a month, searched by record, and a year of
+// wage month saves (20 a month), searched by an employee's row in a month.
 // `bench_history --server "host=… dbname=… user=…"` runs it on a PostgreSQL server; `--wage` runs
-// only the wage month part, `--piece-work` stops after the piece-work saves.
+// only the wage month parts, `--piece-work` stops after the piece-work saves.
 #include "BenchDatabase.h"
 #include "BenchSql.h"
 #include "BenchTimer.h"
@@ -15,19 +16,16 @@
 #include "services/HistoryList.h"
 #include "services/Jjdata.h"
 #include "store/ChangeHistory.h"
+#include "store/HistoryCells.h"
 #include "store/Session.h"
 
 #include <QCoreApplication>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlQuery>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <time.h>
 
 namespace {
 
@@ -36,6 +34,8 @@ constexpr int kMonth = 3;
 constexpr int kRuns = 5;
 constexpr int kSaves = 200;            // piece-work saves per timed run
 constexpr int kPairs = 11;             // piece-work runs with and without the history, in turns
+constexpr int kWagePairs = 7;          // wage month saves with and without the history, in turns
+constexpr int kSavesAMonth = 20;       // wage month saves a month in the year of history
 constexpr qint64 kYearOfLines = 3600000;   // 300,000 records a month, one line each, twelve months
 
 // The first records of the month, as the editor saves them again with a new quantity.
@@ -85,8 +85,18 @@ void saveEach(std::vector<TJjdata>& records, int round)
 struct PieceWorkCost {
     double with = 0;
     double without = 0;
-    double added = 0;   // the median of each pair's share added by the history, in percent
+    double added = 0;      // the median of each pair's share added by the history, in percent
+    double cpuAdded = 0;   // the same of the program's own CPU time
 };
+
+// CPU time of the process so far: what the program itself spends, apart from waiting for the disk
+// or for other programs on a busy machine.
+double CpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 double median(std::vector<double> v)
 {
@@ -102,22 +112,28 @@ PieceWorkCost pieceWorkCost(std::vector<TJjdata>& records, const char* label)
     std::vector<double> with;
     std::vector<double> without;
     std::vector<double> added;
+    std::vector<double> cpuAdded;
     for (int run = 0; run < kPairs; ++run) {
         // Which goes first changes from pair to pair: neither always finds the other's warm pages.
         const bool order[2] = {run % 2 == 0, run % 2 != 0};
+        double cpu[2] = {0, 0};
         for (const bool history : order) {
             std::optional<History::MeasureWithout> off;
             if (!history)
                 off.emplace();
+            const double cpuFrom = CpuMs();
             QElapsedTimer clock;
             clock.start();
             saveEach(records, ++round);
             (history ? with : without).push_back(double(clock.nsecsElapsed()) / 1e6);
+            cpu[history ? 1 : 0] = CpuMs() - cpuFrom;
         }
         added.push_back((with.back() / without.back() - 1) * 100);
+        cpuAdded.push_back((cpu[1] / cpu[0] - 1) * 100);
     }
-    const PieceWorkCost cost{median(with), median(without), median(added)};
-    std::printf("%-40s median %7.1f ms with history, %7.1f ms without, %d runs each\n", label, cost.with, cost.without, kPairs);
+    const PieceWorkCost cost{median(with), median(without), median(added), median(cpuAdded)};
+    std::printf("%-40s median %7.1f ms with history, %7.1f ms without, %d runs each; CPU time +%.1f %%\n", label, cost.with,
+                cost.without, kPairs, cost.cpuAdded);
     return cost;
 }
 
@@ -152,57 +168,6 @@ void fillYearOfHistory()
     tx.commit();
 }
 
-// The lines the last wage month save wrote (one save's lines share their time).
-std::vector<QVariantList> lastSaveLines()
-{
-    Query q(QStringLiteral("select dt, operno, opername, sitename, kind, xkey, label, action, field, oldval, newval "
-                           "from xhistory where kind = 'gzdata' and dt = (select max(dt) from xhistory where kind = 'gzdata')"));
-    q.exec();
-    std::vector<QVariantList> lines;
-    while (q.next()) {
-        QVariantList line;
-        for (int c = 0; c < 11; ++c)
-            line << q.value(c);
-        lines.push_back(std::move(line));
-    }
-    return lines;
-}
-
-void check(sqlite3* db, int rc, int expected = SQLITE_OK)
-{
-    if (rc != expected)
-        throw std::runtime_error(sqlite3_errmsg(db));
-}
-
-// The same lines inserted bare through SQLite's own interface, 100 to a statement prepared once,
-// in a committed transaction of their own.
-void bareLines(const std::vector<QVariantList>& lines)
-{
-    const QVariant handle = Db::Connection().driver()->handle();
-    sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
-    const QString one = QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?)");
-    const QByteArray sql = (QStringLiteral("insert into xhistory (dt, operno, opername, sitename, kind, xkey, label, action, "
-                                           "field, oldval, newval) values ")
-                            + QStringList(100, one).join(QLatin1Char(',')))
-                               .toUtf8();
-    sqlite3_stmt* st = nullptr;
-    check(db, sqlite3_exec(db, "begin immediate", nullptr, nullptr, nullptr));
-    check(db, sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr));
-    const size_t whole = lines.size() / 100 * 100;   // the remainder is left out: a floor
-    for (size_t from = 0; from < whole; from += 100) {
-        int n = 0;
-        for (size_t i = from; i < from + 100; ++i)
-            for (const QVariant& v : lines[i]) {
-                const QByteArray text = v.toString().toUtf8();
-                check(db, sqlite3_bind_text(st, ++n, text.constData(), int(text.size()), SQLITE_TRANSIENT));
-            }
-        check(db, sqlite3_step(st), SQLITE_DONE);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    check(db, sqlite3_exec(db, "commit", nullptr, nullptr, nullptr));
-}
-
 // The sheet's rows updated bare, one prepared update a row, committed.
 void bareSheet(const ResultSet& sheet)
 {
@@ -213,33 +178,117 @@ void bareSheet(const ResultSet& sheet)
     BareSheetUpdate(sheet, codes, kYear, kMonth);
 }
 
-// The month saved with a tenth of its cells changed, with and without the history, beside each
-// other in one run; returns what the history adds, in per cent.
+// The month saved with a tenth of its cells changed, with and without the history in turns (which
+// goes first alternating), beside the floor of its rows; returns the median of the pairs' share
+// added by the history, in per cent.
 double wageMonthFigures()
 {
     int round = 0;
     GetGzdataList(kYear, kMonth, true);
-    ResultSet sheet;
-    const double gzWith = MedianMs("wage month: 5,000 × 40, 10% changed, with history", kRuns,
-                                   [&] { sheet = changedSheet(++round); }, [&] { SaveGzdata(kYear, kMonth, sheet); });
-    double gzWithout = 0;
-    {
-        History::MeasureWithout off;
-        gzWithout = MedianMs("wage month: 5,000 × 40, 10% changed, without history", kRuns,
-                             [&] { sheet = changedSheet(++round); }, [&] { SaveGzdata(kYear, kMonth, sheet); });
+    std::vector<double> with;
+    std::vector<double> without;
+    std::vector<double> added;
+    std::vector<double> cpuWith;
+    std::vector<double> cpuWithout;
+    for (int run = 0; run < kWagePairs; ++run) {
+        const bool order[2] = {run % 2 == 0, run % 2 != 0};
+        for (const bool history : order) {
+            const ResultSet sheet = changedSheet(++round);
+            std::optional<History::MeasureWithout> off;
+            if (!history)
+                off.emplace();
+            const double cpu = CpuMs();
+            QElapsedTimer clock;
+            clock.start();
+            SaveGzdata(kYear, kMonth, sheet);
+            (history ? with : without).push_back(double(clock.nsecsElapsed()) / 1e6);
+            (history ? cpuWith : cpuWithout).push_back(CpuMs() - cpu);
+        }
+        added.push_back((with.back() / without.back() - 1) * 100);
     }
-
-    // What the lines cost at the least, beside what the rows cost at the least (file only: the
-    // lines go bare through SQLite's own interface).
+    std::printf("%-48s median %9.1f ms with history, %9.1f ms without, %d runs each\n",
+                "wage month: 5,000 × 40, 10% changed", median(with), median(without), kWagePairs);
+    std::printf("%-48s median %9.1f ms with history, %9.1f ms without\n", "wage month: the program's own CPU time",
+                median(cpuWith), median(cpuWithout));
     if (!Db::IsServer()) {
-        const std::vector<QVariantList> lines = lastSaveLines();
-        const double rows = MedianMs("floor: the sheet's rows, one bare update each", kRuns,
-                                     [&] { sheet = changedSheet(++round); }, [&] { bareSheet(sheet); });
-        const double cells = MedianMs("floor: the changed cells' lines, bare", kRuns, [&] { bareLines(lines); });
-        std::printf("%d lines a save; the lines' floor adds %.1f %% to the rows' floor\n", int(lines.size()),
-                    cells / rows * 100);
+        ResultSet sheet;
+        MedianMs("floor: the sheet's rows, one bare update each", kRuns, [&] { sheet = changedSheet(++round); },
+                 [&] { bareSheet(sheet); });
     }
-    return (gzWith / gzWithout - 1) * 100;
+    return median(added);
+}
+
+// The newest line holding a wage month save's cells: its id and its size in characters.
+std::pair<qint64, qint64> lastCellsLine()
+{
+    Query q(QStringLiteral("select hid, length(newval) from xhistory where kind = 'gzdata' and field = :cells order by hid desc limit 1"));
+    q.bind(QStringLiteral(":cells"), History::kCellsField).exec();
+    if (!q.next())
+        throw std::runtime_error("no wage month line");
+    return {q.value(0).toLongLong(), q.value(1).toLongLong()};
+}
+
+// A year of wage month saves: each month of 2025 saved kSavesAMonth times, each save's line a copy
+// of the one the month save above wrote.
+void fillYearOfWageSaves(qint64 source)
+{
+    Transaction tx;
+    Query q(QStringLiteral("insert into xhistory (dt, operno, opername, sitename, kind, xkey, label, action, field, oldval, newval) "
+                           "select :dt, operno, opername, sitename, kind, :key, :label, action, field, oldval, newval "
+                           "from xhistory where hid = :hid"));
+    for (int month = 1; month <= 12; ++month)
+        for (int save = 0; save < kSavesAMonth; ++save)
+            q.bind(QStringLiteral(":dt"), QStringLiteral("2025-%1-%2 10:00:00.000").arg(month, 2, 10, QLatin1Char('0')).arg(save + 1, 2, 10, QLatin1Char('0')))
+                .bind(QStringLiteral(":key"), QStringLiteral("2025-%1").arg(month, 2, 10, QLatin1Char('0')))
+                .bind(QStringLiteral(":label"), QStringLiteral("2025年%1月").arg(month))
+                .bind(QStringLiteral(":hid"), source)
+                .exec();
+    tx.commit();
+}
+
+// A year of wage month saves, searched by an employee's row in a month.
+void searchYearOfWageSaves()
+{
+    const auto [source, size] = lastCellsLine();
+    QElapsedTimer filling;
+    filling.start();
+    fillYearOfWageSaves(source);
+    std::printf("\na year of wage month saves: %d lines of %lld characters each written in %.1f s\n", 12 * kSavesAMonth, size,
+                double(filling.elapsed()) / 1000);
+    const ResultSet sheet = GetGzdataList(kYear, kMonth, true);
+    THistoryFilter employee;
+    employee.kind = History::Kind::Gzdata;
+    int pick = 0;
+    int rows = 0;
+    const double byEmployee = MedianMs("search: an employee's cells in a month of the year", 25, [&] {
+        ++pick;
+        employee.key = QStringLiteral("2025-%1/").arg(pick % 12 + 1, 2, 10, QLatin1Char('0'))
+                       + sheet.value(pick * 997 % sheet.rowCount(), QStringLiteral("psno")).toString();
+        rows = GetHistoryList(employee).rowCount();
+        if (rows < kSavesAMonth)
+            throw std::runtime_error("employee's cells not found");
+    });
+    // An employee's name looked for in the lines of a month, as the viewer's "查找" does.
+    THistoryFilter named;
+    named.text = sheet.value(0, QStringLiteral("psname")).toString();
+    MedianMs("search: an employee's name in a month's lines", kRuns, [&] {
+        const int month = ++pick % 12 + 1;
+        named.from = QStringLiteral("2025-%1-01 00:00:00").arg(month, 2, 10, QLatin1Char('0'));
+        named.to = QStringLiteral("2025-%1-28 23:59:59").arg(month, 2, 10, QLatin1Char('0'));
+        if (GetHistoryList(named).rowCount() < 1)
+            throw std::runtime_error("name not found");
+    });
+    // The floor: the month's lines read as text, nothing unpacked.
+    qint64 characters = 0;
+    MedianMs("floor: a month's lines read bare", 25, [&] {
+        Query q(QStringLiteral("select newval from xhistory where kind = :kind and xkey = :key"));
+        q.bind(QStringLiteral(":kind"), History::Kind::Gzdata).bind(QStringLiteral(":key"), QStringLiteral("2025-%1").arg(++pick % 12 + 1, 2, 10, QLatin1Char('0'))).exec();
+        characters = 0;
+        while (q.next())
+            characters += q.value(0).toString().size();
+    });
+    std::printf("\nan employee's wage cells in a month (%d rows) in %.1f ms (at most 100 ms); the month's lines hold %lld characters\n",
+                rows, byEmployee, characters);
 }
 
 } // namespace
@@ -260,8 +309,11 @@ int main(int argc, char** argv)
     AllowEditOthers = true;
 
     const bool wageOnly = std::any_of(argv + 1, argv + argc, [](const char* a) { return std::strcmp(a, "--wage") == 0; });
-    if (wageOnly)
-        return wageMonthFigures() > 0 ? 0 : 1;
+    if (wageOnly) {
+        std::printf("history adds %.1f %% to a wage month save (at most 25 %%)\n", wageMonthFigures());
+        searchYearOfWageSaves();
+        return 0;
+    }
 
     std::vector<TJjdata> records = someRecords(kSaves);
     std::printf("%d unreviewed records saved again in each run\n", int(records.size()));
@@ -295,5 +347,7 @@ int main(int argc, char** argv)
             throw std::runtime_error("record not found");
     });
     std::printf("\none record's history in %.1f ms (at most 100 ms)\n", byRecord);
+
+    searchYearOfWageSaves();
     return 0;
 }

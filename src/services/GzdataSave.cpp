@@ -155,8 +155,8 @@ bool storedAs(const QVariant& stored, const QVariant& value, bool numeric)
 } // namespace
 
 GzStoredSheet::GzStoredSheet(int year, int month, const std::vector<GzSaveColumn>& columns)
-    : columns_(columns), recording_(History::Recording()), monthKey_(GzHistoryMonthKey(year, month) + QLatin1Char('/')),
-      monthTitle_(GzMonthText(year, month) + QLatin1Char(' ')), out_(History::Kind::Gzdata)
+    : columns_(columns), recording_(History::Recording()),
+      out_(History::Kind::Gzdata, GzHistoryMonthKey(year, month), GzMonthText(year, month))
 {
     const RowBinds binds{{QStringLiteral(":xyear"), year}, {QStringLiteral(":xmonth"), month}};
     if (recording_) {
@@ -186,7 +186,7 @@ void GzStoredSheet::beginRow(const QString& psno)
     row_ = found == rows_.constEnd() ? nullptr : &*found;
     rowUnchanged_ = row_ && !given_.contains(key);
     given_.insert(key);
-    rowKey_.clear();
+    rowInHistory_ = false;
 }
 
 void GzStoredSheet::compare(size_t column, const QVariant& value)
@@ -202,10 +202,9 @@ void GzStoredSheet::compare(size_t column, const QVariant& value)
     const bool same = c.target.numeric ? amount(old) == amount(value) : History::ValueText(old) == History::ValueText(value);
     if (same)
         return;
-    if (rowKey_.isEmpty()) {
-        rowKey_ = monthKey_ + psno_;
-        rowLabel_ = monthTitle_ + psno_ + QLatin1Char(' ') + (row_ ? row_->at(0).toString() : QString());
+    if (!rowInHistory_) {
+        out_.beginRow(psno_, row_ ? row_->at(0).toString() : QString(), row_ ? History::kChange : History::kAdd);
+        rowInHistory_ = true;
     }
-    out_.add(rowKey_, rowLabel_, row_ ? History::kChange : History::kAdd, itemNames_.value(c.target.name, c.target.name),
-             History::ValueText(old), History::ValueText(value));
+    out_.add(itemNames_.value(c.target.name, c.target.name), History::ValueText(old), History::ValueText(value));
 }

@@ -57,8 +57,8 @@ private:
 };
 
 // The month's stored cells, read once, so that a save writes only the rows it changes and the
-// history records only the cells it changes: "修改" (or "新增" for an employee without a row) with
-// the item's name, old and new value.
+// history records only the cells it changes, all in one line of the month: "修改" (or "新增" for an
+// employee without a row) with the item's name, old and new value.
 class GzStoredSheet {
 public:
     GzStoredSheet(int year, int month, const std::vector<GzSaveColumn>& columns);
@@ -78,12 +78,9 @@ private:
     QHash<QString, QString> itemNames_;
     QHash<QString, QVariantList> rows_;   // by code key: psname, then the columns' values
     QSet<QString> given_;
-    QString monthKey_;
-    QString monthTitle_;
     QString psno_;
     const QVariantList* row_ = nullptr;
     bool rowUnchanged_ = false;
-    QString rowKey_;
-    QString rowLabel_;
+    bool rowInHistory_ = false;
     History::CellWriter out_;
 };

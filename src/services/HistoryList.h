@@ -16,5 +16,8 @@ struct THistoryFilter {
 };
 
 // hid, dt, operno, opername, sitename, kind, kindname, xkey, label, action, field, oldval, newval,
-// in the order the lines were written.
+// in the order the lines were written. A line holding a save's packed cells (store/HistoryCells.h)
+// reads as one row per cell, with the cell's key and label: a record's key "<month>/<employee>"
+// finds that employee's cells in the month's lines, and text is looked for in each cell's key and
+// label as in any line's.
 ResultSet GetHistoryList(const THistoryFilter& filter);

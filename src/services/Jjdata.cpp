@@ -51,8 +51,8 @@ struct Identity {
 Identity storedIdentity(int pid)
 {
     Query q(QStringLiteral("select xid, jjtype, pstype, djno, operno, coalesce(check_state, 0) as check_state,"
-                           " coalesce(xver, 0) as xver, psno, spno, gxno, coalesce(price, 0) as price,"
-                           " coalesce(sl, 0) as sl, coalesce(je, 0) as je, dj_djno, dj_xno from jjdata where pid = :pid"));
+                           " coalesce(xver, 0) as xver, djdate, orderno, psno, bmno, spno, gxno, coalesce(price, 0) as price,"
+                           " coalesce(sl, 0) as sl, coalesce(je, 0) as je, dj_djno, dj_xno, mm from jjdata where pid = :pid"));
     q.bind(QStringLiteral(":pid"), pid).exec();
     if (!q.next())
         throw AppError(kNotFound);
@@ -63,7 +63,10 @@ Identity storedIdentity(int pid)
     c.pid = pid;
     c.jjtype = id.jjtype;
     c.pstype = id.pstype;
+    c.djdate = q.text(QStringLiteral("djdate"));
+    c.orderno = q.text(QStringLiteral("orderno"));
     c.psno = q.text(QStringLiteral("psno"));
+    c.bmno = q.text(QStringLiteral("bmno"));
     c.spno = q.text(QStringLiteral("spno"));
     c.gxno = q.text(QStringLiteral("gxno"));
     c.price = q.toDouble(QStringLiteral("price"));
@@ -71,6 +74,7 @@ Identity storedIdentity(int pid)
     c.je = q.toDouble(QStringLiteral("je"));
     c.dj_djno = q.text(QStringLiteral("dj_djno"));
     c.dj_xno = q.text(QStringLiteral("dj_xno"));
+    c.mm = q.text(QStringLiteral("mm"));
     return id;
 }
 
@@ -116,6 +120,22 @@ QVariantMap contentValues(const TJjdata& rec)
             {QStringLiteral("price"), rec.price},   {QStringLiteral("sl"), rec.sl},
             {QStringLiteral("je"), rec.je},         {QStringLiteral("dj_djno"), rec.dj_djno},
             {QStringLiteral("dj_xno"), rec.dj_xno}, {QStringLiteral("mm"), rec.mm}};
+}
+
+// The columns of contentValues in the table's order, the order of their history lines.
+const QStringList kContentColumns{QStringLiteral("djdate"),  QStringLiteral("orderno"), QStringLiteral("psno"),
+                                  QStringLiteral("bmno"),    QStringLiteral("spno"),    QStringLiteral("gxno"),
+                                  QStringLiteral("price"),   QStringLiteral("sl"),      QStringLiteral("je"),
+                                  QStringLiteral("dj_djno"), QStringLiteral("dj_xno"),  QStringLiteral("mm")};
+
+// A change of the record's content alone: the stored record, as read for the checks, against what
+// the update wrote. Reading the row again would cost a small save more than its history line.
+void recordContentChange(const TJjdata& stored, const TJjdata& written)
+{
+    History::Writer out;
+    History::CompareRows(out, {History::Kind::Jjdata, QString::number(written.pid), written.djno, {}, {}, {}, {}},
+                         contentValues(stored), contentValues(written), {}, kContentColumns);
+    out.finish();
 }
 
 void bindContent(Query& q, const TJjdata& rec)
@@ -416,7 +436,11 @@ int SaveJjdata(int mode, TJjdata& rec, const ChangeSet& shares)
     saved.djdate = DayStartText(day);
 
     Transaction tx;
-    History::RowWatch history(History::Kind::Jjdata, QStringLiteral("jjdata"), {{QStringLiteral("pid"), mode == kSaveModify ? rec.pid : -1}});
+    // A change without shares is compared with the stored record read for the checks.
+    std::optional<History::RowWatch> history;
+    if (mode != kSaveModify || !shares.isEmpty())
+        history.emplace(History::Kind::Jjdata, QStringLiteral("jjdata"), QVariantMap{{QStringLiteral("pid"), mode == kSaveModify ? rec.pid : -1}});
+    std::optional<TJjdata> storedContent;
     // Share lines change only through a change set.
     std::optional<History::RowWatch> shareHistory;
     if (!shares.isEmpty())
@@ -457,6 +481,8 @@ int SaveJjdata(int mode, TJjdata& rec, const ChangeSet& shares)
         }
         RequireJjEntry(saved, first.content);
         figuresChanged = !sameFigures(saved, first.content);
+        if (!history)
+            storedContent = first.content;
         JjTotals::Withdraw({saved.pid});
         updateRecord(saved);
         JjTotals::Deposit({saved.pid});
@@ -466,12 +492,11 @@ int SaveJjdata(int mode, TJjdata& rec, const ChangeSet& shares)
         applyShares(shares, saved.pid, mode == kSaveAdd);
     else if (figuresChanged)
         RequireJjShares(saved.pid, {});
-    // A change of the record alone is compared with what the update wrote (its counter is never
-    // compared); with shares it is read back.
-    if (mode == kSaveModify && !shareHistory)
-        history.recordWritten(QString::number(saved.pid), saved.djno, contentValues(saved));
+    // A change of the record alone is compared with what the update wrote; with shares it is read back.
+    if (storedContent)
+        recordContentChange(*storedContent, saved);
     else
-        history.record(QString::number(saved.pid), saved.djno, {{QStringLiteral("pid"), saved.pid}});
+        history->record(QString::number(saved.pid), saved.djno, {{QStringLiteral("pid"), saved.pid}});
     if (shareHistory)
         shareHistory->record(QString::number(saved.pid), saved.djno, {{QStringLiteral("pid"), saved.pid}});
     WriteLog((mode == kSaveAdd ? QStringLiteral("新增计件单 ") : QStringLiteral("修改计件单 ")) + saved.djno);

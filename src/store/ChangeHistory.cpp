@@ -10,7 +10,10 @@
 #include <QSqlRecord>
 #include <QSysInfo>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 
@@ -75,10 +78,15 @@ constexpr int kRowsPerStatement = 100;
 // Statements kept prepared on the file from one save to the next: parsing them costs a small save
 // more than running them. They belong to the connection's driver and go with it. A server
 // connection can be made again under the same driver, so there each is prepared when used.
+struct KeptStatement {
+    std::unique_ptr<Query> query;
+    QStringList columns;   // of its rows, lower case, once read
+};
+
 class KeptStatements : public QObject {
 public:
     explicit KeptStatements(QObject* driver) : QObject(driver) { setObjectName(QStringLiteral("historyStatements")); }
-    std::map<QString, std::unique_ptr<Query>> byText;
+    std::map<QString, KeptStatement> byText;
 };
 
 // A statement used once and left ready for the next use: kept on the file, its own on a server.
@@ -87,8 +95,8 @@ public:
     explicit Statement(const QString& sql)
     {
         if (Db::IsServer()) {
-            own_ = std::make_unique<Query>(sql);
-            q_ = own_.get();
+            own_.query = std::make_unique<Query>(sql);
+            kept_ = &own_;
             return;
         }
         QSqlDriver* driver = Db::Connection().driver();
@@ -98,30 +106,51 @@ public:
             kept = new KeptStatements(driver);
         auto it = kept->byText.find(sql);
         if (it == kept->byText.end())
-            it = kept->byText.emplace(sql, std::make_unique<Query>(sql)).first;
-        q_ = it->second.get();
+            it = kept->byText.emplace(sql, KeptStatement{std::make_unique<Query>(sql), {}}).first;
+        kept_ = &it->second;
     }
     // A kept statement lets go of its rows and locks.
     ~Statement()
     {
-        if (!own_)
-            q_->raw().finish();
+        if (kept_ != &own_)
+            kept_->query->raw().finish();
     }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
-    Query& operator*() { return *q_; }
-    Query* operator->() { return q_; }
+    Query& operator*() { return *kept_->query; }
+    Query* operator->() { return kept_->query.get(); }
+    // The names of the columns of its rows, lower case; read again only when their number changed
+    // (a column added to the table).
+    const QStringList& columns()
+    {
+        const QSqlRecord shape = kept_->query->raw().record();
+        if (kept_->columns.size() != shape.count()) {
+            kept_->columns.clear();
+            for (int i = 0; i < shape.count(); ++i)
+                kept_->columns << shape.fieldName(i).toLower();
+        }
+        return kept_->columns;
+    }
 
 private:
-    Query* q_ = nullptr;
-    std::unique_ptr<Query> own_;
+    KeptStatement* kept_ = nullptr;
+    KeptStatement own_;
 };
+
+// Values by name (":v0", ":v1", …): the driver binds a name at a fraction of what it spends on a
+// position.
+QString valueName(qsizetype i) { return QStringLiteral(":v") + QString::number(i); }
 
 QString insertSql(int rows)
 {
-    const QString oneRow = QLatin1Char('(') + QStringList(kColumns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
-    return QStringLiteral("insert into xhistory (%1) values ").arg(kColumns.join(QStringLiteral(", ")))
-           + QStringList(rows, oneRow).join(QLatin1Char(','));
+    QStringList tuples;
+    for (int r = 0; r < rows; ++r) {
+        QStringList names;
+        for (qsizetype c = 0; c < kColumns.size(); ++c)
+            names << valueName(r * kColumns.size() + c);
+        tuples << QLatin1Char('(') + names.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    return QStringLiteral("insert into xhistory (%1) values ").arg(kColumns.join(QStringLiteral(", "))) + tuples.join(QLatin1Char(','));
 }
 
 int suspended = 0;
@@ -130,7 +159,21 @@ int suspended = 0;
 
 const QStringList& LineColumns() { return kColumns; }
 QVariantList LineValues(const Line& line, const QString& now) { return lineValues(line, now); }
-QString LineTimeNow() { return DateTimeMsText(QDateTime::currentDateTime()); }
+// The local time from the C library: Qt's local time reads the zone file again on every call,
+// which costs a small save more than its history line.
+QString LineTimeNow()
+{
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const int ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+    std::tm local{};
+    if (!localtime_r(&seconds, &local))
+        return DateTimeMsText(QDateTime::currentDateTime());
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, ms);
+    return QString::fromLatin1(text);
+}
 
 MeasureWithout::MeasureWithout() { ++suspended; }
 MeasureWithout::~MeasureWithout() { --suspended; }
@@ -271,7 +314,7 @@ void Writer::sendPending()
         return;
     Statement insert(insertSql(int(pending_.size() / kColumns.size())));
     for (qsizetype i = 0; i < pending_.size(); ++i)
-        insert->raw().bindValue(int(i), pending_[i]);
+        insert->raw().bindValue(valueName(i), pending_[i]);
     pending_.clear();
     insert->exec();
 }
@@ -291,6 +334,10 @@ void CompareRows(Writer& out, const Line& what, const QVariantMap& before, const
             continue;
         const QVariant oldValue = before.value(column);
         const QVariant newValue = after.value(column);
+        // The same value of the same type reads as the same text.
+        if (!before.isEmpty() && !after.isEmpty() && oldValue.typeId() == newValue.typeId()
+            && oldValue.isNull() == newValue.isNull() && oldValue == newValue)
+            continue;
         QString oldText = ValueText(oldValue);
         QString newText = ValueText(newValue);
         // NULL reads as 0 in every number: a stop flag of NULL stored again as 0 changed nothing.
@@ -340,10 +387,7 @@ std::vector<QVariantMap> RowWatch::read(const QVariantMap& where) const
     for (auto it = where.begin(); it != where.end(); ++it)
         q->bind(QLatin1Char(':') + it.key(), it.value());
     q->exec();
-    QStringList names;
-    const QSqlRecord shape = q->raw().record();
-    for (int i = 0; i < shape.count(); ++i)
-        names << shape.fieldName(i).toLower();
+    const QStringList& names = q.columns();
     if (columns_.isEmpty())
         columns_ = names;
     std::vector<QVariantMap> rows;
@@ -361,18 +405,6 @@ int RowWatch::record(const QString& key, const QString& label, const QVariantMap
     if (suspended > 0)
         return 0;
     return compare(key, label, read(newWhere.isEmpty() ? where_ : newWhere));
-}
-
-int RowWatch::recordWritten(const QString& key, const QString& label, const QVariantMap& written)
-{
-    if (suspended > 0)
-        return 0;
-    if (before_.size() != 1 || !rowKey_.isEmpty())
-        return record(key, label);
-    QVariantMap after = before_.front();
-    for (auto it = written.begin(); it != written.end(); ++it)
-        after.insert(it.key().toLower(), it.value());
-    return compare(key, label, {after});
 }
 
 int RowWatch::compare(const QString& key, const QString& label, const std::vector<QVariantMap>& after)

@@ -140,10 +140,6 @@ public:
     // newWhere: the selection after the write when the key itself changed (a new code).
     // Returns the number of lines written.
     int record(const QString& key, const QString& label, const QVariantMap& newWhere = {});
-    // As record() for a change of the one row watched by a statement that set exactly the columns
-    // of `written` to these values: the row after is the row before with them, not read again.
-    // Without exactly one row before it reads as record() does.
-    int recordWritten(const QString& key, const QString& label, const QVariantMap& written);
     // The first row as it was read (empty when none).
     QVariantMap before() const;
     // The action of a change line when it is not a plain change (parameters, say).

@@ -11,6 +11,8 @@
 #include "services/GzCalc.h"
 #include "services/GzColumns.h"
 #include "services/Gzdata.h"
+#include "services/GzdataSave.h"
+#include "store/ChangeHistory.h"
 #include "wages/GzBankFile.h"
 #include "wages/GzSheet.h"
 #include "wages/GzSlipFiles.h"
@@ -61,6 +63,7 @@ TfrmGzData::TfrmGzData(QWidget* owner) : TfrmInBase(owner)
     grid_ = new DBGrid(this);
     grid_->setObjectName(QStringLiteral("grid"));
     grid_->setDataSet(&cdsData_);
+    AddRecordHistoryMenu(grid_->view(), [this] { return historyTarget(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(panel);
@@ -213,6 +216,21 @@ void TfrmGzData::btnBankFileClick()
 }
 
 // ---- helpers
+
+HistoryTarget TfrmGzData::historyTarget() const
+{
+    const int row = grid_->currentRow();
+    if (year_ == 0 || row < 0 || !cdsData_.isOpen())
+        return {History::Kind::Gzdata, {}, {}};
+    const QString psno = cdsData_.value(row, QStringLiteral("psno")).toString();
+    if (psno.isEmpty())
+        return {History::Kind::Gzdata, {}, {}};
+    QString name = cdsData_.value(row, QStringLiteral("psname")).toString();
+    if (IsGzLeaverName(name))
+        name.chop(kGzLeaverMark.size());
+    return {History::Kind::Gzdata, GzHistoryMonthKey(year_, month_) + QLatin1Char('/') + psno,
+            GzMonthText(year_, month_) + QLatin1Char(' ') + psno + QLatin1Char(' ') + name};
+}
 
 // A load that fails leaves nothing loaded: a sheet of another month must never be saved under
 // the month that failed to load.

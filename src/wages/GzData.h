@@ -3,6 +3,7 @@
 #include "platform/ClientDataSet.h"
 #include "platform/ResultSet.h"
 #include "kit/InBase.h"
+#include "kit/RecordHistory.h"
 
 class DBGrid;
 class QDateEdit;
@@ -33,6 +34,8 @@ private:
     void btnBankFileClick();
     void btnGzBarPdfClick();
 
+    // The employee's row in the month on screen, for "变更记录".
+    HistoryTarget historyTarget() const;
     void loadMonth(int year, int month);
     void showMonth(int year, int month, GzMonthSheet sheet);
     void layOutColumns();

@@ -22,10 +22,13 @@
 #include "services/Departs.h"
 #include "services/GoodsTypes.h"
 #include "services/GxTypes.h"
+#include "services/Gzdata.h"
+#include "services/Gzxm.h"
 #include "services/HistoryList.h"
 #include "services/Items.h"
 #include "services/Persons.h"
 #include "store/ChangeHistory.h"
+#include "wages/GzData.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,6 +36,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPushButton>
@@ -116,6 +120,42 @@ void choose(QWidget* form, const QString& code)
     grid->setCurrentRow(at);
 }
 
+// March 2026 of two employees saved twice, each save's changed cells in one line, beside a line
+// of a single cell as earlier versions wrote them.
+void addWageMonth()
+{
+    Query(QStringLiteral("insert into depart (bmno, bmname, pno, xlevel) values ('01', '车间', '', 1)")).exec();
+    Query(QStringLiteral("insert into person (psno, psname, bmno) values ('W1', '张三', '01'), ('W2', '李四', '01')")).exec();
+    TGzxm item;
+    item.xmname = QStringLiteral("基本工资");
+    item.xh = 1;
+    AddGzxm(item);
+    GenerateGzdataMonth(2026, 3);
+    addLine(QStringLiteral("2026-03-10 08:00:00.000"), QStringLiteral("001"), QStringLiteral("gzdata"), QStringLiteral("2026-03/W1"),
+            QStringLiteral("2026年3月 W1 张三"), QStringLiteral("基本工资"));
+    ResultSet sheet;
+    sheet.columns = {QStringLiteral("psno"), QStringLiteral("f01")};
+    sheet.types = {QMetaType::fromType<QString>(), QMetaType::fromType<double>()};
+    sheet.rows = {{QStringLiteral("W1"), 100.0}, {QStringLiteral("W2"), 200.5}};
+    SaveGzdata(2026, 3, sheet);
+    sheet.rows = {{QStringLiteral("W1"), 150.0}, {QStringLiteral("W2"), 200.5}};
+    SaveGzdata(2026, 3, sheet);
+}
+
+// "key|label|field|old|new" of each row of a result or the viewer's dataset.
+template <typename Rows>
+QStringList cellRows(const Rows& rs)
+{
+    QStringList out;
+    for (int r = 0; r < rs.rowCount(); ++r) {
+        QStringList row;
+        for (const char* c : {"xkey", "label", "field", "oldval", "newval"})
+            row << rs.value(r, QString::fromLatin1(c)).toString();
+        out << row.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
 THistoryFilter day(const char* from, const char* to)
 {
     THistoryFilter f;
@@ -139,6 +179,9 @@ private slots:
     void treesAndDialogsOpenTheChosenRecord_data();
     void treesAndDialogsOpenTheChosenRecord();
     void aDialogOpensTheViewerAboveItself();
+    void wageCellsReadOnePerCell_data();
+    void wageCellsReadOnePerCell();
+    void wageSheetOpensAnEmployeesCells();
 
 private:
     std::unique_ptr<TestDb> db_;
@@ -316,6 +359,74 @@ void TestHistoryViewer::aDialogOpensTheViewerAboveItself()
     // The item's add: one line for each field it came with.
     QCOMPARE(lines, count(QStringLiteral("select count(*) from xhistory where kind = 'item' and xkey = '01'")));
     QVERIFY(lines > 0);
+}
+
+void TestHistoryViewer::wageCellsReadOnePerCell_data()
+{
+    QTest::addColumn<THistoryFilter>("filter");
+    QTest::addColumn<QStringList>("expected");
+    const QString w1old = QStringLiteral("2026-03/W1|2026年3月 W1 张三|基本工资|1.00|2.00");
+    const QString w1first = QStringLiteral("2026-03/W1|2026年3月 W1 张三|基本工资|0.00|100.00");
+    const QString w2first = QStringLiteral("2026-03/W2|2026年3月 W2 李四|基本工资|0.00|200.50");
+    const QString w1second = QStringLiteral("2026-03/W1|2026年3月 W1 张三|基本工资|100.00|150.00");
+    THistoryFilter f;
+    f.kind = QStringLiteral("gzdata");
+    QTest::newRow("the kind: the month's lines and each cell, in the order written")
+        << f << QStringList{w1old, QStringLiteral("2026-03|2026年3月|工资表||3 行"), w1first, w2first, w1second};
+    f.key = QStringLiteral("2026-03/W1");
+    QTest::newRow("one employee's row in the month, older lines too") << f << QStringList{w1old, w1first, w1second};
+    f.key = QStringLiteral("2026-03/w2");
+    QTest::newRow("the employee's code, letter case aside") << f << QStringList{w2first};
+    f.key = QStringLiteral("2026-04/W1");
+    QTest::newRow("another month") << f << QStringList();
+    f = THistoryFilter();
+    f.text = QStringLiteral("李四");
+    QTest::newRow("text in a cell's label") << f << QStringList{w2first};
+    f.text = QStringLiteral("03/w1");
+    QTest::newRow("text in a cell's key") << f << QStringList{w1old, w1first, w1second};
+    f.text = QStringLiteral("200.5");
+    QTest::newRow("a value is not a key or label") << f << QStringList();
+    f = THistoryFilter();
+    f.operno = QStringLiteral("002");
+    f.kind = QStringLiteral("gzdata");
+    QTest::newRow("another operator's") << f << QStringList();
+}
+
+void TestHistoryViewer::wageCellsReadOnePerCell()
+{
+    QFETCH(THistoryFilter, filter);
+    QFETCH(QStringList, expected);
+    addWageMonth();
+    QCOMPARE(cellRows(GetHistoryList(filter)), expected);
+}
+
+void TestHistoryViewer::wageSheetOpensAnEmployeesCells()
+{
+    addWageMonth();
+    QStringList calls;
+    SetRecordHistoryOpener([&](const QString& k, const QString& c, const QString& l) { calls << k + QLatin1Char('|') + c + QLatin1Char('|') + l; });
+    TfrmGzData sheet;
+    RunFormCreate(&sheet);
+    sheet.resize(900, 400);
+    sheet.show();
+    auto* actHistory = sheet.findChild<QAction*>(QStringLiteral("actHistory"));
+    actHistory->trigger();   // nothing loaded yet
+    sheet.findChild<QDateEdit*>(QStringLiteral("edtDt"))->setDate(QDate(2026, 3, 1));
+    sheet.findChild<QPushButton*>(QStringLiteral("btnQuery"))->click();
+    DBGrid* grid = sheet.findChild<DBGrid*>(QStringLiteral("grid"));
+    for (int r = 0; r < grid->dataSet()->rowCount(); ++r)
+        if (grid->dataSet()->value(r, QStringLiteral("psno")).toString() == QLatin1String("W2"))
+            grid->setCurrentRow(r);
+    actHistory->trigger();
+    QCOMPARE(calls, QStringList{QStringLiteral("gzdata|2026-03/W2|2026年3月 W2 李四")});
+    QCOMPARE(boxes_->messages().size(), 1);
+    QCOMPARE(boxes_->messages().front().text, QStringLiteral("请选择记录"));
+
+    TfrmHistory viewer;
+    RunFormCreate(&viewer);
+    viewer.ShowRecord(QStringLiteral("gzdata"), QStringLiteral("2026-03/W2"), QStringLiteral("2026年3月 W2 李四"));
+    QCOMPARE(cellRows(*viewer.findChild<DBGrid*>(QStringLiteral("grid"))->dataSet()),
+             QStringList{QStringLiteral("2026-03/W2|2026年3月 W2 李四|基本工资|0.00|200.50")});
 }
 
 QTEST_MAIN(TestHistoryViewer)

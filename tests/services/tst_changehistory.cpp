@@ -7,6 +7,7 @@
 #include "platform/Database.h"
 #include "platform/PasswordHash.h"
 #include "platform/ResultSet.h"
+#include "platform/Transaction.h"
 #include "services/Departs.h"
 #include "services/Djdata.h"
 #include "services/Goods.h"
@@ -17,6 +18,7 @@
 #include "services/GxTypes.h"
 #include "services/Gzdata.h"
 #include "services/Gzxm.h"
+#include "services/HistoryList.h"
 #include "services/InitData.h"
 #include "services/Items.h"
 #include "services/Jjdata.h"
@@ -24,6 +26,7 @@
 #include "services/Params.h"
 #include "services/Persons.h"
 #include "store/ChangeHistory.h"
+#include "store/HistoryCells.h"
 #include "store/Schema.h"
 #include "store/Session.h"
 
@@ -86,10 +89,28 @@ QString dataFingerprint()
     return all.join(QLatin1Char('\n'));
 }
 
-// "kind|key|action|field|old|new" of the lines after the hid given.
+// The viewer's rows of the lines after the hid given (a line of a save's wage cells is a row per
+// cell, amounts as "0.00"), each as the columns named joined by "|".
+QStringList rowsAfter(int hid, const QStringList& columns, const THistoryFilter& filter = {})
+{
+    const ResultSet rs = GetHistoryList(filter);
+    QStringList out;
+    for (int r = 0; r < rs.rowCount(); ++r) {
+        if (rs.value(r, QStringLiteral("hid")).toInt() <= hid)
+            continue;
+        QStringList values;
+        for (const QString& c : columns)
+            values << rs.value(r, c).toString();
+        out << values.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+// "kind|key|action|field|old|new" of the lines after the hid given, as the viewer reads them.
 QStringList linesAfter(int hid)
 {
-    return dump(QStringLiteral("select kind, xkey, action, field, oldval, newval from xhistory where hid > %1 order by hid").arg(hid));
+    return rowsAfter(hid, {QStringLiteral("kind"), QStringLiteral("xkey"), QStringLiteral("action"), QStringLiteral("field"),
+                           QStringLiteral("oldval"), QStringLiteral("newval")});
 }
 
 int lastHid() { return scalar(QStringLiteral("select coalesce(max(hid), 0) from xhistory")); }
@@ -163,7 +184,7 @@ std::vector<Case> cases()
          {"goods|SP50|新增|产品名称||背心", "goods||导入|*"}},
         {"add route step", [] { AddGoodsGx(S("SP01"), {S("G02")}); }, {"goods|SP01|新增|[G02] 单价||0.2"}},
         {"change route step", [] { UpdateGoodsGx(S("SP01"), S("G01"), 1, 0.6, 2); },
-         {"goods|SP01|修改|[G01] 单价|0.5|0.6", "goods|SP01|修改|[G01] 数量|1|2", "goods|SP01|修改|[G01] 金额|0.5|1.2"}},
+         {"goods|SP01|修改|[G01] 单价|0.5|0.6", "goods|SP01|修改|[G01] 数量|1|2", "goods|SP01|修改|[G01] 金额|0.50|1.20"}},
         {"delete route step", [] { DeleteGoodsGx(S("SP01"), S("G01")); }, {"goods|SP01|删除|[G01] 单价|0.5|"}},
         {"reprice route", [] { sql(S("update jjgx set price = 0.7 where gxno = 'G01'")); RepriceGoodsGx(S("SP01")); },
          {"goods|SP01|修改|[G01] 单价|0.5|0.7"}},
@@ -210,14 +231,14 @@ std::vector<Case> cases()
              r.je = 2;
              SaveJjdata(kSaveAdd, r);
          },
-         {"jjdata|8|新增|数量||4", "jjdata|8|新增|金额||2"}},
+         {"jjdata|8|新增|数量||4", "jjdata|8|新增|金额||2.00"}},
         {"change piece-work", [] {
              TJjdata r = pieceRecord();
              r.sl = 12;
              r.je = 6;
              SaveJjdata(kSaveModify, r);
          },
-         {"jjdata|7|修改|数量|10|12", "jjdata|7|修改|金额|5|6"}},
+         {"jjdata|7|修改|数量|10|12", "jjdata|7|修改|金额|5.00|6.00"}},
         {"change piece-work remark, empty before", [] {
              TJjdata r = pieceRecord();
              r.mm = S("返工");
@@ -232,7 +253,7 @@ std::vector<Case> cases()
          {"gzxm|f01|修改|项目名称|基本工资|底薪"}},
         {"add formula", [] { AddGzgs(with<TGzgs>([&](TGzgs& r) { r.xmcode = S("f01"); r.gs = S("JJe+SJe"); })); }, {"gzgs|1|新增|公式||JJe+SJe"}},
         {"save wage cell", [] { SaveGzdata(2019, 5, sheetRow(S("P001"), 2500.5)); },
-         {"gzdata|2019-05/P001|修改|基本工资|0|2500.5"}},
+         {"gzdata|2019-05/P001|修改|基本工资|0.00|2500.50"}},
         {"regenerate wage month", [] { RegenerateGzdataMonth(2019, 5); },
          {"gzdata|2019-05|删除|工资表|*", "gzdata|2019-05|生成|工资表||4 行"},
          // A saved cell that the new sheet no longer holds.
@@ -287,6 +308,8 @@ private slots:
     void dictionaryItemsAreLabelledByTheirTypeCaption();
     void initialisationKeepsItsOwnLineWhenHistoryIsEmptied();
     void wageSaveRecordsOnlyChangedCells();
+    void packedCellsKeepAwkwardTexts_data();
+    void packedCellsKeepAwkwardTexts();
 
 private:
     std::unique_ptr<TestDb> db_;
@@ -378,6 +401,14 @@ void TestChangeHistory::refusedSaveLeavesNoLine()
     QVERIFY_THROWS_EXCEPTION(AppError, SaveGzdata(2019, 5, rs));
     QCOMPARE(historyCount(), lines);
 
+    // The month's cells are in their line when the log refuses the save's last write.
+    FailWrites(QStringLiteral("no_log"), QStringLiteral("before insert"), QStringLiteral("xlogs"), QString(),
+               QStringLiteral("磁盘已满"));
+    QVERIFY_THROWS_EXCEPTION(AppError, SaveGzdata(2019, 5, sheetRow(QStringLiteral("P001"), 100)));
+    DropFailWrites(QStringLiteral("no_log"), QStringLiteral("xlogs"));
+    QCOMPARE(historyCount(), lines);
+    QCOMPARE(scalar(QStringLiteral("select coalesce(f01, 0) from gzdata where xyear = 2019 and xmonth = 5 and psno = 'P001'")), 0);
+
     // The database refuses the write after the history has been compared.
     FailWrites(QStringLiteral("no_jjdata"), QStringLiteral("before update"), QStringLiteral("jjdata"), QString(),
                QStringLiteral("磁盘已满"));
@@ -455,15 +486,64 @@ void TestChangeHistory::initialisationKeepsItsOwnLineWhenHistoryIsEmptied()
     QVERIFY(std::any_of(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith(QStringLiteral("database|初始化|xhistory|")); }));
 }
 
+// A save's changed cells are one line of the month; the viewer reads a row per cell.
 void TestChangeHistory::wageSaveRecordsOnlyChangedCells()
 {
     SaveGzdata(2019, 5, sheetRow(QStringLiteral("P001"), 100));
     ResultSet rs = sheetRow(QStringLiteral("P001"), 100);   // unchanged
     rs.rows.push_back({QStringLiteral("P002"), 250.25});
+    rs.rows.push_back({QStringLiteral("P008"), 80});          // on no sheet before
     const int hid = lastHid();
     SaveGzdata(2019, 5, rs);
-    QCOMPARE(dump(QStringLiteral("select xkey, label, field, oldval, newval from xhistory where hid > %1").arg(hid)),
-             QStringList{QStringLiteral("2019-05/P002|2019年5月 P002 李四|基本工资|0|250.25")});
+    QCOMPARE(dump(QStringLiteral("select kind, xkey, label, action, field from xhistory where hid > %1").arg(hid)),
+             QStringList{QStringLiteral("gzdata|2019-05|2019年5月|修改|") + History::kCellsField});
+    const QStringList columns{QStringLiteral("xkey"), QStringLiteral("label"), QStringLiteral("action"), QStringLiteral("field"),
+                              QStringLiteral("oldval"), QStringLiteral("newval")};
+    QCOMPARE(rowsAfter(hid, columns), (QStringList{QStringLiteral("2019-05/P002|2019年5月 P002 李四|修改|基本工资|0.00|250.25"),
+                                                   QStringLiteral("2019-05/P008|2019年5月 P008 |新增|基本工资||80.00")}));
+}
+
+// Names and values holding the packing's own separators, quotes and escapes come back unchanged.
+void TestChangeHistory::packedCellsKeepAwkwardTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("tab") << QStringLiteral("张\t三");
+    QTest::newRow("newlines") << QStringLiteral("a\nb\r\nc\n");
+    QTest::newRow("backslashes") << QStringLiteral("C:\\n\\t\\\\x\\");
+    QTest::newRow("quotes") << QStringLiteral("\"王\" '五' “六”");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("a NUL") << QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+}
+
+void TestChangeHistory::packedCellsKeepAwkwardTexts()
+{
+    QFETCH(QString, text);
+    const int hid = lastHid();
+    {
+        Transaction tx;
+        History::CellWriter out(History::Kind::Gzdata, QStringLiteral("2019-05"), QStringLiteral("2019年5月"));
+        out.beginRow(QStringLiteral("P001"), text, History::kChange);
+        out.add(text, text, QStringLiteral("x"));
+        out.beginRow(text, QStringLiteral("李四"), History::kAdd);
+        out.add(QStringLiteral("基本工资"), QString(), text);
+        out.finish();
+        tx.commit();
+    }
+    QCOMPARE(historyCount(), scalar(QStringLiteral("select count(*) from xhistory where hid <= %1").arg(hid)) + 1);
+    const QString cellKey = QStringLiteral("2019-05/") + text;
+    const QList<QStringList> expected{
+        {QStringLiteral("2019-05/P001"), QStringLiteral("2019年5月 P001 ") + text, History::kChange, text, text, QStringLiteral("x")},
+        {cellKey, QStringLiteral("2019年5月 ") + text + QStringLiteral(" 李四"), History::kAdd, QStringLiteral("基本工资"), QString(), text}};
+    const ResultSet rs = GetHistoryList({});
+    QList<QStringList> rows;
+    for (int r = 0; r < rs.rowCount(); ++r)
+        if (rs.value(r, QStringLiteral("hid")).toInt() > hid) {
+            QStringList row;
+            for (const char* c : {"xkey", "label", "action", "field", "oldval", "newval"})
+                row << rs.value(r, QString::fromLatin1(c)).toString();
+            rows << row;
+        }
+    QCOMPARE(rows, expected);
 }
 
 QTEST_GUILESS_MAIN(TestChangeHistory)

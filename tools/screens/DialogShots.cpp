@@ -39,6 +39,7 @@
 #include "shell/PageHost.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTimeEdit>
@@ -384,6 +385,19 @@ void wageForms(Shots& shots, TPageHost* host)
         Messages::SetHandler(previous);
         Settle();
         shots.SavePage(QStringLiteral("TfrmGzData-calculated"));
+        // The first employee's cells as the sheet's right-click "变更记录" opens them.
+        auto* grid = child<DBGrid>(sheet, "grid");
+        auto* cells = sheet->findChild<QAction*>(QStringLiteral("actHistory"));
+        if (!grid || !cells)
+            return shots.Fail(QStringLiteral("TfrmGzData: no 变更记录"));
+        grid->setCurrentRow(0);
+        const int pages = host->count();
+        cells->trigger();
+        Settle();
+        if (host->count() > pages) {
+            shots.SavePage(QStringLiteral("TfrmHistory-wagecells"));
+            host->ClosePage(host->count() - 1);
+        }
         if (auto* bank = child<QAbstractButton>(sheet, "btnBankFile"))
             shots.Modal(QStringLiteral("银行代发"), [&] { bank->click(); });
         else
