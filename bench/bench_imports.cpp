@@ -16,6 +16,7 @@
 #include "store/Session.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QDateTime>
 #include <QProcess>
@@ -27,6 +28,7 @@
 #include <freexl.h>
 #include <orcus/orcus_xlsx.hpp>
 #include <orcus/spreadsheet/import_interface.hpp>
+#include <zip.h>
 
 #include <cstdio>
 #include <optional>
@@ -270,6 +272,38 @@ BareRows orcusRows(const QString& path)
     return std::move(factory.sheets.front()->rows);
 }
 
+// Every part of the user's package inflated once, as any reading of that file must (libzip, which
+// inflates faster than liborcus' own reader does).
+qint64 inflateParts(const QString& path)
+{
+    int code = 0;
+    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    if (!zip)
+        throw std::runtime_error("zip_open failed");
+    qint64 total = 0;
+    std::vector<char> buffer(65536);
+    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+        zip_file_t* entry = zip_fopen_index(zip, zip_uint64_t(i), 0);
+        if (!entry)
+            throw std::runtime_error("zip_fopen_index failed");
+        for (zip_int64_t n; (n = zip_fread(entry, buffer.data(), buffer.size())) > 0;)
+            total += n;
+        zip_fclose(entry);
+    }
+    zip_discard(zip);
+    return total;
+}
+
+// The floor of an .xlsx: the user's package inflated, and liborcus reading the same cells from the
+// package as the service's rewrite hands it over (relative part names, the sheet's inline texts as
+// shared strings, those parts stored). The rewrite itself is the service's cost, not the floor's.
+BareRows xlsxFloorRows(const QString& path, const QString& orcusReadable)
+{
+    if (inflateParts(path) <= 0)
+        throw std::runtime_error("nothing inflated");
+    return orcusRows(orcusReadable);
+}
+
 // The history lines the import writes for each new employee (its filled fields but the mnemonic
 // code, then one line for the whole import), one statement each.
 void bareHistory(const BareRows& rows)
@@ -336,6 +370,12 @@ void bareInsert(const BareRows& rows, bool withHistory)
     Db::Exec(QStringLiteral("commit"));
 }
 
+// The floor as one call, so that a profiler can take it whole.
+void floorImport(const std::function<BareRows()>& floorRead, bool withHistory)
+{
+    bareInsert(floorRead(), withHistory);
+}
+
 // ---- the import as the form runs it
 
 ImportSaveOutcome serviceImport(const QString& path)
@@ -354,6 +394,7 @@ void check(const char* what, int written)
 
 struct Figures {
     double service = 0;
+    double serviceWithoutHistory = 0;
     double floor = 0;
     double floorWithHistory = 0;
 };
@@ -374,6 +415,8 @@ Figures measure(const char* kind, const QString& path, const std::function<BareR
         History::MeasureWithout off;
         MedianMs("  ImportList: check and save, no history lines", kRuns, clearImported,
                  [&] { check("save", list.save().written); });
+        f.serviceWithoutHistory = MedianMs("  service, no history lines", kRuns, clearImported,
+                                           [&] { check("service", serviceImport(path).written); });
     }
     f.service = MedianMs("  service: read, fill, check, save", kRuns, clearImported,
                          [&] { check("service", serviceImport(path).written); });
@@ -383,15 +426,17 @@ Figures measure(const char* kind, const QString& path, const std::function<BareR
         throw std::runtime_error("floor read the wrong number of rows");
     MedianMs("  floor: bare inserts in one transaction", kRuns, clearImported, [&] { bareInsert(bare, false); });
     f.floor = MedianMs("  floor: read and insert", kRuns, clearImported, [&] {
-        bareInsert(floorRead(), false);
+        floorImport(floorRead, false);
         check("floor", kEmployees);
     });
     f.floorWithHistory = MedianMs("  floor: read, insert, the history lines bare", kRuns, clearImported, [&] {
-        bareInsert(floorRead(), true);
+        floorImport(floorRead, true);
         check("floor", kEmployees);
     });
-    std::printf("  %s: service %.1f ms = %.2f x floor %.1f ms; %.2f x floor with history lines %.1f ms\n", kind,
-                f.service, f.service / f.floor, f.floor, f.service / f.floorWithHistory, f.floorWithHistory);
+    std::printf("  %s: no history lines: service %.1f ms = %.2f x floor %.1f ms; with them: service %.1f ms = "
+                "%.2f x floor %.1f ms\n",
+                kind, f.serviceWithoutHistory, f.serviceWithoutHistory / f.floor, f.floor, f.service,
+                f.service / f.floorWithHistory, f.floorWithHistory);
     return f;
 }
 
@@ -419,19 +464,16 @@ int main(int argc, char** argv)
     std::printf("%d employees in %lld leaf departments written by Spreadsheet::WriteExcel and openpyxl in %.1f s\n",
                 kEmployees, qlonglong(departs.size()), double(writing.elapsed()) / 1000);
 
-    // liborcus cannot follow openpyxl's package; its floor reads the same cells laid out as it
-    // follows them (the rewrite itself is the service's cost, not the floor's).
+    // liborcus cannot follow openpyxl's package as it is (absolute part names, inline texts).
     QTemporaryDir readable;
-    QString orcusReadable;
-    MedianMs(".xlsx: rewrite for liborcus (part of ReadWorkbook)", kRuns, [&] {
-        orcusReadable = OrcusReadableXlsx(xlsx, readable.path());
-    });
+    const QString orcusReadable = OrcusReadableXlsx(xlsx, readable.path());
     if (orcusReadable == xlsx)
         throw std::runtime_error("expected openpyxl's package to need rewriting");
+    MedianMs(".xlsx: inflating the user's package (libzip)", kRuns, [&] { inflateParts(xlsx); });
 
     // For a profiler: PROFILE_ONLY=xls or xlsx runs only the service import (PROFILE_RUNS times, 30
-    // unless told), floor-xls or floor-xlsx only the floor; PROFILE_NO_HISTORY=1 without the
-    // history lines.
+    // unless told), floor-xls or floor-xlsx only the floor (floorImport); PROFILE_NO_HISTORY=1
+    // without the history lines.
     if (const QByteArray only = qgetenv("PROFILE_ONLY"); !only.isEmpty()) {
         const QString path = only.endsWith("xls") ? xls : xlsx;
         const bool noHistory = qEnvironmentVariableIsSet("PROFILE_NO_HISTORY");
@@ -441,16 +483,17 @@ int main(int argc, char** argv)
         for (int i = 0, n = qEnvironmentVariableIntValue("PROFILE_RUNS"); i < (n ? n : 30); ++i) {
             clearImported();
             if (only.startsWith("floor"))
-                bareInsert(only.endsWith("xls") ? freexlRows(xls) : orcusRows(orcusReadable), false);
+                floorImport([&] { return only.endsWith("xls") ? freexlRows(xls) : xlsxFloorRows(xlsx, orcusReadable); }, !noHistory);
             else
                 serviceImport(path);
         }
         return 0;
     }
     const Figures a = measure(".xls", xls, [&] { return freexlRows(xls); });
-    const Figures b = measure(".xlsx", xlsx, [&] { return orcusRows(orcusReadable); });
-    std::printf("\nimport of %d employees: .xls %.2f x floor, .xlsx %.2f x floor (goal: within 1.3 x)\n", kEmployees,
-                a.service / a.floor, b.service / b.floor);
+    const Figures b = measure(".xlsx", xlsx, [&] { return xlsxFloorRows(xlsx, orcusReadable); });
+    std::printf("\nimport of %d employees without the history lines: .xls %.2f x floor, .xlsx %.2f x floor "
+                "(goal: within 1.3 x)\n",
+                kEmployees, a.serviceWithoutHistory / a.floor, b.serviceWithoutHistory / b.floor);
     std::printf("with the history lines in the floor: .xls %.2f x, .xlsx %.2f x\n", a.service / a.floorWithHistory,
                 b.service / b.floorWithHistory);
     return 0;
