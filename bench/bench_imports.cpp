@@ -370,15 +370,15 @@ void bareInsert(const BareRows& rows, bool withHistory)
     Db::Exec(QStringLiteral("commit"));
 }
 
-// The floor as one call, so that a profiler can take it whole.
-void floorImport(const std::function<BareRows()>& floorRead, bool withHistory)
+// The floor as one call, so that a profiler can take it whole (as serviceImport).
+[[gnu::noinline]] void floorImport(const std::function<BareRows()>& floorRead, bool withHistory)
 {
     bareInsert(floorRead(), withHistory);
 }
 
 // ---- the import as the form runs it
 
-ImportSaveOutcome serviceImport(const QString& path)
+[[gnu::noinline]] ImportSaveOutcome serviceImport(const QString& path)
 {
     const WorkbookSheet sheet = ReadWorkbook(path);
     ImportList list(ImportKind::Persons);

@@ -4,6 +4,7 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QVarLengthArray>
 
 #include <array>
 
@@ -88,7 +89,9 @@ void AppendReading(QString& out, int lead, int trail, int options)
         return;
     const std::string_view piece =
         (options & kPinyinFullSyllables) ? syllable.substr(0, 6) : syllable.substr(0, 1);
-    out += QString::fromLatin1(piece.data(), qsizetype(piece.size())).toUpper();
+    // The syllables are plain lower-case ASCII: upper case is one step, no temporary text.
+    for (const char c : piece)
+        out += QChar(char16_t(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c));
 }
 
 }  // namespace
@@ -100,10 +103,14 @@ QString GbkToPinyin(const QString& text, int options, int maxLen)
     // Opening the converter costs more than converting a name: one per thread, reset per call.
     thread_local QStringEncoder toGbk("GBK");
     toGbk.resetState();
-    const QByteArray bytes = toGbk.encode(text);  // characters outside GBK come out as '?'
+    // Into a buffer on the stack for a name's length: no allocation per call.
+    QVarLengthArray<char, 256> bytes(toGbk.requiredSpace(text.size()));
+    bytes.resize(toGbk.appendToBuffer(bytes.data(), text) - bytes.data());  // characters outside GBK come out as '?'
 
     QString out;
     const qsizetype size = bytes.size();
+    // An initial per character, whole syllables at most six: the text grows in place.
+    out.reserve((options & kPinyinFullSyllables) ? size * 3 : size);
     for (qsizetype i = 0; i < size;) {
         const auto lead = static_cast<unsigned char>(bytes[i]);
         const int trail = i + 1 < size ? static_cast<unsigned char>(bytes[i + 1]) : -1;
@@ -128,7 +135,9 @@ QString GbkToPinyin(const QString& text, int options, int maxLen)
             break;
         }
     }
-    return out.left(maxLen);
+    if (out.size() > maxLen)
+        out.truncate(maxLen);
+    return out;
 }
 
 QString MakeHlpCode(const QString& name)

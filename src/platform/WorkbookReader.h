@@ -21,6 +21,8 @@ public:
     QString cell(int column) const;
     // Empty text is not kept; columns are best given in rising order (an earlier one is inserted).
     void set(int column, const QString& text);
+    // Room for this many cells before the row grows.
+    void reserve(int cells) { cells_.reserve(size_t(cells > 0 ? cells : 0)); }
     int lastColumn() const { return cells_.empty() ? 0 : cells_.back().first; }
     bool isEmpty() const { return cells_.empty(); }
     // Nothing but blanks in every cell.

@@ -457,6 +457,7 @@ WorkbookSheet ReadXlsxWorkbook(const QString& path, const WorkbookProgress& prog
         if (progress && r % 2000 == 1999 && !progress(r, rowCount))
             throw WorkbookReadStopped{};
         WorkbookRow& cells = sheet.rows[size_t(r)];
+        cells.reserve(int(first->rows[size_t(r)].size()));
         for (const auto& [col, cell] : first->rows[size_t(r)])
             cells.set(int(col) + 1, cellText(cell, factory.styles));
     }

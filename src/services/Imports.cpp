@@ -89,6 +89,14 @@ int indexOf(const ImportDesc& desc, const QString& field)
     return -1;
 }
 
+// Blanks around a cell's text go, as trimmed() drops them; most cells have none and stay shared.
+QString withoutBlanks(QString text)
+{
+    if (text.isEmpty() || (!text.front().isSpace() && !text.back().isSpace()))
+        return text;
+    return std::move(text).trimmed();
+}
+
 // Most numeric cells are a few digits (an age, a quantity): read here, as toDouble reads them, at
 // a fraction of its cost; anything else goes to toDouble.
 double plainWholeNumber(const QString& text, bool& ok)
@@ -112,7 +120,7 @@ double plainWholeNumber(const QString& text, bool& ok)
 template <class Where>
 QVariant readNumber(const ImportColumn& column, const QString& cell, const Where& where)
 {
-    const QString text = cell.trimmed();
+    const QString text = withoutBlanks(cell);
     if (text.isEmpty())
         return column.reading == R::Float ? QVariant(0.0) : QVariant(0);
     bool ok = false;
@@ -125,6 +133,24 @@ QVariant readNumber(const ImportColumn& column, const QString& cell, const Where
     if (column.reading == R::SortNumber)
         return RouteSortNumber(value);
     return column.reading == R::Int ? QVariant(int(value)) : QVariant(value);
+}
+
+// The list keeps each text as a QString value and each number as an int or a double: read here
+// without the variant's general conversion, which costs more than the rules that read them.
+QString textOf(const QVariant& value)
+{
+    return value.metaType() == QMetaType::fromType<QString>() ? *static_cast<const QString*>(value.constData())
+                                                               : value.toString();
+}
+
+double numberOf(const QVariant& value)
+{
+    const QMetaType type = value.metaType();
+    if (type == QMetaType::fromType<int>())
+        return *static_cast<const int*>(value.constData());
+    if (type == QMetaType::fromType<double>())
+        return *static_cast<const double*>(value.constData());
+    return value.toDouble();
 }
 
 // One field of a record and the import column (by field name) it is read from.
@@ -177,11 +203,11 @@ Rec recordOf(const ImportDesc& d, const RecordLinks<Rec>& links, const std::vect
             continue;
         const QVariant& value = row[size_t(columns[i])];
         if (links[i].text)
-            rec.*links[i].text = value.toString();
+            rec.*links[i].text = textOf(value);
         else if (links[i].whole)
-            rec.*links[i].whole = int(value.toDouble());
+            rec.*links[i].whole = int(numberOf(value));
         else
-            rec.*links[i].number = value.toDouble();
+            rec.*links[i].number = numberOf(value);
     }
     return rec;
 }
@@ -189,7 +215,7 @@ Rec recordOf(const ImportDesc& d, const RecordLinks<Rec>& links, const std::vect
 double numberAt(const ImportDesc& desc, const std::vector<QVariant>& row, const char* field)
 {
     const int i = indexOf(desc, QString::fromLatin1(field));
-    return i >= 0 ? row[size_t(i)].toDouble() : 0.0;
+    return i >= 0 ? numberOf(row[size_t(i)]) : 0.0;
 }
 
 // ASCII letters to lower case, as the database compares codes; nothing else changes.
@@ -251,25 +277,36 @@ public:
 
     void exec(const QVariantList& values)
     {
-        quint32 empty = 0;
+        quint32 emptyTexts = 0;
         for (qsizetype v = 0; v < values.size() && v < 32; ++v)
-            if (values[v].typeId() == QMetaType::QString && !values[v].isNull() && values[v].toString().isEmpty())
-                empty |= 1u << v;
+            if (values[v].metaType() == QMetaType::fromType<QString>() && textOf(values[v]).isEmpty())
+                emptyTexts |= 1u << v;
         // A sheet whose empty cells wander from row to row binds them after a few shapes.
-        if (!statements_.contains(empty) && statements_.size() >= kMaxShapes)
-            empty = 0;
-        std::unique_ptr<Query>& insert = statements_[empty];
+        quint32 shape = emptyTexts;
+        if (!statements_.contains(shape) && statements_.size() >= kMaxShapes)
+            shape = 0;
+        std::unique_ptr<Query>& insert = statements_[shape];
         if (!insert) {
             QStringList shown;
             for (qsizetype v = 0; v < fields_.size(); ++v)
-                shown << (empty & (1u << v) ? QStringLiteral("''") : placeholders_[v]);
+                shown << (shape & (1u << v) ? QStringLiteral("''") : placeholders_[v]);
             insert = std::make_unique<Query>(QStringLiteral("insert into %1 (%2) values (%3)")
                                                  .arg(table_, fields_.join(QStringLiteral(", ")),
                                                       shown.join(QStringLiteral(", "))));
         }
-        for (qsizetype v = 0; v < values.size(); ++v)
-            if (!(empty & (1u << v)))
+        // Filled text and numbers go to the driver as they are; an empty text bound (past the
+        // shapes) is '' as the statement would write it, never NULL.
+        for (qsizetype v = 0; v < values.size(); ++v) {
+            const quint32 bit = v < 32 ? 1u << v : 0;
+            if (shape & bit)
+                continue;
+            if (emptyTexts & bit)
+                insert->raw().bindValue(placeholders_[v], QStringLiteral(""));
+            else if (bit)
+                insert->raw().bindValue(placeholders_[v], values[v]);
+            else
                 insert->bind(placeholders_[v], values[v]);
+        }
         insert->exec();
     }
 
@@ -286,9 +323,9 @@ void addHistoryLines(History::Writer& history, const QString& kind, const std::v
                      int secondKey, int nameAt, const QStringList& fields, const QStringList& fieldTitles,
                      const QVariantList& values)
 {
-    const QString code = row[size_t(key)].toString();
-    const QString label = secondKey >= 0 ? code + QStringLiteral(" 工序 ") + row[size_t(secondKey)].toString()
-                          : nameAt >= 0  ? code + QLatin1Char(' ') + row[size_t(nameAt)].toString()
+    const QString code = textOf(row[size_t(key)]);
+    const QString label = secondKey >= 0 ? code + QStringLiteral(" 工序 ") + textOf(row[size_t(secondKey)])
+                          : nameAt >= 0  ? code + QLatin1Char(' ') + textOf(row[size_t(nameAt)])
                                          : code;
     for (qsizetype v = 0; v < values.size(); ++v) {
         if (fields[v] == QLatin1String("hlpcode"))
@@ -303,7 +340,7 @@ void addHistoryLines(History::Writer& history, const QString& kind, const std::v
 QString ImportCodeKey(const QString& code)
 {
     // The database folds ASCII letters only; so do we.
-    return foldAsciiCase(code.trimmed());
+    return foldAsciiCase(withoutBlanks(code));
 }
 
 const std::vector<ImportColumn>& ImportColumns(ImportKind kind) { return descOf(kind).columns; }
@@ -383,9 +420,9 @@ ResultSet ImportList::rows() const
 
 QString ImportList::keyOf(const std::vector<QVariant>& row, int keyIndex, int secondKeyIndex)
 {
-    QString key = ImportCodeKey(row[size_t(keyIndex)].toString());
+    QString key = ImportCodeKey(textOf(row[size_t(keyIndex)]));
     if (secondKeyIndex >= 0)
-        key += QChar(0x1F) + ImportCodeKey(row[size_t(secondKeyIndex)].toString());
+        key += QChar(0x1F) + ImportCodeKey(textOf(row[size_t(secondKeyIndex)]));
     return key;
 }
 
@@ -413,8 +450,8 @@ ImportReadOutcome ImportList::appendSheet(const WorkbookSheet& sheet, const QStr
     ImportReadOutcome outcome;
     int r = 2;
     for (; r <= sheet.rowCount(); ++r) {
-        if (sheet.cell(r, keyColumn).trimmed().isEmpty()
-            || (secondKeyColumn > 0 && sheet.cell(r, secondKeyColumn).trimmed().isEmpty()))
+        if (withoutBlanks(sheet.cell(r, keyColumn)).isEmpty()
+            || (secondKeyColumn > 0 && withoutBlanks(sheet.cell(r, secondKeyColumn)).isEmpty()))
             break;
         // The list row this sheet row takes if it is read; only a refusal needs it spelled out.
         const auto where = [&] {
@@ -426,7 +463,7 @@ ImportReadOutcome ImportList::appendSheet(const WorkbookSheet& sheet, const QStr
             switch (c.reading) {
             case R::Text:
             case R::Mnemonic:
-                row.emplace_back(sheet.cell(r, c.sheetColumn).trimmed());
+                row.emplace_back(withoutBlanks(sheet.cell(r, c.sheetColumn)));
                 break;
             case R::Int:
             case R::Float:
@@ -450,7 +487,7 @@ ImportReadOutcome ImportList::appendSheet(const WorkbookSheet& sheet, const QStr
         if (const EntryProblem problem = recordProblem(kind_, desc, row, true))
             throw Refusal(where() + problem.text);
         auto lookUp = [&row](const Reference& ref, int codeIndex, int nameIndexInRow) {
-            const QString k = ImportCodeKey(row[size_t(codeIndex)].toString());
+            const QString k = ImportCodeKey(textOf(row[size_t(codeIndex)]));
             if (const auto it = ref.codes.constFind(k); it != ref.codes.constEnd()) {
                 row[size_t(codeIndex)] = *it;   // spelled as stored
                 row[size_t(nameIndexInRow)] = ref.names.value(k);
@@ -459,8 +496,8 @@ ImportReadOutcome ImportList::appendSheet(const WorkbookSheet& sheet, const QStr
         lookUp(primary_, primaryCode, primaryName);
         if (secondaryCode >= 0)
             lookUp(secondary_, secondaryCode, secondaryName);
-        if (hlpIndex >= 0 && row[size_t(hlpIndex)].toString().isEmpty())
-            row[size_t(hlpIndex)] = MakeHlpCode(row[size_t(nameIndex)].toString());
+        if (hlpIndex >= 0 && textOf(row[size_t(hlpIndex)]).isEmpty())
+            row[size_t(hlpIndex)] = MakeHlpCode(textOf(row[size_t(nameIndex)]));
         addedKeys.insert(key);
         added.push_back(std::move(row));
         addedSheetRows.push_back(r);
@@ -515,14 +552,14 @@ QString ImportList::problemAt(const Reference& primary, const Reference& seconda
     for (size_t i = 0; i < rows_.size(); ++i) {
         const auto& row = rows_[i];
         auto bad = [&](const QString& what) { return rowLabel(i) + what; };
-        if (nameIndex >= 0 && row[size_t(nameIndex)].toString().trimmed().isEmpty())
+        if (nameIndex >= 0 && withoutBlanks(textOf(row[size_t(nameIndex)])).isEmpty())
             return bad(QStringLiteral("无名称"));
-        const QString primaryKey = ImportCodeKey(row[size_t(primaryCode)].toString());
+        const QString primaryKey = ImportCodeKey(textOf(row[size_t(primaryCode)]));
         if (!primary.codes.contains(primaryKey))
             return bad(desc.noPrimary);
         if (nameIndex >= 0 && primary.parents.contains(primaryKey))
             return bad(QStringLiteral("类别非末级"));
-        if (secondaryCode >= 0 && !secondary.codes.contains(ImportCodeKey(row[size_t(secondaryCode)].toString())))
+        if (secondaryCode >= 0 && !secondary.codes.contains(ImportCodeKey(textOf(row[size_t(secondaryCode)]))))
             return bad(desc.noSecondary);
         if (const EntryProblem problem = recordProblem(kind_, desc, row, false))
             return bad(problem.text);
@@ -552,7 +589,7 @@ ImportSaveOutcome ImportList::save(const ImportProgress& progress) const
     const bool routes = kind_ == ImportKind::GoodsGx;
     const int key = indexOf(desc, desc.keyField);
     const int secondKey = routes ? indexOf(desc, desc.secondKeyField) : -1;
-    QSet<QString> stored = routes ? storedKeys(QStringLiteral("select spno, gxno from goods_gx"))
+    const QSet<QString> stored = routes ? storedKeys(QStringLiteral("select spno, gxno from goods_gx"))
                                   : storedKeys(QStringLiteral("select %1 from %2").arg(desc.keyField, desc.table));
     const QStringList fields = routes ? QStringList{QStringLiteral("gxno"), QStringLiteral("spno"), QStringLiteral("sl"),
                                                     QStringLiteral("pxh")}
@@ -571,9 +608,9 @@ ImportSaveOutcome ImportList::save(const ImportProgress& progress) const
     History::Writer history;
     for (int i = 0; i < total; ++i) {
         const auto& row = rows_[size_t(i)];
-        QString rowKey = foldAsciiCase(row[size_t(key)].toString());
+        QString rowKey = foldAsciiCase(textOf(row[size_t(key)]));
         if (secondKey >= 0)
-            rowKey += QChar(0x1F) + foldAsciiCase(row[size_t(secondKey)].toString());
+            rowKey += QChar(0x1F) + foldAsciiCase(textOf(row[size_t(secondKey)]));
         if (stored.contains(rowKey)) {
             ++outcome.existing;
         } else {
@@ -588,7 +625,7 @@ ImportSaveOutcome ImportList::save(const ImportProgress& progress) const
             insert.exec(values);
             if (recording)
                 addHistoryLines(history, historyKind, row, key, secondKey, nameAt, fields, fieldTitles, values);
-            stored.insert(rowKey);
+            // The list holds each code once (reading skips repeats), so `stored` needs no update.
             ++outcome.written;
         }
         report(i + 1);
