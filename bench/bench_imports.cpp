@@ -9,6 +9,7 @@
 #include "SampleWorkshop.h"
 
 #include "platform/Database.h"
+#include "platform/Pinyin.h"
 #include "platform/WorkbookReader.h"
 #include "platform/WorkbookReaderXlsxPackage.h"
 #include "services/Imports.h"
@@ -32,6 +33,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <tuple>
 #include <stdexcept>
 #include <string>
 
@@ -39,6 +41,7 @@ namespace {
 
 constexpr int kEmployees = 10000;
 constexpr int kRuns = 9;
+constexpr int kPairedRuns = 15;
 
 // Both scripts write the same sheet: the template's titles, then employee i with code B0000i, a
 // leaf department taken in turn, the age as a number and no mnemonic code (the import makes it).
@@ -112,6 +115,19 @@ int importedCount()
     q.exec();
     q.next();
     return q.value(0).toInt();
+}
+
+// The imported employees as stored, every column the import writes, to hold the floor to the same rows.
+QString storedEmployees()
+{
+    Query q(QStringLiteral("select psno, psname, hlpcode, bmno, sex, age, job, sfz, bankname, bankacct from person "
+                           "where psno like 'B%' order by psno"));
+    q.exec();
+    QString text;
+    while (q.next())
+        for (int c = 0; c < 10; ++c)
+            text += q.value(c).toString() + (q.value(c).isNull() ? QStringLiteral("<null>|") : QStringLiteral("|"));
+    return text;
 }
 
 // ---- the floor: the library's cells, bare inserts
@@ -342,10 +358,16 @@ void bareHistory(const BareRows& rows)
     line(empty, QStringLiteral("导入员工 %1 条").arg(rows.size()), empty, empty);
 }
 
+// The mnemonic code the import makes for each row's name (the sheet leaves them empty), made once
+// before anything is timed: the floor stores the same rows, making them is the service's cost.
+std::vector<QString> mnemonicCodes;
+
 // Values bound by name: Qt spells out a name for each value bound by position, which costs more
 // than the insert itself. The columns the sheet leaves empty hold '' as the import writes them.
 void bareInsert(const BareRows& rows, bool withHistory)
 {
+    if (mnemonicCodes.size() != rows.size())
+        throw std::runtime_error("no mnemonic code for each row");
     Db::Exec(QStringLiteral("begin immediate"));
     QSqlQuery q(Db::Connection());
     if (!q.prepare(QStringLiteral("insert into person (psno, psname, hlpcode, bmno, sex, age, job, sfz, bankname, bankacct) "
@@ -354,10 +376,11 @@ void bareInsert(const BareRows& rows, bool withHistory)
     const QString psno = QStringLiteral(":psno"), psname = QStringLiteral(":psname"), hlpcode = QStringLiteral(":hlpcode"),
                   bmno = QStringLiteral(":bmno"), sex = QStringLiteral(":sex"), age = QStringLiteral(":age"),
                   job = QStringLiteral(":job");
-    for (const auto& row : rows) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const auto& row = rows[i];
         q.bindValue(psno, row[0]);
         q.bindValue(psname, row[1]);
-        q.bindValue(hlpcode, row[2]);
+        q.bindValue(hlpcode, mnemonicCodes[i]);
         q.bindValue(bmno, row[3]);
         q.bindValue(sex, row[5]);
         q.bindValue(age, row[6].toInt());
@@ -399,6 +422,30 @@ struct Figures {
     double floorWithHistory = 0;
 };
 
+// The service and its floor timed in turn, run after run, so that a change of load on a shared
+// machine falls on both alike; the medians of each.
+std::pair<double, double> inTurn(const char* label, int runs, const std::function<void()>& service,
+                                 const std::function<void()>& floor)
+{
+    std::vector<double> a;
+    std::vector<double> b;
+    for (int i = 0; i < runs; ++i)
+        for (auto [work, times] : {std::pair{&service, &a}, std::pair{&floor, &b}}) {
+            clearImported();
+            QElapsedTimer clock;
+            clock.start();
+            (*work)();
+            times->push_back(double(clock.nsecsElapsed()) / 1e6);
+        }
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    const double serviceMs = a[a.size() / 2];
+    const double floorMs = b[b.size() / 2];
+    std::printf("  %-46s service %7.1f ms, floor %7.1f ms = %.2f x (medians of %d in turn)\n", label, serviceMs, floorMs,
+                serviceMs / floorMs, runs);
+    return {serviceMs, floorMs};
+}
+
 Figures measure(const char* kind, const QString& path, const std::function<BareRows()>& floorRead)
 {
     std::printf("\n%s: %s (%lld bytes)\n", kind, qUtf8Printable(QFileInfo(path).fileName()),
@@ -415,28 +462,36 @@ Figures measure(const char* kind, const QString& path, const std::function<BareR
         History::MeasureWithout off;
         MedianMs("  ImportList: check and save, no history lines", kRuns, clearImported,
                  [&] { check("save", list.save().written); });
-        f.serviceWithoutHistory = MedianMs("  service, no history lines", kRuns, clearImported,
-                                           [&] { check("service", serviceImport(path).written); });
     }
-    f.service = MedianMs("  service: read, fill, check, save", kRuns, clearImported,
-                         [&] { check("service", serviceImport(path).written); });
     BareRows bare;
     MedianMs("  floor: library reads the cells", kRuns, [&] { bare = floorRead(); });
     if (int(bare.size()) != kEmployees)
         throw std::runtime_error("floor read the wrong number of rows");
     MedianMs("  floor: bare inserts in one transaction", kRuns, clearImported, [&] { bareInsert(bare, false); });
-    f.floor = MedianMs("  floor: read and insert", kRuns, clearImported, [&] {
-        floorImport(floorRead, false);
-        check("floor", kEmployees);
-    });
-    f.floorWithHistory = MedianMs("  floor: read, insert, the history lines bare", kRuns, clearImported, [&] {
-        floorImport(floorRead, true);
-        check("floor", kEmployees);
-    });
-    std::printf("  %s: no history lines: service %.1f ms = %.2f x floor %.1f ms; with them: service %.1f ms = "
-                "%.2f x floor %.1f ms\n",
-                kind, f.serviceWithoutHistory, f.serviceWithoutHistory / f.floor, f.floor, f.service,
-                f.service / f.floorWithHistory, f.floorWithHistory);
+
+    clearImported();
+    check("service", serviceImport(path).written);
+    const QString imported = storedEmployees();
+    clearImported();
+    floorImport(floorRead, false);
+    if (storedEmployees() != imported)
+        throw std::runtime_error("the floor stores other rows than the import");
+
+    {
+        History::MeasureWithout off;
+        std::tie(f.serviceWithoutHistory, f.floor) = inTurn(
+            "read and save, no history lines:", kPairedRuns, [&] { check("service", serviceImport(path).written); },
+            [&] {
+                floorImport(floorRead, false);
+                check("floor", kEmployees);
+            });
+    }
+    std::tie(f.service, f.floorWithHistory) = inTurn(
+        "read and save with the history lines:", kPairedRuns, [&] { check("service", serviceImport(path).written); },
+        [&] {
+            floorImport(floorRead, true);
+            check("floor", kEmployees);
+        });
     return f;
 }
 
@@ -470,6 +525,13 @@ int main(int argc, char** argv)
     if (orcusReadable == xlsx)
         throw std::runtime_error("expected openpyxl's package to need rewriting");
     MedianMs(".xlsx: inflating the user's package (libzip)", kRuns, [&] { inflateParts(xlsx); });
+    const BareRows xlsRows = freexlRows(xls);
+    const BareRows xlsxRows = xlsxFloorRows(xlsx, orcusReadable);
+    for (size_t i = 0; i < xlsRows.size(); ++i) {
+        if (i >= xlsxRows.size() || xlsRows[i][1] != xlsxRows[i][1])
+            throw std::runtime_error("the two workbooks hold different names");
+        mnemonicCodes.push_back(MakeHlpCode(xlsRows[i][1].toString().trimmed()));
+    }
 
     // For a profiler: PROFILE_ONLY=xls or xlsx runs only the service import (PROFILE_RUNS times, 30
     // unless told), floor-xls or floor-xlsx only the floor (floorImport); PROFILE_NO_HISTORY=1

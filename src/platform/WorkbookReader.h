@@ -29,6 +29,8 @@ public:
     bool isBlank() const;
     // Columns 1 to lastColumn(), gaps as "".
     QStringList toList() const;
+    // The cells that hold text, (column, text) in rising column order.
+    const std::vector<std::pair<int, QString>>& cells() const { return cells_; }
 
     friend bool operator==(const WorkbookRow& a, const WorkbookRow& b) { return a.cells_ == b.cells_; }
     friend bool operator==(const WorkbookRow& a, const QStringList& b) { return a.toList() == b; }

@@ -92,7 +92,8 @@ int indexOf(const ImportDesc& desc, const QString& field)
 // Blanks around a cell's text go, as trimmed() drops them; most cells have none and stay shared.
 QString withoutBlanks(QString text)
 {
-    if (text.isEmpty() || (!text.front().isSpace() && !text.back().isSpace()))
+    // at(), not front()/back(): those would detach the shared text to hand out a reference.
+    if (text.isEmpty() || (!text.at(0).isSpace() && !text.at(text.size() - 1).isSpace()))
         return text;
     return std::move(text).trimmed();
 }
@@ -457,18 +458,28 @@ ImportReadOutcome ImportList::appendSheet(const WorkbookSheet& sheet, const QStr
         const auto where = [&] {
             return workbookName + QStringLiteral("：第%1行（工作表第%2行）").arg(rows_.size() + added.size() + 1).arg(r);
         };
+        // The row's cells are met in column order, as the columns mostly ask for them.
+        const std::vector<std::pair<int, QString>>& cells = sheet.rows[size_t(r - 1)].cells();
+        size_t next = 0;
+        const auto cellAt = [&](int column) {
+            if (next > 0 && cells[next - 1].first >= column)
+                next = 0;
+            while (next < cells.size() && cells[next].first < column)
+                ++next;
+            return next < cells.size() && cells[next].first == column ? cells[next++].second : QString();
+        };
         std::vector<QVariant> row;
         row.reserve(desc.columns.size());
         for (const ImportColumn& c : desc.columns) {
             switch (c.reading) {
             case R::Text:
             case R::Mnemonic:
-                row.emplace_back(withoutBlanks(sheet.cell(r, c.sheetColumn)));
+                row.emplace_back(withoutBlanks(cellAt(c.sheetColumn)));
                 break;
             case R::Int:
             case R::Float:
             case R::SortNumber:
-                row.push_back(readNumber(c, sheet.cell(r, c.sheetColumn), where));
+                row.push_back(readNumber(c, cellAt(c.sheetColumn), where));
                 break;
             case R::LookedUp:
                 row.emplace_back(QString());
@@ -476,7 +487,10 @@ ImportReadOutcome ImportList::appendSheet(const WorkbookSheet& sheet, const QStr
             }
         }
         const QString key = keyOf(row, keyIndex, secondKeyIndex);
-        if (keys_.contains(key) || addedKeys.contains(key)) {
+        // Taken now: a row refused further down refuses the whole workbook, keys and all.
+        const qsizetype keysBefore = addedKeys.size();
+        addedKeys.insert(key);
+        if (addedKeys.size() == keysBefore || keys_.contains(key)) {
             ++outcome.duplicates;
             QString code = row[size_t(keyIndex)].toString();
             if (secondKeyIndex >= 0)
@@ -498,7 +512,6 @@ ImportReadOutcome ImportList::appendSheet(const WorkbookSheet& sheet, const QStr
             lookUp(secondary_, secondaryCode, secondaryName);
         if (hlpIndex >= 0 && textOf(row[size_t(hlpIndex)]).isEmpty())
             row[size_t(hlpIndex)] = MakeHlpCode(textOf(row[size_t(nameIndex)]));
-        addedKeys.insert(key);
         added.push_back(std::move(row));
         addedSheetRows.push_back(r);
     }
@@ -513,6 +526,7 @@ ImportReadOutcome ImportList::appendSheet(const WorkbookSheet& sheet, const QStr
         if (!bookNames_.contains(workbookName))
             bookNames_ << workbookName;
         const int book = int(bookNames_.indexOf(workbookName));
+        rows_.reserve(rows_.size() + added.size());
         for (auto& row : added)
             rows_.push_back(std::move(row));
         sheetRows_.insert(sheetRows_.end(), addedSheetRows.begin(), addedSheetRows.end());
