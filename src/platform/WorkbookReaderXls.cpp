@@ -13,8 +13,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include <freexl.h>
 
@@ -69,27 +71,42 @@ private:
     const void* handle_ = nullptr;
 };
 
-// A sheet repeats few texts (departments, jobs, names) in many cells: each shared string is turned
-// into a QString once and the cells share it. Keys are FreeXL's own bytes, which stay as they are
-// until the handle closes; the cache lives only while one sheet is read.
-using SharedTexts = std::unordered_map<std::string_view, QString>;
+// A sheet repeats few texts (departments, jobs, names) and small numbers (ages, quantities) in many
+// cells: each is turned into a QString once and the cells share it. Keys are FreeXL's own bytes,
+// which stay as they are until the handle closes; the texts live only while one sheet is read.
+struct SharedTexts {
+    std::unordered_map<std::string_view, QString> strings;
+    std::vector<QString> smallNumbers = std::vector<QString>(1000);
+
+    QString string(const char* text)
+    {
+        const std::string_view bytes(text);
+        const auto [at, added] = strings.try_emplace(bytes);
+        if (added)
+            at->second = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+        return at->second;
+    }
+    // As WorkbookNumberText shows it.
+    QString number(double value)
+    {
+        if (!(value >= 0 && value < double(smallNumbers.size()) && std::trunc(value) == value))
+            return WorkbookNumberText(value);
+        QString& text = smallNumbers[size_t(value)];
+        if (text.isNull())
+            text = QString::number(qint64(value));
+        return text;
+    }
+};
 
 QString cellText(const FreeXL_CellValue& v, SharedTexts& shared)
 {
     switch (v.type) {
     case FREEXL_CELL_INT:
-        return QString::number(v.value.int_value);
+        return shared.number(v.value.int_value);
     case FREEXL_CELL_DOUBLE:
-        return WorkbookNumberText(v.value.double_value);
-    case FREEXL_CELL_SST_TEXT: {
-        if (!v.value.text_value)
-            return QString();
-        const std::string_view bytes(v.value.text_value);
-        const auto [at, added] = shared.try_emplace(bytes);
-        if (added)
-            at->second = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
-        return at->second;
-    }
+        return shared.number(v.value.double_value);
+    case FREEXL_CELL_SST_TEXT:
+        return v.value.text_value ? shared.string(v.value.text_value) : QString();
     case FREEXL_CELL_TEXT:
     case FREEXL_CELL_DATE:
     case FREEXL_CELL_DATETIME:

@@ -276,10 +276,10 @@ public:
             placeholders_ << QLatin1Char(':') + f;
     }
 
-    void exec(const QVariantList& values)
+    void exec(const std::vector<QVariant>& values)
     {
         quint32 emptyTexts = 0;
-        for (qsizetype v = 0; v < values.size() && v < 32; ++v)
+        for (size_t v = 0; v < values.size() && v < 32; ++v)
             if (values[v].metaType() == QMetaType::fromType<QString>() && textOf(values[v]).isEmpty())
                 emptyTexts |= 1u << v;
         // A sheet whose empty cells wander from row to row binds them after a few shapes.
@@ -297,16 +297,16 @@ public:
         }
         // Filled text and numbers go to the driver as they are; an empty text bound (past the
         // shapes) is '' as the statement would write it, never NULL.
-        for (qsizetype v = 0; v < values.size(); ++v) {
+        for (size_t v = 0; v < values.size(); ++v) {
             const quint32 bit = v < 32 ? 1u << v : 0;
             if (shape & bit)
                 continue;
             if (emptyTexts & bit)
-                insert->raw().bindValue(placeholders_[v], QStringLiteral(""));
+                insert->raw().bindValue(placeholders_[qsizetype(v)], QStringLiteral(""));
             else if (bit)
-                insert->raw().bindValue(placeholders_[v], values[v]);
+                insert->raw().bindValue(placeholders_[qsizetype(v)], values[v]);
             else
-                insert->bind(placeholders_[v], values[v]);
+                insert->bind(placeholders_[qsizetype(v)], values[v]);
         }
         insert->exec();
     }
@@ -322,17 +322,17 @@ private:
 // The lines of one new record: each filled field but the mnemonic code, which follows the name.
 void addHistoryLines(History::Writer& history, const QString& kind, const std::vector<QVariant>& row, int key,
                      int secondKey, int nameAt, const QStringList& fields, const QStringList& fieldTitles,
-                     const QVariantList& values)
+                     const std::vector<QVariant>& values)
 {
     const QString code = textOf(row[size_t(key)]);
     const QString label = secondKey >= 0 ? code + QStringLiteral(" 工序 ") + textOf(row[size_t(secondKey)])
                           : nameAt >= 0  ? code + QLatin1Char(' ') + textOf(row[size_t(nameAt)])
                                          : code;
-    for (qsizetype v = 0; v < values.size(); ++v) {
-        if (fields[v] == QLatin1String("hlpcode"))
+    for (size_t v = 0; v < values.size(); ++v) {
+        if (fields[qsizetype(v)] == QLatin1String("hlpcode"))
             continue;
-        if (const QString text = History::ShownValueText(fields[v], values[v]); !text.isEmpty())
-            history.add({kind, code, label, History::kImport, fieldTitles[v], {}, text});
+        if (const QString text = History::ShownValueText(fields[qsizetype(v)], values[v]); !text.isEmpty())
+            history.add({kind, code, label, History::kImport, fieldTitles[qsizetype(v)], {}, text});
     }
 }
 
@@ -445,6 +445,7 @@ ImportReadOutcome ImportList::appendSheet(const WorkbookSheet& sheet, const QStr
     // Built aside: a workbook that fails half way adds nothing.
     std::vector<std::vector<QVariant>> added;
     std::vector<int> addedSheetRows;
+    std::vector<QString> addedRowKeys;
     QSet<QString> addedKeys;
     added.reserve(size_t(qMax(0, sheet.rowCount() - 1)));
     addedKeys.reserve(qMax(0, sheet.rowCount() - 1));
@@ -514,6 +515,7 @@ ImportReadOutcome ImportList::appendSheet(const WorkbookSheet& sheet, const QStr
             row[size_t(hlpIndex)] = MakeHlpCode(textOf(row[size_t(nameIndex)]));
         added.push_back(std::move(row));
         addedSheetRows.push_back(r);
+        addedRowKeys.push_back(key);
     }
     if (r <= sheet.rowCount()) {
         outcome.stopRow = r;
@@ -530,6 +532,7 @@ ImportReadOutcome ImportList::appendSheet(const WorkbookSheet& sheet, const QStr
         for (auto& row : added)
             rows_.push_back(std::move(row));
         sheetRows_.insert(sheetRows_.end(), addedSheetRows.begin(), addedSheetRows.end());
+        rowKeys_.insert(rowKeys_.end(), addedRowKeys.begin(), addedRowKeys.end());
         books_.insert(books_.end(), added.size(), book);
     }
     if (keys_.isEmpty())
@@ -543,6 +546,7 @@ void ImportList::clear()
 {
     rows_.clear();
     sheetRows_.clear();
+    rowKeys_.clear();
     books_.clear();
     bookNames_.clear();
     keys_.clear();
@@ -612,7 +616,7 @@ ImportSaveOutcome ImportList::save(const ImportProgress& progress) const
     for (const QString& f : fields)
         sources.push_back(indexOf(desc, f));
     RowInsert insert(desc.table, fields);
-    QVariantList values;
+    std::vector<QVariant> values(sources.size());
     const QString historyKind = routes ? History::Kind::Goods : desc.table;
     const int nameAt = desc.nameField.isEmpty() ? -1 : indexOf(desc, desc.nameField);
     const bool recording = History::Recording();
@@ -622,15 +626,11 @@ ImportSaveOutcome ImportList::save(const ImportProgress& progress) const
     History::Writer history;
     for (int i = 0; i < total; ++i) {
         const auto& row = rows_[size_t(i)];
-        QString rowKey = foldAsciiCase(textOf(row[size_t(key)]));
-        if (secondKey >= 0)
-            rowKey += QChar(0x1F) + foldAsciiCase(textOf(row[size_t(secondKey)]));
-        if (stored.contains(rowKey)) {
+        if (stored.contains(rowKeys_[size_t(i)])) {
             ++outcome.existing;
         } else {
-            values.clear();
-            for (const int source : sources)
-                values << row[size_t(source)];
+            for (size_t v = 0; v < sources.size(); ++v)
+                values[v] = row[size_t(sources[v])];
             if (routes) {
                 if (values[2].toDouble() == 0)
                     values[2] = 1.0;   // a route line without a quantity makes one piece
