@@ -296,14 +296,14 @@ public:
     // the type attribute, the closing '>' or "/>" and the leading '<') holding `shown`.
     void cell(size_t tagBegin, View start, View prefix, View name, View shown, size_t cellEnd)
     {
-        if (result_.empty())
-            result_.reserve(xml_.size() + xml_.size() / 4);
-        result_.append(xml_.substr(copied_, tagBegin - copied_));
-        result_ += '<';
-        result_ += start;
+        if (result_.isEmpty())
+            result_.reserve(qsizetype(xml_.size() + xml_.size() / 4));
+        add(xml_.substr(copied_, tagBegin - copied_));
+        add("<");
+        add(start);
         // An empty text stays an empty cell, holding its place for cells without a reference.
         if (shown.empty()) {
-            result_ += "/>";
+            add("/>");
         } else {
             const auto [it, added] = indexOfItem_.try_emplace(shown, firstIndex_ + items_.size());
             if (added)
@@ -311,19 +311,19 @@ public:
             char number[24];
             const View index(number, size_t(std::to_chars(number, number + sizeof number, it->second).ptr - number));
             if (prefix.empty() && name == "c") {
-                result_ += " t=\"s\"><v>";
-                result_ += index;
-                result_ += "</v></c>";
+                add(" t=\"s\"><v>");
+                add(index);
+                add("</v></c>");
             } else {
-                result_ += " t=\"s\"><";
-                result_ += prefix;
-                result_ += "v>";
-                result_ += index;
-                result_ += "</";
-                result_ += prefix;
-                result_ += "v></";
-                result_ += name;
-                result_ += '>';
+                add(" t=\"s\"><");
+                add(prefix);
+                add("v>");
+                add(index);
+                add("</");
+                add(prefix);
+                add("v></");
+                add(name);
+                add(">");
             }
         }
         copied_ = cellEnd;
@@ -340,8 +340,8 @@ public:
     {
         if (copied_ == 0)
             return std::nullopt;
-        result_.append(xml_.substr(copied_));
-        return QByteArray::fromStdString(result_);
+        add(xml_.substr(copied_));
+        return std::move(result_);
     }
 
 private:
@@ -350,7 +350,10 @@ private:
     QList<QByteArray>& items_;
     std::unordered_map<View, qsizetype> indexOfItem_;
     std::deque<std::string> owned_;   // keys of indexOfItem_ that are not spans of the markup
-    std::string result_;
+    // Built where it is handed over: a sheet is megabytes, not to be copied once more.
+    void add(View text) { result_.append(text.data(), qsizetype(text.size())); }
+
+    QByteArray result_;
     size_t copied_ = 0;   // bytes before this offset are in result_
 };
 
