@@ -276,11 +276,12 @@ public:
             placeholders_ << QLatin1Char(':') + f;
     }
 
-    void exec(const std::vector<QVariant>& values)
+    // One value per field, pointing into the list row (or at a value made for the row).
+    void exec(const std::vector<const QVariant*>& values)
     {
         quint32 emptyTexts = 0;
         for (size_t v = 0; v < values.size() && v < 32; ++v)
-            if (values[v].metaType() == QMetaType::fromType<QString>() && textOf(values[v]).isEmpty())
+            if (values[v]->metaType() == QMetaType::fromType<QString>() && textOf(*values[v]).isEmpty())
                 emptyTexts |= 1u << v;
         // A sheet whose empty cells wander from row to row binds them after a few shapes.
         quint32 shape = emptyTexts;
@@ -304,9 +305,9 @@ public:
             if (emptyTexts & bit)
                 insert->raw().bindValue(placeholders_[qsizetype(v)], QStringLiteral(""));
             else if (bit)
-                insert->raw().bindValue(placeholders_[qsizetype(v)], values[v]);
+                insert->raw().bindValue(placeholders_[qsizetype(v)], *values[v]);
             else
-                insert->bind(placeholders_[qsizetype(v)], values[v]);
+                insert->bind(placeholders_[qsizetype(v)], *values[v]);
         }
         insert->exec();
     }
@@ -322,7 +323,7 @@ private:
 // The lines of one new record: each filled field but the mnemonic code, which follows the name.
 void addHistoryLines(History::Writer& history, const QString& kind, const std::vector<QVariant>& row, int key,
                      int secondKey, int nameAt, const QStringList& fields, const QStringList& fieldTitles,
-                     const std::vector<QVariant>& values)
+                     const std::vector<const QVariant*>& values)
 {
     const QString code = textOf(row[size_t(key)]);
     const QString label = secondKey >= 0 ? code + QStringLiteral(" 工序 ") + textOf(row[size_t(secondKey)])
@@ -331,7 +332,7 @@ void addHistoryLines(History::Writer& history, const QString& kind, const std::v
     for (size_t v = 0; v < values.size(); ++v) {
         if (fields[qsizetype(v)] == QLatin1String("hlpcode"))
             continue;
-        if (const QString text = History::ShownValueText(fields[qsizetype(v)], values[v]); !text.isEmpty())
+        if (const QString text = History::ShownValueText(fields[qsizetype(v)], *values[v]); !text.isEmpty())
             history.add({kind, code, label, History::kImport, fieldTitles[qsizetype(v)], {}, text});
     }
 }
@@ -616,7 +617,9 @@ ImportSaveOutcome ImportList::save(const ImportProgress& progress) const
     for (const QString& f : fields)
         sources.push_back(indexOf(desc, f));
     RowInsert insert(desc.table, fields);
-    std::vector<QVariant> values(sources.size());
+    std::vector<const QVariant*> values(sources.size());
+    QVariant routeQuantity;
+    QVariant routeSortNumber;
     const QString historyKind = routes ? History::Kind::Goods : desc.table;
     const int nameAt = desc.nameField.isEmpty() ? -1 : indexOf(desc, desc.nameField);
     const bool recording = History::Recording();
@@ -630,11 +633,13 @@ ImportSaveOutcome ImportList::save(const ImportProgress& progress) const
             ++outcome.existing;
         } else {
             for (size_t v = 0; v < sources.size(); ++v)
-                values[v] = row[size_t(sources[v])];
+                values[v] = &row[size_t(sources[v])];
             if (routes) {
-                if (values[2].toDouble() == 0)
-                    values[2] = 1.0;   // a route line without a quantity makes one piece
-                values[3] = values[3].toInt();
+                // A route line without a quantity makes one piece.
+                routeQuantity = values[2]->toDouble() == 0 ? QVariant(1.0) : *values[2];
+                routeSortNumber = values[3]->toInt();
+                values[2] = &routeQuantity;
+                values[3] = &routeSortNumber;
             }
             insert.exec(values);
             if (recording)
