@@ -71,6 +71,15 @@ WorkbookSheet ReadWorkbook(const QString& path, const WorkbookProgress& progress
 // ---- shared by the two formats
 // A number as Excel shows it in a General cell, without an exponent.
 QString WorkbookNumberText(double value);
+// The same for the cells of one sheet: small whole numbers (ages, quantities), which a sheet
+// repeats in many cells, are made once and shared.
+class WorkbookNumberTexts {
+public:
+    QString text(double value);
+
+private:
+    std::vector<QString> small_ = std::vector<QString>(1000);
+};
 // An Excel serial day number (1900 system) as "yyyy-MM-dd", or "yyyy-MM-dd HH:mm:ss" with time.
 QString WorkbookDateText(double serial, bool withTime);
 QString WorkbookTimeText(double serial);

@@ -13,7 +13,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cmath>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -76,7 +75,7 @@ private:
 // which stay as they are until the handle closes; the texts live only while one sheet is read.
 struct SharedTexts {
     std::unordered_map<std::string_view, QString> strings;
-    std::vector<QString> smallNumbers = std::vector<QString>(1000);
+    WorkbookNumberTexts numbers;
 
     QString string(const char* text)
     {
@@ -86,25 +85,15 @@ struct SharedTexts {
             at->second = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
         return at->second;
     }
-    // As WorkbookNumberText shows it.
-    QString number(double value)
-    {
-        if (!(value >= 0 && value < double(smallNumbers.size()) && std::trunc(value) == value))
-            return WorkbookNumberText(value);
-        QString& text = smallNumbers[size_t(value)];
-        if (text.isNull())
-            text = QString::number(qint64(value));
-        return text;
-    }
 };
 
 QString cellText(const FreeXL_CellValue& v, SharedTexts& shared)
 {
     switch (v.type) {
     case FREEXL_CELL_INT:
-        return shared.number(v.value.int_value);
+        return shared.numbers.text(v.value.int_value);
     case FREEXL_CELL_DOUBLE:
-        return shared.number(v.value.double_value);
+        return shared.numbers.text(v.value.double_value);
     case FREEXL_CELL_SST_TEXT:
         return v.value.text_value ? shared.string(v.value.text_value) : QString();
     case FREEXL_CELL_TEXT:

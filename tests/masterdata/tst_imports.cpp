@@ -340,20 +340,26 @@ void TestImports::rowsAreTakenAsTheDialogsTakeThem()
 // A department stopped on another desk after the list was checked: the save itself refuses.
 void TestImports::saveChecksAgainstWhatIsInUseThen()
 {
+    // Row 230 lies past the first rows the save writes: what it wrote before the refusal goes too.
+    Db::Exec(QStringLiteral("insert into depart (bmno, bmname, pno, xlevel, tstate) values ('0103', '包装组', '01', 2, 0)"));
+    Rows rows;
+    for (int i = 1; i <= 250; ++i)
+        rows.push_back({QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("王五"), "",
+                        i == 230 ? "0103" : "0101", "", "", "", ""});
     MessageRecorder boxes;
     auto form = makeForm(QStringLiteral("person"));
-    form->ImportFile(writeBook(dir_.filePath(QStringLiteral("p.xls")), {QStringLiteral("员工编码")},
-                               {{"P07", "王五", "", "0101", "", "", "", ""}}));
-    Db::Exec(QStringLiteral("update depart set tstate = 1 where bmno = '0101'"));
+    form->ImportFile(writeBook(dir_.filePath(QStringLiteral("p.xls")), {QStringLiteral("员工编码")}, rows));
+    Db::Exec(QStringLiteral("update depart set tstate = 1 where bmno = '0103'"));
     form->btnSaveClick();
     QCOMPARE(boxes.count(), 2);   // the question, then the refusal
-    QCOMPARE(boxes.last().text, QStringLiteral("第1行（工作表第2行）部门错误"));
+    QCOMPARE(boxes.last().text, QStringLiteral("第230行（工作表第231行）部门错误"));
     QCOMPARE(boxes.last().title, QStringLiteral("提示"));
     QCOMPARE(countOf(QStringLiteral("person")), 0);
-    QCOMPARE(listOf(form.get())->rowCount(), 1);
+    QCOMPARE(RowText(QStringLiteral("select count(*) from xhistory where kind = 'person'"), QStringLiteral("|")),
+             QStringLiteral("0"));
+    QCOMPARE(listOf(form.get())->rowCount(), 250);
 }
 
-// The "说明" promises that no row is dropped for being far down the sheet.
 void TestImports::rowsBelowSheetRowTenThousandAreRead()
 {
     Rows rows;
