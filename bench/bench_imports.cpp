@@ -1,9 +1,10 @@
 // Importing 10,000 employees from workbooks written by other programs: an .xls by Perl's
 // Spreadsheet::WriteExcel and an .xlsx by Python's openpyxl, each written by a script at the start
 // of the run. Timed: the import as the employee import form runs it (read the workbook, fill the
-// list, check and save it), beside a floor of the library alone reading the same cells (FreeXL;
-// liborcus with a factory that keeps bare cells, reading the package in a layout it follows) plus
-// bare inserts in one transaction.
+// list, check and save it), in turn with a floor: the library alone reading the same cells (FreeXL;
+// for the .xlsx the user's package inflated, then liborcus with a factory that keeps bare cells
+// reading the same cells in a layout it follows) and bare inserts of the same rows, mnemonic codes
+// included, in one transaction; with and without the history lines an import writes.
 #include "BenchTimer.h"
 
 #include "SampleWorkshop.h"

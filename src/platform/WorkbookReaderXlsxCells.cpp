@@ -586,15 +586,19 @@ XlsxSharedStrings ScanSharedStrings(const QByteArray& xml)
 QByteArray WithSharedStrings(const XlsxSharedStrings& existing, const QList<QByteArray>& items)
 {
     const QByteArray p = existing.insertAt >= 0 ? existing.prefix : QByteArray();
-    QByteArray added;
+    // Thousands of items: each written as three copies into a part sized once.
+    const QByteArray open = "<" + p + "si><" + p + "t xml:space=\"preserve\">";
+    const QByteArray close = "</" + p + "t></" + p + "si>";
     qsizetype size = 0;
     for (const QByteArray& item : items)
-        size += item.size() + 40 + 6 * p.size();
-    added.reserve(size);
-    for (const QByteArray& item : items) {
-        added.append("<").append(p).append("si><").append(p).append("t xml:space=\"preserve\">").append(item);
-        added.append("</").append(p).append("t></").append(p).append("si>");
-    }
+        size += open.size() + item.size() + close.size();
+    QByteArray added(size, Qt::Uninitialized);
+    char* out = added.data();
+    for (const QByteArray& item : items)
+        for (const QByteArray* piece : {&open, &item, &close}) {
+            std::memcpy(out, piece->constData(), size_t(piece->size()));
+            out += piece->size();
+        }
     if (existing.insertAt >= 0) {
         QByteArray xml = existing.xml;
         return xml.insert(existing.insertAt, added);
