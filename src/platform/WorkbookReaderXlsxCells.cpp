@@ -296,8 +296,8 @@ public:
     // the type attribute, the closing '>' or "/>" and the leading '<') holding `shown`.
     void cell(size_t tagBegin, View start, View prefix, View name, View shown, size_t cellEnd)
     {
-        if (result_.isEmpty())
-            result_.reserve(qsizetype(xml_.size() + xml_.size() / 4));
+        if (result_.empty())
+            result_.reserve(xml_.size() + xml_.size() / 4);
         add(xml_.substr(copied_, tagBegin - copied_));
         add("<");
         add(start);
@@ -341,7 +341,7 @@ public:
         if (copied_ == 0)
             return std::nullopt;
         add(xml_.substr(copied_));
-        return std::move(result_);
+        return QByteArray::fromStdString(result_);
     }
 
 private:
@@ -350,10 +350,11 @@ private:
     QList<QByteArray>& items_;
     std::unordered_map<View, qsizetype> indexOfItem_;
     std::deque<std::string> owned_;   // keys of indexOfItem_ that are not spans of the markup
-    // Built where it is handed over: a sheet is megabytes, not to be copied once more.
-    void add(View text) { result_.append(text.data(), qsizetype(text.size())); }
+    // std::string: its appends of a few bytes cost a fraction of QByteArray's, which outweighs the
+    // one copy at the end.
+    void add(View text) { result_ += text; }
 
-    QByteArray result_;
+    std::string result_;
     size_t copied_ = 0;   // bytes before this offset are in result_
 };
 

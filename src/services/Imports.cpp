@@ -560,15 +560,15 @@ QString ImportList::rowLabel(size_t i) const
     return QStringLiteral("第%1行（%2工作表第%3行）").arg(i + 1).arg(book).arg(sheetRows_[i]);
 }
 
-QString ImportList::firstProblem() const { return problemAt(primary_, secondary_, 0, rows_.size()); }
+QString ImportList::firstProblem() const { return problemAt(primary_, secondary_); }
 
-QString ImportList::problemAt(const Reference& primary, const Reference& secondary, size_t from, size_t to) const
+QString ImportList::problemAt(const Reference& primary, const Reference& secondary) const
 {
     const ImportDesc& desc = descOf(kind_);
     const int nameIndex = desc.nameField.isEmpty() ? -1 : indexOf(desc, desc.nameField);
     const int primaryCode = indexOf(desc, desc.primaryCode);
     const int secondaryCode = desc.secondaryCode.isEmpty() ? -1 : indexOf(desc, desc.secondaryCode);
-    for (size_t i = from; i < to && i < rows_.size(); ++i) {
+    for (size_t i = 0; i < rows_.size(); ++i) {
         const auto& row = rows_[i];
         auto bad = [&](const QString& what) { return rowLabel(i) + what; };
         if (nameIndex >= 0 && withoutBlanks(textOf(row[size_t(nameIndex)])).isEmpty())
@@ -602,6 +602,8 @@ ImportSaveOutcome ImportList::save(const ImportProgress& progress) const
     Reference primary;
     Reference secondary;
     loadReferences(kind_, primary, secondary);
+    if (const QString problem = problemAt(primary, secondary); !problem.isEmpty())
+        throw Refusal(problem);
     // The codes already stored, read once here rather than asked for row by row.
     const bool routes = kind_ == ImportKind::GoodsGx;
     const int key = indexOf(desc, desc.keyField);
@@ -625,15 +627,7 @@ ImportSaveOutcome ImportList::save(const ImportProgress& progress) const
     for (const QString& f : fields)
         fieldTitles << History::FieldTitle(f);
     History::Writer history;
-    // Rows are checked a block at a time just before the block is written, while they are still
-    // in the cache; a refusal rolls back what the blocks before it wrote, so the outcome is that of
-    // checking every row first.
-    constexpr int kCheckedTogether = 200;
     for (int i = 0; i < total; ++i) {
-        if (i % kCheckedTogether == 0)
-            if (const QString problem = problemAt(primary, secondary, size_t(i), size_t(i + kCheckedTogether));
-                !problem.isEmpty())
-                throw Refusal(problem);
         const auto& row = rows_[size_t(i)];
         if (stored.contains(rowKeys_[size_t(i)])) {
             ++outcome.existing;

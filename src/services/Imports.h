@@ -87,8 +87,7 @@ private:
 
     static QString keyOf(const std::vector<QVariant>& row, int keyIndex, int secondKeyIndex);
     static void loadReferences(ImportKind kind, Reference& primary, Reference& secondary);
-    // The first failing row among the list rows [from, to).
-    QString problemAt(const Reference& primary, const Reference& secondary, size_t from, size_t to) const;
+    QString problemAt(const Reference& primary, const Reference& secondary) const;
     // "第3行（工作表第5行）" for the list row i.
     QString rowLabel(size_t i) const;
 

@@ -340,7 +340,7 @@ void TestImports::rowsAreTakenAsTheDialogsTakeThem()
 // A department stopped on another desk after the list was checked: the save itself refuses.
 void TestImports::saveChecksAgainstWhatIsInUseThen()
 {
-    // Row 230 lies past the first rows the save writes: what it wrote before the refusal goes too.
+    // A refusal far down a long list: nothing written, no history line.
     Db::Exec(QStringLiteral("insert into depart (bmno, bmname, pno, xlevel, tstate) values ('0103', '包装组', '01', 2, 0)"));
     Rows rows;
     for (int i = 1; i <= 250; ++i)
