@@ -137,20 +137,25 @@ QVariant readNumber(const ImportColumn& column, const QString& cell, const Where
 }
 
 // The list keeps each text as a QString value and each number as an int or a double: read here
-// without the variant's general conversion, which costs more than the rules that read them.
+// as qvariant_cast reads a value of its own type, without a call into QtCore, which costs more than
+// the rules that read them. A variant of another type takes the general conversion.
+template <class T>
+bool holds(const QVariant& value)
+{
+    return value.data_ptr().typeInterface() == QMetaType::fromType<T>().iface();
+}
+
 QString textOf(const QVariant& value)
 {
-    return value.metaType() == QMetaType::fromType<QString>() ? *static_cast<const QString*>(value.constData())
-                                                               : value.toString();
+    return holds<QString>(value) ? value.data_ptr().get<QString>() : value.toString();
 }
 
 double numberOf(const QVariant& value)
 {
-    const QMetaType type = value.metaType();
-    if (type == QMetaType::fromType<int>())
-        return *static_cast<const int*>(value.constData());
-    if (type == QMetaType::fromType<double>())
-        return *static_cast<const double*>(value.constData());
+    if (holds<int>(value))
+        return value.data_ptr().get<int>();
+    if (holds<double>(value))
+        return value.data_ptr().get<double>();
     return value.toDouble();
 }
 
@@ -281,7 +286,7 @@ public:
     {
         quint32 emptyTexts = 0;
         for (size_t v = 0; v < values.size() && v < 32; ++v)
-            if (values[v]->metaType() == QMetaType::fromType<QString>() && textOf(*values[v]).isEmpty())
+            if (holds<QString>(*values[v]) && textOf(*values[v]).isEmpty())
                 emptyTexts |= 1u << v;
         // A sheet whose empty cells wander from row to row binds them after a few shapes.
         quint32 shape = emptyTexts;
