@@ -89,11 +89,15 @@ int indexOf(const ImportDesc& desc, const QString& field)
     return -1;
 }
 
+// QChar::isSpace, answered at once for the characters of names and codes: no blank lies above
+// U+3000 (the ideographic space), so Chinese characters need no look-up in Qt's tables.
+bool isBlank(QChar c) { return c.unicode() <= 0x3000 && c.isSpace(); }
+
 // Blanks around a cell's text go, as trimmed() drops them; most cells have none and stay shared.
 QString withoutBlanks(QString text)
 {
     // at(), not front()/back(): those would detach the shared text to hand out a reference.
-    if (text.isEmpty() || (!text.at(0).isSpace() && !text.at(text.size() - 1).isSpace()))
+    if (text.isEmpty() || (!isBlank(text.at(0)) && !isBlank(text.at(text.size() - 1))))
         return text;
     return std::move(text).trimmed();
 }

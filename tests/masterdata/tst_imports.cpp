@@ -320,12 +320,16 @@ void TestImports::rowsAreTakenAsTheDialogsTakeThem()
     MessageRecorder boxes;
     auto persons = makeForm(QStringLiteral("person"));
     persons->ImportFile(writeBook(dir_.filePath(QStringLiteral("p.xls")), {QStringLiteral("员工编码")},
-                                  {{" P07 ", " 王 五 ", "", " 0101 ", "", " 男 ", 33, " 组长 "}}));
+                                  {{" P07 ", " 王 五 ", "", " 0101 ", "", " 男 ", 33, " 组长 "},
+                                   {"P08", "\u3000王六\u3000", "", "0101", "", "女", 30, "\t车工\u3000"}}));
     persons->btnSaveClick();
-    QCOMPARE(boxes.last().text, QStringLiteral("操作成功(1)"));
+    QCOMPARE(boxes.last().text, QStringLiteral("操作成功(2)"));
     QCOMPARE(RowText(QStringLiteral("select psno, psname, hlpcode, bmno, sex, job from person where psno = 'P07'"),
                      QStringLiteral("|")),
              QStringLiteral("P07|王 五|WW|0101|男|组长"));
+    // Ideographic spaces and tabs are blanks too.
+    QCOMPARE(RowText(QStringLiteral("select psno, psname, hlpcode, job from person where psno = 'P08'"), QStringLiteral("|")),
+             QStringLiteral("P08|王六|WL|车工"));
 
     auto routes = makeForm(QStringLiteral("route"));
     routes->ImportFile(writeBook(dir_.filePath(QStringLiteral("r.xls")), {QStringLiteral("产品编码")},
