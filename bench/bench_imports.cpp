@@ -1,14 +1,16 @@
 // Importing 10,000 employees from workbooks written by other programs: an .xls by Perl's
 // Spreadsheet::WriteExcel and an .xlsx by Python's openpyxl, each written by a script at the start
 // of the run. Timed: the import as the employee import form runs it (read the workbook, fill the
-// list, check and save it), beside a floor of the library alone reading the same cells (FreeXL;
-// liborcus with a factory that keeps bare cells, reading the package in a layout it follows) plus
-// bare inserts in one transaction.
+// list, check and save it), in turn with a floor: the library alone reading the same cells (FreeXL;
+// for the .xlsx the user's package inflated, then liborcus with a factory that keeps bare cells
+// reading the same cells in a layout it follows) and bare inserts of the same rows, mnemonic codes
+// included, in one transaction; with and without the history lines an import writes.
 #include "BenchTimer.h"
 
 #include "SampleWorkshop.h"
 
 #include "platform/Database.h"
+#include "platform/Pinyin.h"
 #include "platform/WorkbookReader.h"
 #include "platform/WorkbookReaderXlsxPackage.h"
 #include "services/Imports.h"
@@ -16,6 +18,7 @@
 #include "store/Session.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QDateTime>
 #include <QProcess>
@@ -27,9 +30,11 @@
 #include <freexl.h>
 #include <orcus/orcus_xlsx.hpp>
 #include <orcus/spreadsheet/import_interface.hpp>
+#include <zip.h>
 
 #include <cstdio>
 #include <optional>
+#include <tuple>
 #include <stdexcept>
 #include <string>
 
@@ -37,6 +42,7 @@ namespace {
 
 constexpr int kEmployees = 10000;
 constexpr int kRuns = 9;
+constexpr int kPairedRuns = 15;
 
 // Both scripts write the same sheet: the template's titles, then employee i with code B0000i, a
 // leaf department taken in turn, the age as a number and no mnemonic code (the import makes it).
@@ -110,6 +116,19 @@ int importedCount()
     q.exec();
     q.next();
     return q.value(0).toInt();
+}
+
+// The imported employees as stored, every column the import writes, to hold the floor to the same rows.
+QString storedEmployees()
+{
+    Query q(QStringLiteral("select psno, psname, hlpcode, bmno, sex, age, job, sfz, bankname, bankacct from person "
+                           "where psno like 'B%' order by psno"));
+    q.exec();
+    QString text;
+    while (q.next())
+        for (int c = 0; c < 10; ++c)
+            text += q.value(c).toString() + (q.value(c).isNull() ? QStringLiteral("<null>|") : QStringLiteral("|"));
+    return text;
 }
 
 // ---- the floor: the library's cells, bare inserts
@@ -270,6 +289,38 @@ BareRows orcusRows(const QString& path)
     return std::move(factory.sheets.front()->rows);
 }
 
+// Every part of the user's package inflated once, as any reading of that file must (libzip, which
+// inflates faster than liborcus' own reader does).
+qint64 inflateParts(const QString& path)
+{
+    int code = 0;
+    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    if (!zip)
+        throw std::runtime_error("zip_open failed");
+    qint64 total = 0;
+    std::vector<char> buffer(65536);
+    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+        zip_file_t* entry = zip_fopen_index(zip, zip_uint64_t(i), 0);
+        if (!entry)
+            throw std::runtime_error("zip_fopen_index failed");
+        for (zip_int64_t n; (n = zip_fread(entry, buffer.data(), buffer.size())) > 0;)
+            total += n;
+        zip_fclose(entry);
+    }
+    zip_discard(zip);
+    return total;
+}
+
+// The floor of an .xlsx: the user's package inflated, and liborcus reading the same cells from the
+// package as the service's rewrite hands it over (relative part names, the sheet's inline texts as
+// shared strings, those parts stored). The rewrite itself is the service's cost, not the floor's.
+BareRows xlsxFloorRows(const QString& path, const QString& orcusReadable)
+{
+    if (inflateParts(path) <= 0)
+        throw std::runtime_error("nothing inflated");
+    return orcusRows(orcusReadable);
+}
+
 // The history lines the import writes for each new employee (its filled fields but the mnemonic
 // code, then one line for the whole import), one statement each.
 void bareHistory(const BareRows& rows)
@@ -308,10 +359,16 @@ void bareHistory(const BareRows& rows)
     line(empty, QStringLiteral("导入员工 %1 条").arg(rows.size()), empty, empty);
 }
 
+// The mnemonic code the import makes for each row's name (the sheet leaves them empty), made once
+// before anything is timed: the floor stores the same rows, making them is the service's cost.
+std::vector<QString> mnemonicCodes;
+
 // Values bound by name: Qt spells out a name for each value bound by position, which costs more
 // than the insert itself. The columns the sheet leaves empty hold '' as the import writes them.
 void bareInsert(const BareRows& rows, bool withHistory)
 {
+    if (mnemonicCodes.size() != rows.size())
+        throw std::runtime_error("no mnemonic code for each row");
     Db::Exec(QStringLiteral("begin immediate"));
     QSqlQuery q(Db::Connection());
     if (!q.prepare(QStringLiteral("insert into person (psno, psname, hlpcode, bmno, sex, age, job, sfz, bankname, bankacct) "
@@ -320,10 +377,11 @@ void bareInsert(const BareRows& rows, bool withHistory)
     const QString psno = QStringLiteral(":psno"), psname = QStringLiteral(":psname"), hlpcode = QStringLiteral(":hlpcode"),
                   bmno = QStringLiteral(":bmno"), sex = QStringLiteral(":sex"), age = QStringLiteral(":age"),
                   job = QStringLiteral(":job");
-    for (const auto& row : rows) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const auto& row = rows[i];
         q.bindValue(psno, row[0]);
         q.bindValue(psname, row[1]);
-        q.bindValue(hlpcode, row[2]);
+        q.bindValue(hlpcode, mnemonicCodes[i]);
         q.bindValue(bmno, row[3]);
         q.bindValue(sex, row[5]);
         q.bindValue(age, row[6].toInt());
@@ -336,9 +394,15 @@ void bareInsert(const BareRows& rows, bool withHistory)
     Db::Exec(QStringLiteral("commit"));
 }
 
+// The floor as one call, so that a profiler can take it whole (as serviceImport).
+[[gnu::noinline]] void floorImport(const std::function<BareRows()>& floorRead, bool withHistory)
+{
+    bareInsert(floorRead(), withHistory);
+}
+
 // ---- the import as the form runs it
 
-ImportSaveOutcome serviceImport(const QString& path)
+[[gnu::noinline]] ImportSaveOutcome serviceImport(const QString& path)
 {
     const WorkbookSheet sheet = ReadWorkbook(path);
     ImportList list(ImportKind::Persons);
@@ -354,9 +418,34 @@ void check(const char* what, int written)
 
 struct Figures {
     double service = 0;
+    double serviceWithoutHistory = 0;
     double floor = 0;
     double floorWithHistory = 0;
 };
+
+// The service and its floor timed in turn, run after run, so that a change of load on a shared
+// machine falls on both alike; the medians of each.
+std::pair<double, double> inTurn(const char* label, int runs, const std::function<void()>& service,
+                                 const std::function<void()>& floor)
+{
+    std::vector<double> a;
+    std::vector<double> b;
+    for (int i = 0; i < runs; ++i)
+        for (auto [work, times] : {std::pair{&service, &a}, std::pair{&floor, &b}}) {
+            clearImported();
+            QElapsedTimer clock;
+            clock.start();
+            (*work)();
+            times->push_back(double(clock.nsecsElapsed()) / 1e6);
+        }
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    const double serviceMs = a[a.size() / 2];
+    const double floorMs = b[b.size() / 2];
+    std::printf("  %-46s service %7.1f ms, floor %7.1f ms = %.2f x (medians of %d in turn)\n", label, serviceMs, floorMs,
+                serviceMs / floorMs, runs);
+    return {serviceMs, floorMs};
+}
 
 Figures measure(const char* kind, const QString& path, const std::function<BareRows()>& floorRead)
 {
@@ -375,23 +464,35 @@ Figures measure(const char* kind, const QString& path, const std::function<BareR
         MedianMs("  ImportList: check and save, no history lines", kRuns, clearImported,
                  [&] { check("save", list.save().written); });
     }
-    f.service = MedianMs("  service: read, fill, check, save", kRuns, clearImported,
-                         [&] { check("service", serviceImport(path).written); });
     BareRows bare;
     MedianMs("  floor: library reads the cells", kRuns, [&] { bare = floorRead(); });
     if (int(bare.size()) != kEmployees)
         throw std::runtime_error("floor read the wrong number of rows");
     MedianMs("  floor: bare inserts in one transaction", kRuns, clearImported, [&] { bareInsert(bare, false); });
-    f.floor = MedianMs("  floor: read and insert", kRuns, clearImported, [&] {
-        bareInsert(floorRead(), false);
-        check("floor", kEmployees);
-    });
-    f.floorWithHistory = MedianMs("  floor: read, insert, the history lines bare", kRuns, clearImported, [&] {
-        bareInsert(floorRead(), true);
-        check("floor", kEmployees);
-    });
-    std::printf("  %s: service %.1f ms = %.2f x floor %.1f ms; %.2f x floor with history lines %.1f ms\n", kind,
-                f.service, f.service / f.floor, f.floor, f.service / f.floorWithHistory, f.floorWithHistory);
+
+    clearImported();
+    check("service", serviceImport(path).written);
+    const QString imported = storedEmployees();
+    clearImported();
+    floorImport(floorRead, false);
+    if (storedEmployees() != imported)
+        throw std::runtime_error("the floor stores other rows than the import");
+
+    {
+        History::MeasureWithout off;
+        std::tie(f.serviceWithoutHistory, f.floor) = inTurn(
+            "read and save, no history lines:", kPairedRuns, [&] { check("service", serviceImport(path).written); },
+            [&] {
+                floorImport(floorRead, false);
+                check("floor", kEmployees);
+            });
+    }
+    std::tie(f.service, f.floorWithHistory) = inTurn(
+        "read and save with the history lines:", kPairedRuns, [&] { check("service", serviceImport(path).written); },
+        [&] {
+            floorImport(floorRead, true);
+            check("floor", kEmployees);
+        });
     return f;
 }
 
@@ -419,19 +520,23 @@ int main(int argc, char** argv)
     std::printf("%d employees in %lld leaf departments written by Spreadsheet::WriteExcel and openpyxl in %.1f s\n",
                 kEmployees, qlonglong(departs.size()), double(writing.elapsed()) / 1000);
 
-    // liborcus cannot follow openpyxl's package; its floor reads the same cells laid out as it
-    // follows them (the rewrite itself is the service's cost, not the floor's).
+    // liborcus cannot follow openpyxl's package as it is (absolute part names, inline texts).
     QTemporaryDir readable;
-    QString orcusReadable;
-    MedianMs(".xlsx: rewrite for liborcus (part of ReadWorkbook)", kRuns, [&] {
-        orcusReadable = OrcusReadableXlsx(xlsx, readable.path());
-    });
+    const QString orcusReadable = OrcusReadableXlsx(xlsx, readable.path());
     if (orcusReadable == xlsx)
         throw std::runtime_error("expected openpyxl's package to need rewriting");
+    MedianMs(".xlsx: inflating the user's package (libzip)", kRuns, [&] { inflateParts(xlsx); });
+    const BareRows xlsRows = freexlRows(xls);
+    const BareRows xlsxRows = xlsxFloorRows(xlsx, orcusReadable);
+    for (size_t i = 0; i < xlsRows.size(); ++i) {
+        if (i >= xlsxRows.size() || xlsRows[i][1] != xlsxRows[i][1])
+            throw std::runtime_error("the two workbooks hold different names");
+        mnemonicCodes.push_back(MakeHlpCode(xlsRows[i][1].toString().trimmed()));
+    }
 
     // For a profiler: PROFILE_ONLY=xls or xlsx runs only the service import (PROFILE_RUNS times, 30
-    // unless told), floor-xls or floor-xlsx only the floor; PROFILE_NO_HISTORY=1 without the
-    // history lines.
+    // unless told), floor-xls or floor-xlsx only the floor (floorImport); PROFILE_NO_HISTORY=1
+    // without the history lines.
     if (const QByteArray only = qgetenv("PROFILE_ONLY"); !only.isEmpty()) {
         const QString path = only.endsWith("xls") ? xls : xlsx;
         const bool noHistory = qEnvironmentVariableIsSet("PROFILE_NO_HISTORY");
@@ -441,16 +546,17 @@ int main(int argc, char** argv)
         for (int i = 0, n = qEnvironmentVariableIntValue("PROFILE_RUNS"); i < (n ? n : 30); ++i) {
             clearImported();
             if (only.startsWith("floor"))
-                bareInsert(only.endsWith("xls") ? freexlRows(xls) : orcusRows(orcusReadable), false);
+                floorImport([&] { return only.endsWith("xls") ? freexlRows(xls) : xlsxFloorRows(xlsx, orcusReadable); }, !noHistory);
             else
                 serviceImport(path);
         }
         return 0;
     }
     const Figures a = measure(".xls", xls, [&] { return freexlRows(xls); });
-    const Figures b = measure(".xlsx", xlsx, [&] { return orcusRows(orcusReadable); });
-    std::printf("\nimport of %d employees: .xls %.2f x floor, .xlsx %.2f x floor (goal: within 1.3 x)\n", kEmployees,
-                a.service / a.floor, b.service / b.floor);
+    const Figures b = measure(".xlsx", xlsx, [&] { return xlsxFloorRows(xlsx, orcusReadable); });
+    std::printf("\nimport of %d employees without the history lines: .xls %.2f x floor, .xlsx %.2f x floor "
+                "(goal: within 1.3 x)\n",
+                kEmployees, a.serviceWithoutHistory / a.floor, b.serviceWithoutHistory / b.floor);
     std::printf("with the history lines in the floor: .xls %.2f x, .xlsx %.2f x\n", a.service / a.floorWithHistory,
                 b.service / b.floorWithHistory);
     return 0;

@@ -10,6 +10,9 @@ inline constexpr int kPinyinKeepAll = 4;          // keep every character, not o
 // The pinyin initials (or syllables) of a text, read from its GBK bytes, upper case, cut to
 // maxLen characters. Negative options give empty text.
 QString GbkToPinyin(const QString& text, int options, int maxLen);
+// The same with the GBK converter asked for every text: the reference GbkToPinyin's table of the
+// converter's bytes is held to.
+QString GbkToPinyinThroughConverter(const QString& text, int options, int maxLen);
 
 // The mnemonic code stored with names of employees, goods and process steps.
 QString MakeHlpCode(const QString& name);

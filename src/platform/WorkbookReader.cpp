@@ -106,6 +106,16 @@ QString WorkbookNumberText(double value)
     return QString::number(shown, 'f', QLocale::FloatingPointShortest);
 }
 
+QString WorkbookNumberTexts::text(double value)
+{
+    if (!(value >= 0 && value < double(small_.size()) && std::trunc(value) == value))
+        return WorkbookNumberText(value);
+    QString& text = small_[size_t(value)];
+    if (text.isNull())
+        text = WorkbookNumberText(value);
+    return text;
+}
+
 WorkbookNumberShape WorkbookBuiltinFormatShape(size_t id)
 {
     if ((id >= 14 && id <= 17) || (id >= 27 && id <= 31) || (id >= 34 && id <= 36) || (id >= 50 && id <= 58))

@@ -21,12 +21,16 @@ public:
     QString cell(int column) const;
     // Empty text is not kept; columns are best given in rising order (an earlier one is inserted).
     void set(int column, const QString& text);
+    // Room for this many cells before the row grows.
+    void reserve(int cells) { cells_.reserve(size_t(cells > 0 ? cells : 0)); }
     int lastColumn() const { return cells_.empty() ? 0 : cells_.back().first; }
     bool isEmpty() const { return cells_.empty(); }
     // Nothing but blanks in every cell.
     bool isBlank() const;
     // Columns 1 to lastColumn(), gaps as "".
     QStringList toList() const;
+    // The cells that hold text, (column, text) in rising column order.
+    const std::vector<std::pair<int, QString>>& cells() const { return cells_; }
 
     friend bool operator==(const WorkbookRow& a, const WorkbookRow& b) { return a.cells_ == b.cells_; }
     friend bool operator==(const WorkbookRow& a, const QStringList& b) { return a.toList() == b; }
@@ -67,6 +71,15 @@ WorkbookSheet ReadWorkbook(const QString& path, const WorkbookProgress& progress
 // ---- shared by the two formats
 // A number as Excel shows it in a General cell, without an exponent.
 QString WorkbookNumberText(double value);
+// The same for the cells of one sheet: small whole numbers (ages, quantities), which a sheet
+// repeats in many cells, are made once and shared.
+class WorkbookNumberTexts {
+public:
+    QString text(double value);
+
+private:
+    std::vector<QString> small_ = std::vector<QString>(1000);
+};
 // An Excel serial day number (1900 system) as "yyyy-MM-dd", or "yyyy-MM-dd HH:mm:ss" with time.
 QString WorkbookDateText(double serial, bool withTime);
 QString WorkbookTimeText(double serial);

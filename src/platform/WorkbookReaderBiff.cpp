@@ -312,7 +312,8 @@ BiffFirstSheet ReadBiffFirstSheet(const QByteArray& stream, const QString& workb
     result.sheetFound = true;
     Cells cells;
     int depth = 1;   // charts and the like nest their own BOF ... EOF inside the sheet
-    std::optional<quint32> stringFor;   // the formula cell whose text comes next
+    quint32 stringFor = 0;   // the formula cell whose text comes next, while stringPending
+    bool stringPending = false;
     qsizetype stringLeft = 0;   // characters of a STRING record still to come in CONTINUE records
     auto formulaText = [&](quint32 key, const QString& text) {
         result.formulas.insert(key, text);
@@ -330,29 +331,31 @@ BiffFirstSheet ReadBiffFirstSheet(const QByteArray& stream, const QString& workb
         } else if (sheet.type == kFormula && d.size() >= 20) {
             const quint32 key = BiffCellKey(U16(d, 0), U16(d, 2));
             stringLeft = 0;
-            stringFor.reset();
-            if (U16(d, 12) != 0xFFFF)
+            stringPending = false;
+            if (U16(d, 12) != 0xFFFF) {
                 formulaText(key, number(U16(d, 4), F64(d, 6)));
-            else if (d[6] == 0)
+            } else if (d[6] == 0) {
                 stringFor = key;   // the text follows in a STRING record
-            else if (d[6] == 1)
+                stringPending = true;
+            } else if (d[6] == 1) {
                 formulaText(key, d[8] ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
-            else if (d[6] == 2)
+            } else if (d[6] == 2) {
                 formulaText(key, ErrorText(quint8(d[8])));
-        } else if (sheet.type == kString && stringFor && d.size() >= 3) {
+            }
+        } else if (sheet.type == kString && stringPending && d.size() >= 3) {
             const qsizetype count = U16(d, 0);
             const QString text = Chars(d, 3, count, d[2] & 1);
-            formulaText(*stringFor, text);
+            formulaText(stringFor, text);
             stringLeft = count - text.size();
             if (stringLeft == 0)
-                stringFor.reset();
-        } else if (sheet.type == kContinue && stringLeft > 0 && d.size() >= 1) {
+                stringPending = false;
+        } else if (sheet.type == kContinue && stringPending && stringLeft > 0 && d.size() >= 1) {
             const QString more = Chars(d, 1, stringLeft, d[0] & 1);
-            formulaText(*stringFor, result.formulas.value(*stringFor) + more);
+            formulaText(stringFor, result.formulas.value(stringFor) + more);
             stringLeft -= more.size();
             if (more.isEmpty() || stringLeft == 0) {
                 stringLeft = 0;
-                stringFor.reset();
+                stringPending = false;
             }
         } else if (!allCells) {
             continue;

@@ -12,6 +12,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
 #include <freexl.h>
 
 namespace {
@@ -65,15 +70,33 @@ private:
     const void* handle_ = nullptr;
 };
 
-QString cellText(const FreeXL_CellValue& v)
+// A sheet repeats few texts (departments, jobs, names) and small numbers (ages, quantities) in many
+// cells: each is turned into a QString once and the cells share it. Keys are FreeXL's own bytes,
+// which stay as they are until the handle closes; the texts live only while one sheet is read.
+struct SharedTexts {
+    std::unordered_map<std::string_view, QString> strings;
+    WorkbookNumberTexts numbers;
+
+    QString string(const char* text)
+    {
+        const std::string_view bytes(text);
+        const auto [at, added] = strings.try_emplace(bytes);
+        if (added)
+            at->second = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+        return at->second;
+    }
+};
+
+QString cellText(const FreeXL_CellValue& v, SharedTexts& shared)
 {
     switch (v.type) {
     case FREEXL_CELL_INT:
-        return QString::number(v.value.int_value);
+        return shared.numbers.text(v.value.int_value);
     case FREEXL_CELL_DOUBLE:
-        return WorkbookNumberText(v.value.double_value);
-    case FREEXL_CELL_TEXT:
+        return shared.numbers.text(v.value.double_value);
     case FREEXL_CELL_SST_TEXT:
+        return v.value.text_value ? shared.string(v.value.text_value) : QString();
+    case FREEXL_CELL_TEXT:
     case FREEXL_CELL_DATE:
     case FREEXL_CELL_DATETIME:
     case FREEXL_CELL_TIME:
@@ -134,15 +157,18 @@ WorkbookSheet readWithFreeXl(const XlsHandle& xls, const BiffFirstSheet& own, co
 
     WorkbookSheet sheet;
     sheet.rows.resize(rowCount);
+    SharedTexts shared;
     for (unsigned int r = 0; r < rowCount; ++r) {
         if (progress && r % 500 == 0 && !progress(int(r), int(rowCount)))
             throw WorkbookReadStopped{};
         WorkbookRow& cells = sheet.rows[r];
+        // A table's rows are mostly full; a wide sheet's rows grow as they need.
+        cells.reserve(std::min<int>(columnCount, 16));
         for (unsigned short c = 0; c < columnCount; ++c) {
             FreeXL_CellValue v;
             if (freexl_get_cell_value(xls.get(), r, c, &v) != FREEXL_OK)
                 throw AppError(QStringLiteral("工作簿%1已损坏：第%2行第%3列无法读取").arg(name).arg(r + 1).arg(c + 1));
-            QString text = cellText(v);
+            QString text = cellText(v, shared);
             if (text.isEmpty())
                 text = own.formulas.value(BiffCellKey(r, c));
             cells.set(c + 1, text);

@@ -411,7 +411,7 @@ private:
     std::vector<std::string> names_;
 };
 
-QString cellText(const RawCell& c, const Styles& styles)
+QString cellText(const RawCell& c, const Styles& styles, WorkbookNumberTexts& numbers)
 {
     switch (c.kind) {
     case RawCell::Kind::Empty:
@@ -422,7 +422,9 @@ QString cellText(const RawCell& c, const Styles& styles)
     case RawCell::Kind::Bool:
         return c.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     case RawCell::Kind::Number:
-        return WorkbookShapedNumberText(c.number, styles.shapeOfXf(c.xf));
+        if (const WorkbookNumberShape shape = styles.shapeOfXf(c.xf); shape != WorkbookNumberShape::Plain)
+            return WorkbookShapedNumberText(c.number, shape);
+        return numbers.text(c.number);
     }
     return QString();
 }
@@ -451,14 +453,16 @@ WorkbookSheet ReadXlsxWorkbook(const QString& path, const WorkbookProgress& prog
         ThrowBeyondColumnsRead(name, int(row) + 1, int(col) + 1, columnsRead);
 
     WorkbookSheet sheet;
+    WorkbookNumberTexts numbers;
     const int rowCount = int(first->rows.size());
     sheet.rows.resize(size_t(rowCount));
     for (int r = 0; r < rowCount; ++r) {
         if (progress && r % 2000 == 1999 && !progress(r, rowCount))
             throw WorkbookReadStopped{};
         WorkbookRow& cells = sheet.rows[size_t(r)];
+        cells.reserve(int(first->rows[size_t(r)].size()));
         for (const auto& [col, cell] : first->rows[size_t(r)])
-            cells.set(int(col) + 1, cellText(cell, factory.styles));
+            cells.set(int(col) + 1, cellText(cell, factory.styles, numbers));
     }
     while (!sheet.rows.empty() && sheet.rows.back().isEmpty())
         sheet.rows.pop_back();

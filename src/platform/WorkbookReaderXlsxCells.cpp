@@ -298,12 +298,12 @@ public:
     {
         if (result_.empty())
             result_.reserve(xml_.size() + xml_.size() / 4);
-        result_.append(xml_.substr(copied_, tagBegin - copied_));
-        result_ += '<';
-        result_ += start;
+        add(xml_.substr(copied_, tagBegin - copied_));
+        add("<");
+        add(start);
         // An empty text stays an empty cell, holding its place for cells without a reference.
         if (shown.empty()) {
-            result_ += "/>";
+            add("/>");
         } else {
             const auto [it, added] = indexOfItem_.try_emplace(shown, firstIndex_ + items_.size());
             if (added)
@@ -311,19 +311,19 @@ public:
             char number[24];
             const View index(number, size_t(std::to_chars(number, number + sizeof number, it->second).ptr - number));
             if (prefix.empty() && name == "c") {
-                result_ += " t=\"s\"><v>";
-                result_ += index;
-                result_ += "</v></c>";
+                add(" t=\"s\"><v>");
+                add(index);
+                add("</v></c>");
             } else {
-                result_ += " t=\"s\"><";
-                result_ += prefix;
-                result_ += "v>";
-                result_ += index;
-                result_ += "</";
-                result_ += prefix;
-                result_ += "v></";
-                result_ += name;
-                result_ += '>';
+                add(" t=\"s\"><");
+                add(prefix);
+                add("v>");
+                add(index);
+                add("</");
+                add(prefix);
+                add("v></");
+                add(name);
+                add(">");
             }
         }
         copied_ = cellEnd;
@@ -340,7 +340,7 @@ public:
     {
         if (copied_ == 0)
             return std::nullopt;
-        result_.append(xml_.substr(copied_));
+        add(xml_.substr(copied_));
         return QByteArray::fromStdString(result_);
     }
 
@@ -350,6 +350,10 @@ private:
     QList<QByteArray>& items_;
     std::unordered_map<View, qsizetype> indexOfItem_;
     std::deque<std::string> owned_;   // keys of indexOfItem_ that are not spans of the markup
+    // std::string: its appends of a few bytes cost a fraction of QByteArray's, which outweighs the
+    // one copy at the end.
+    void add(View text) { result_ += text; }
+
     std::string result_;
     size_t copied_ = 0;   // bytes before this offset are in result_
 };
@@ -583,15 +587,19 @@ XlsxSharedStrings ScanSharedStrings(const QByteArray& xml)
 QByteArray WithSharedStrings(const XlsxSharedStrings& existing, const QList<QByteArray>& items)
 {
     const QByteArray p = existing.insertAt >= 0 ? existing.prefix : QByteArray();
-    QByteArray added;
+    // Thousands of items: each written as three copies into a part sized once.
+    const QByteArray open = "<" + p + "si><" + p + "t xml:space=\"preserve\">";
+    const QByteArray close = "</" + p + "t></" + p + "si>";
     qsizetype size = 0;
     for (const QByteArray& item : items)
-        size += item.size() + 40 + 6 * p.size();
-    added.reserve(size);
-    for (const QByteArray& item : items) {
-        added.append("<").append(p).append("si><").append(p).append("t xml:space=\"preserve\">").append(item);
-        added.append("</").append(p).append("t></").append(p).append("si>");
-    }
+        size += open.size() + item.size() + close.size();
+    QByteArray added(size, Qt::Uninitialized);
+    char* out = added.data();
+    for (const QByteArray& item : items)
+        for (const QByteArray* piece : {&open, &item, &close}) {
+            std::memcpy(out, piece->constData(), size_t(piece->size()));
+            out += piece->size();
+        }
     if (existing.insertAt >= 0) {
         QByteArray xml = existing.xml;
         return xml.insert(existing.insertAt, added);

@@ -89,6 +89,19 @@ int indexOf(const ImportDesc& desc, const QString& field)
     return -1;
 }
 
+// QChar::isSpace, answered at once for the characters of names and codes: no blank lies above
+// U+3000 (the ideographic space), so Chinese characters need no look-up in Qt's tables.
+bool isBlank(QChar c) { return c.unicode() <= 0x3000 && c.isSpace(); }
+
+// Blanks around a cell's text go, as trimmed() drops them; most cells have none and stay shared.
+QString withoutBlanks(QString text)
+{
+    // at(), not front()/back(): those would detach the shared text to hand out a reference.
+    if (text.isEmpty() || (!isBlank(text.at(0)) && !isBlank(text.at(text.size() - 1))))
+        return text;
+    return std::move(text).trimmed();
+}
+
 // Most numeric cells are a few digits (an age, a quantity): read here, as toDouble reads them, at
 // a fraction of its cost; anything else goes to toDouble.
 double plainWholeNumber(const QString& text, bool& ok)
@@ -112,7 +125,7 @@ double plainWholeNumber(const QString& text, bool& ok)
 template <class Where>
 QVariant readNumber(const ImportColumn& column, const QString& cell, const Where& where)
 {
-    const QString text = cell.trimmed();
+    const QString text = withoutBlanks(cell);
     if (text.isEmpty())
         return column.reading == R::Float ? QVariant(0.0) : QVariant(0);
     bool ok = false;
@@ -125,6 +138,29 @@ QVariant readNumber(const ImportColumn& column, const QString& cell, const Where
     if (column.reading == R::SortNumber)
         return RouteSortNumber(value);
     return column.reading == R::Int ? QVariant(int(value)) : QVariant(value);
+}
+
+// The list keeps each text as a QString value and each number as an int or a double: read here
+// as qvariant_cast reads a value of its own type, without a call into QtCore, which costs more than
+// the rules that read them. A variant of another type takes the general conversion.
+template <class T>
+bool holds(const QVariant& value)
+{
+    return value.data_ptr().typeInterface() == QMetaType::fromType<T>().iface();
+}
+
+QString textOf(const QVariant& value)
+{
+    return holds<QString>(value) ? value.data_ptr().get<QString>() : value.toString();
+}
+
+double numberOf(const QVariant& value)
+{
+    if (holds<int>(value))
+        return value.data_ptr().get<int>();
+    if (holds<double>(value))
+        return value.data_ptr().get<double>();
+    return value.toDouble();
 }
 
 // One field of a record and the import column (by field name) it is read from.
@@ -177,11 +213,11 @@ Rec recordOf(const ImportDesc& d, const RecordLinks<Rec>& links, const std::vect
             continue;
         const QVariant& value = row[size_t(columns[i])];
         if (links[i].text)
-            rec.*links[i].text = value.toString();
+            rec.*links[i].text = textOf(value);
         else if (links[i].whole)
-            rec.*links[i].whole = int(value.toDouble());
+            rec.*links[i].whole = int(numberOf(value));
         else
-            rec.*links[i].number = value.toDouble();
+            rec.*links[i].number = numberOf(value);
     }
     return rec;
 }
@@ -189,7 +225,7 @@ Rec recordOf(const ImportDesc& d, const RecordLinks<Rec>& links, const std::vect
 double numberAt(const ImportDesc& desc, const std::vector<QVariant>& row, const char* field)
 {
     const int i = indexOf(desc, QString::fromLatin1(field));
-    return i >= 0 ? row[size_t(i)].toDouble() : 0.0;
+    return i >= 0 ? numberOf(row[size_t(i)]) : 0.0;
 }
 
 // ASCII letters to lower case, as the database compares codes; nothing else changes.
@@ -249,27 +285,39 @@ public:
             placeholders_ << QLatin1Char(':') + f;
     }
 
-    void exec(const QVariantList& values)
+    // One value per field, pointing into the list row (or at a value made for the row).
+    void exec(const std::vector<const QVariant*>& values)
     {
-        quint32 empty = 0;
-        for (qsizetype v = 0; v < values.size() && v < 32; ++v)
-            if (values[v].typeId() == QMetaType::QString && !values[v].isNull() && values[v].toString().isEmpty())
-                empty |= 1u << v;
+        quint32 emptyTexts = 0;
+        for (size_t v = 0; v < values.size() && v < 32; ++v)
+            if (holds<QString>(*values[v]) && textOf(*values[v]).isEmpty())
+                emptyTexts |= 1u << v;
         // A sheet whose empty cells wander from row to row binds them after a few shapes.
-        if (!statements_.contains(empty) && statements_.size() >= kMaxShapes)
-            empty = 0;
-        std::unique_ptr<Query>& insert = statements_[empty];
+        quint32 shape = emptyTexts;
+        if (!statements_.contains(shape) && statements_.size() >= kMaxShapes)
+            shape = 0;
+        std::unique_ptr<Query>& insert = statements_[shape];
         if (!insert) {
             QStringList shown;
             for (qsizetype v = 0; v < fields_.size(); ++v)
-                shown << (empty & (1u << v) ? QStringLiteral("''") : placeholders_[v]);
+                shown << (shape & (1u << v) ? QStringLiteral("''") : placeholders_[v]);
             insert = std::make_unique<Query>(QStringLiteral("insert into %1 (%2) values (%3)")
                                                  .arg(table_, fields_.join(QStringLiteral(", ")),
                                                       shown.join(QStringLiteral(", "))));
         }
-        for (qsizetype v = 0; v < values.size(); ++v)
-            if (!(empty & (1u << v)))
-                insert->bind(placeholders_[v], values[v]);
+        // Filled text and numbers go to the driver as they are; an empty text bound (past the
+        // shapes) is '' as the statement would write it, never NULL.
+        for (size_t v = 0; v < values.size(); ++v) {
+            const quint32 bit = v < 32 ? 1u << v : 0;
+            if (shape & bit)
+                continue;
+            if (emptyTexts & bit)
+                insert->raw().bindValue(placeholders_[qsizetype(v)], QStringLiteral(""));
+            else if (bit)
+                insert->raw().bindValue(placeholders_[qsizetype(v)], *values[v]);
+            else
+                insert->bind(placeholders_[qsizetype(v)], *values[v]);
+        }
         insert->exec();
     }
 
@@ -284,17 +332,17 @@ private:
 // The lines of one new record: each filled field but the mnemonic code, which follows the name.
 void addHistoryLines(History::Writer& history, const QString& kind, const std::vector<QVariant>& row, int key,
                      int secondKey, int nameAt, const QStringList& fields, const QStringList& fieldTitles,
-                     const QVariantList& values)
+                     const std::vector<const QVariant*>& values)
 {
-    const QString code = row[size_t(key)].toString();
-    const QString label = secondKey >= 0 ? code + QStringLiteral(" 工序 ") + row[size_t(secondKey)].toString()
-                          : nameAt >= 0  ? code + QLatin1Char(' ') + row[size_t(nameAt)].toString()
+    const QString code = textOf(row[size_t(key)]);
+    const QString label = secondKey >= 0 ? code + QStringLiteral(" 工序 ") + textOf(row[size_t(secondKey)])
+                          : nameAt >= 0  ? code + QLatin1Char(' ') + textOf(row[size_t(nameAt)])
                                          : code;
-    for (qsizetype v = 0; v < values.size(); ++v) {
-        if (fields[v] == QLatin1String("hlpcode"))
+    for (size_t v = 0; v < values.size(); ++v) {
+        if (fields[qsizetype(v)] == QLatin1String("hlpcode"))
             continue;
-        if (const QString text = History::ShownValueText(fields[v], values[v]); !text.isEmpty())
-            history.add({kind, code, label, History::kImport, fieldTitles[v], {}, text});
+        if (const QString text = History::ShownValueText(fields[qsizetype(v)], *values[v]); !text.isEmpty())
+            history.add({kind, code, label, History::kImport, fieldTitles[qsizetype(v)], {}, text});
     }
 }
 
@@ -303,7 +351,7 @@ void addHistoryLines(History::Writer& history, const QString& kind, const std::v
 QString ImportCodeKey(const QString& code)
 {
     // The database folds ASCII letters only; so do we.
-    return foldAsciiCase(code.trimmed());
+    return foldAsciiCase(withoutBlanks(code));
 }
 
 const std::vector<ImportColumn>& ImportColumns(ImportKind kind) { return descOf(kind).columns; }
@@ -383,9 +431,9 @@ ResultSet ImportList::rows() const
 
 QString ImportList::keyOf(const std::vector<QVariant>& row, int keyIndex, int secondKeyIndex)
 {
-    QString key = ImportCodeKey(row[size_t(keyIndex)].toString());
+    QString key = ImportCodeKey(textOf(row[size_t(keyIndex)]));
     if (secondKeyIndex >= 0)
-        key += QChar(0x1F) + ImportCodeKey(row[size_t(secondKeyIndex)].toString());
+        key += QChar(0x1F) + ImportCodeKey(textOf(row[size_t(secondKeyIndex)]));
     return key;
 }
 
@@ -407,18 +455,29 @@ ImportReadOutcome ImportList::appendSheet(const WorkbookSheet& sheet, const QStr
     // Built aside: a workbook that fails half way adds nothing.
     std::vector<std::vector<QVariant>> added;
     std::vector<int> addedSheetRows;
+    std::vector<QString> addedRowKeys;
     QSet<QString> addedKeys;
     added.reserve(size_t(qMax(0, sheet.rowCount() - 1)));
     addedKeys.reserve(qMax(0, sheet.rowCount() - 1));
     ImportReadOutcome outcome;
     int r = 2;
     for (; r <= sheet.rowCount(); ++r) {
-        if (sheet.cell(r, keyColumn).trimmed().isEmpty()
-            || (secondKeyColumn > 0 && sheet.cell(r, secondKeyColumn).trimmed().isEmpty()))
+        if (withoutBlanks(sheet.cell(r, keyColumn)).isEmpty()
+            || (secondKeyColumn > 0 && withoutBlanks(sheet.cell(r, secondKeyColumn)).isEmpty()))
             break;
         // The list row this sheet row takes if it is read; only a refusal needs it spelled out.
         const auto where = [&] {
             return workbookName + QStringLiteral("：第%1行（工作表第%2行）").arg(rows_.size() + added.size() + 1).arg(r);
+        };
+        // The row's cells are met in column order, as the columns mostly ask for them.
+        const std::vector<std::pair<int, QString>>& cells = sheet.rows[size_t(r - 1)].cells();
+        size_t next = 0;
+        const auto cellAt = [&](int column) {
+            if (next > 0 && cells[next - 1].first >= column)
+                next = 0;
+            while (next < cells.size() && cells[next].first < column)
+                ++next;
+            return next < cells.size() && cells[next].first == column ? cells[next++].second : QString();
         };
         std::vector<QVariant> row;
         row.reserve(desc.columns.size());
@@ -426,12 +485,12 @@ ImportReadOutcome ImportList::appendSheet(const WorkbookSheet& sheet, const QStr
             switch (c.reading) {
             case R::Text:
             case R::Mnemonic:
-                row.emplace_back(sheet.cell(r, c.sheetColumn).trimmed());
+                row.emplace_back(withoutBlanks(cellAt(c.sheetColumn)));
                 break;
             case R::Int:
             case R::Float:
             case R::SortNumber:
-                row.push_back(readNumber(c, sheet.cell(r, c.sheetColumn), where));
+                row.push_back(readNumber(c, cellAt(c.sheetColumn), where));
                 break;
             case R::LookedUp:
                 row.emplace_back(QString());
@@ -439,7 +498,10 @@ ImportReadOutcome ImportList::appendSheet(const WorkbookSheet& sheet, const QStr
             }
         }
         const QString key = keyOf(row, keyIndex, secondKeyIndex);
-        if (keys_.contains(key) || addedKeys.contains(key)) {
+        // Taken now: a row refused further down refuses the whole workbook, keys and all.
+        const qsizetype keysBefore = addedKeys.size();
+        addedKeys.insert(key);
+        if (addedKeys.size() == keysBefore || keys_.contains(key)) {
             ++outcome.duplicates;
             QString code = row[size_t(keyIndex)].toString();
             if (secondKeyIndex >= 0)
@@ -450,7 +512,7 @@ ImportReadOutcome ImportList::appendSheet(const WorkbookSheet& sheet, const QStr
         if (const EntryProblem problem = recordProblem(kind_, desc, row, true))
             throw Refusal(where() + problem.text);
         auto lookUp = [&row](const Reference& ref, int codeIndex, int nameIndexInRow) {
-            const QString k = ImportCodeKey(row[size_t(codeIndex)].toString());
+            const QString k = ImportCodeKey(textOf(row[size_t(codeIndex)]));
             if (const auto it = ref.codes.constFind(k); it != ref.codes.constEnd()) {
                 row[size_t(codeIndex)] = *it;   // spelled as stored
                 row[size_t(nameIndexInRow)] = ref.names.value(k);
@@ -459,11 +521,11 @@ ImportReadOutcome ImportList::appendSheet(const WorkbookSheet& sheet, const QStr
         lookUp(primary_, primaryCode, primaryName);
         if (secondaryCode >= 0)
             lookUp(secondary_, secondaryCode, secondaryName);
-        if (hlpIndex >= 0 && row[size_t(hlpIndex)].toString().isEmpty())
-            row[size_t(hlpIndex)] = MakeHlpCode(row[size_t(nameIndex)].toString());
-        addedKeys.insert(key);
+        if (hlpIndex >= 0 && textOf(row[size_t(hlpIndex)]).isEmpty())
+            row[size_t(hlpIndex)] = MakeHlpCode(textOf(row[size_t(nameIndex)]));
         added.push_back(std::move(row));
         addedSheetRows.push_back(r);
+        addedRowKeys.push_back(key);
     }
     if (r <= sheet.rowCount()) {
         outcome.stopRow = r;
@@ -476,9 +538,11 @@ ImportReadOutcome ImportList::appendSheet(const WorkbookSheet& sheet, const QStr
         if (!bookNames_.contains(workbookName))
             bookNames_ << workbookName;
         const int book = int(bookNames_.indexOf(workbookName));
+        rows_.reserve(rows_.size() + added.size());
         for (auto& row : added)
             rows_.push_back(std::move(row));
         sheetRows_.insert(sheetRows_.end(), addedSheetRows.begin(), addedSheetRows.end());
+        rowKeys_.insert(rowKeys_.end(), addedRowKeys.begin(), addedRowKeys.end());
         books_.insert(books_.end(), added.size(), book);
     }
     if (keys_.isEmpty())
@@ -492,6 +556,7 @@ void ImportList::clear()
 {
     rows_.clear();
     sheetRows_.clear();
+    rowKeys_.clear();
     books_.clear();
     bookNames_.clear();
     keys_.clear();
@@ -515,14 +580,14 @@ QString ImportList::problemAt(const Reference& primary, const Reference& seconda
     for (size_t i = 0; i < rows_.size(); ++i) {
         const auto& row = rows_[i];
         auto bad = [&](const QString& what) { return rowLabel(i) + what; };
-        if (nameIndex >= 0 && row[size_t(nameIndex)].toString().trimmed().isEmpty())
+        if (nameIndex >= 0 && withoutBlanks(textOf(row[size_t(nameIndex)])).isEmpty())
             return bad(QStringLiteral("无名称"));
-        const QString primaryKey = ImportCodeKey(row[size_t(primaryCode)].toString());
+        const QString primaryKey = ImportCodeKey(textOf(row[size_t(primaryCode)]));
         if (!primary.codes.contains(primaryKey))
             return bad(desc.noPrimary);
         if (nameIndex >= 0 && primary.parents.contains(primaryKey))
             return bad(QStringLiteral("类别非末级"));
-        if (secondaryCode >= 0 && !secondary.codes.contains(ImportCodeKey(row[size_t(secondaryCode)].toString())))
+        if (secondaryCode >= 0 && !secondary.codes.contains(ImportCodeKey(textOf(row[size_t(secondaryCode)]))))
             return bad(desc.noSecondary);
         if (const EntryProblem problem = recordProblem(kind_, desc, row, false))
             return bad(problem.text);
@@ -552,7 +617,7 @@ ImportSaveOutcome ImportList::save(const ImportProgress& progress) const
     const bool routes = kind_ == ImportKind::GoodsGx;
     const int key = indexOf(desc, desc.keyField);
     const int secondKey = routes ? indexOf(desc, desc.secondKeyField) : -1;
-    QSet<QString> stored = routes ? storedKeys(QStringLiteral("select spno, gxno from goods_gx"))
+    const QSet<QString> stored = routes ? storedKeys(QStringLiteral("select spno, gxno from goods_gx"))
                                   : storedKeys(QStringLiteral("select %1 from %2").arg(desc.keyField, desc.table));
     const QStringList fields = routes ? QStringList{QStringLiteral("gxno"), QStringLiteral("spno"), QStringLiteral("sl"),
                                                     QStringLiteral("pxh")}
@@ -561,7 +626,9 @@ ImportSaveOutcome ImportList::save(const ImportProgress& progress) const
     for (const QString& f : fields)
         sources.push_back(indexOf(desc, f));
     RowInsert insert(desc.table, fields);
-    QVariantList values;
+    std::vector<const QVariant*> values(sources.size());
+    QVariant routeQuantity;
+    QVariant routeSortNumber;
     const QString historyKind = routes ? History::Kind::Goods : desc.table;
     const int nameAt = desc.nameField.isEmpty() ? -1 : indexOf(desc, desc.nameField);
     const bool recording = History::Recording();
@@ -571,24 +638,22 @@ ImportSaveOutcome ImportList::save(const ImportProgress& progress) const
     History::Writer history;
     for (int i = 0; i < total; ++i) {
         const auto& row = rows_[size_t(i)];
-        QString rowKey = foldAsciiCase(row[size_t(key)].toString());
-        if (secondKey >= 0)
-            rowKey += QChar(0x1F) + foldAsciiCase(row[size_t(secondKey)].toString());
-        if (stored.contains(rowKey)) {
+        if (stored.contains(rowKeys_[size_t(i)])) {
             ++outcome.existing;
         } else {
-            values.clear();
-            for (const int source : sources)
-                values << row[size_t(source)];
+            for (size_t v = 0; v < sources.size(); ++v)
+                values[v] = &row[size_t(sources[v])];
             if (routes) {
-                if (values[2].toDouble() == 0)
-                    values[2] = 1.0;   // a route line without a quantity makes one piece
-                values[3] = values[3].toInt();
+                // A route line without a quantity makes one piece.
+                routeQuantity = values[2]->toDouble() == 0 ? QVariant(1.0) : *values[2];
+                routeSortNumber = values[3]->toInt();
+                values[2] = &routeQuantity;
+                values[3] = &routeSortNumber;
             }
             insert.exec(values);
             if (recording)
                 addHistoryLines(history, historyKind, row, key, secondKey, nameAt, fields, fieldTitles, values);
-            stored.insert(rowKey);
+            // The list holds each code once (reading skips repeats), so `stored` needs no update.
             ++outcome.written;
         }
         report(i + 1);

@@ -96,6 +96,7 @@ private:
     Reference secondary_;   // steps (routes only)
     std::vector<std::vector<QVariant>> rows_;
     std::vector<int> sheetRows_;   // for each list row: its row on the sheet it came from
+    std::vector<QString> rowKeys_; // for each list row: its code (pair) as codes are compared
     std::vector<int> books_;       // for each list row: its workbook in bookNames_
     QStringList bookNames_;
     QSet<QString> keys_;

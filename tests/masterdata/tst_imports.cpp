@@ -18,6 +18,7 @@
 #include "platform/XlsxWriter.h"
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/GridExport.h"
+#include "services/CatalogueRules.h"
 
 #include <QPlainTextEdit>
 #include <QSqlRecord>
@@ -280,25 +281,36 @@ void TestImports::historyKeepsIdCardAndAccountMasked()
 
 // The save writes rows with different empty cells through different statements: each row keeps
 // its own values, and '' (never NULL) where its cells are empty, whatever the pattern.
+// Five columns empty or not in every pattern: more shapes of row than the save prepares
+// statements for, so the later ones bind their empty texts, which must stay '' as well.
 void TestImports::emptyCellsInEveryPatternStayEmptyText()
 {
+    const QString first17 = QStringLiteral("11010519491231002");
+    const QString idCard = first17 + IdCardCheckChar(first17);
     Rows rows;
     QStringList expected;
-    for (int pattern = 0; pattern < 8; ++pattern) {
-        const QString code = QStringLiteral("P1%1").arg(pattern);
+    for (int pattern = 0; pattern < 32; ++pattern) {
+        const QString code = QStringLiteral("P1%1").arg(pattern, 2, 10, QLatin1Char('0'));
         const QString sex = pattern & 1 ? QString() : QStringLiteral("女");
         const QString job = pattern & 2 ? QString() : QStringLiteral("车工%1").arg(pattern);
         const QString bank = pattern & 4 ? QString() : QStringLiteral("农行%1").arg(pattern);
-        rows.push_back({code, QStringLiteral("员工%1").arg(pattern), "", "0101", "", sex, 20 + pattern, job, "", bank, ""});
-        expected << QStringList{code, sex, QString::number(20 + pattern), job, bank, QString(), QString()}.join(QLatin1Char('|'));
+        const QString sfz = pattern & 8 ? QString() : idCard;
+        const QString account = pattern & 16 ? QString() : QStringLiteral("6222%1").arg(pattern);
+        rows.push_back({code, QStringLiteral("员工%1").arg(pattern), "", "0101", "", sex, 20 + pattern, job, sfz, bank, account});
+        expected << QStringList{code, sex, QString::number(20 + pattern), job, bank, sfz, account}.join(QLatin1Char('|'));
     }
     MessageRecorder boxes;
     auto form = makeForm(QStringLiteral("person"));
     form->ImportFile(writeBook(dir_.filePath(QStringLiteral("e.xlsx")), {QStringLiteral("员工编码")}, rows));
     form->btnSaveClick();
-    QCOMPARE(boxes.last().text, QStringLiteral("操作成功(8)"));
-    QCOMPARE(dump(QStringLiteral("select psno, sex, age, job, bankname, sfz, bankacct from person order by psno")).join(QLatin1Char(';')),
+    QCOMPARE(boxes.last().text, QStringLiteral("操作成功(32)"));
+    QCOMPARE(dump(QStringLiteral("select psno, sex, age, job, bankname, sfz, bankacct from person where psno like 'P1%' "
+                                 "order by psno")).join(QLatin1Char(';')),
              expected.join(QLatin1Char(';')));
+    QCOMPARE(RowText(QStringLiteral("select count(*) from person where psno like 'P1%' and (sex is null or job is null "
+                                    "or bankname is null or sfz is null or bankacct is null)"),
+                     QStringLiteral("|")),
+             QStringLiteral("0"));
 }
 
 // Texts without their blanks, an empty mnemonic code made from the trimmed name, sort numbers
@@ -308,12 +320,16 @@ void TestImports::rowsAreTakenAsTheDialogsTakeThem()
     MessageRecorder boxes;
     auto persons = makeForm(QStringLiteral("person"));
     persons->ImportFile(writeBook(dir_.filePath(QStringLiteral("p.xls")), {QStringLiteral("员工编码")},
-                                  {{" P07 ", " 王 五 ", "", " 0101 ", "", " 男 ", 33, " 组长 "}}));
+                                  {{" P07 ", " 王 五 ", "", " 0101 ", "", " 男 ", 33, " 组长 "},
+                                   {"P08", "\u3000王六\u3000", "", "0101", "", "女", 30, "\t车工\u3000"}}));
     persons->btnSaveClick();
-    QCOMPARE(boxes.last().text, QStringLiteral("操作成功(1)"));
+    QCOMPARE(boxes.last().text, QStringLiteral("操作成功(2)"));
     QCOMPARE(RowText(QStringLiteral("select psno, psname, hlpcode, bmno, sex, job from person where psno = 'P07'"),
                      QStringLiteral("|")),
              QStringLiteral("P07|王 五|WW|0101|男|组长"));
+    // Ideographic spaces and tabs are blanks too.
+    QCOMPARE(RowText(QStringLiteral("select psno, psname, hlpcode, job from person where psno = 'P08'"), QStringLiteral("|")),
+             QStringLiteral("P08|王六|WL|车工"));
 
     auto routes = makeForm(QStringLiteral("route"));
     routes->ImportFile(writeBook(dir_.filePath(QStringLiteral("r.xls")), {QStringLiteral("产品编码")},
@@ -328,20 +344,26 @@ void TestImports::rowsAreTakenAsTheDialogsTakeThem()
 // A department stopped on another desk after the list was checked: the save itself refuses.
 void TestImports::saveChecksAgainstWhatIsInUseThen()
 {
+    // A refusal far down a long list: nothing written, no history line.
+    Db::Exec(QStringLiteral("insert into depart (bmno, bmname, pno, xlevel, tstate) values ('0103', '包装组', '01', 2, 0)"));
+    Rows rows;
+    for (int i = 1; i <= 250; ++i)
+        rows.push_back({QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("王五"), "",
+                        i == 230 ? "0103" : "0101", "", "", "", ""});
     MessageRecorder boxes;
     auto form = makeForm(QStringLiteral("person"));
-    form->ImportFile(writeBook(dir_.filePath(QStringLiteral("p.xls")), {QStringLiteral("员工编码")},
-                               {{"P07", "王五", "", "0101", "", "", "", ""}}));
-    Db::Exec(QStringLiteral("update depart set tstate = 1 where bmno = '0101'"));
+    form->ImportFile(writeBook(dir_.filePath(QStringLiteral("p.xls")), {QStringLiteral("员工编码")}, rows));
+    Db::Exec(QStringLiteral("update depart set tstate = 1 where bmno = '0103'"));
     form->btnSaveClick();
     QCOMPARE(boxes.count(), 2);   // the question, then the refusal
-    QCOMPARE(boxes.last().text, QStringLiteral("第1行（工作表第2行）部门错误"));
+    QCOMPARE(boxes.last().text, QStringLiteral("第230行（工作表第231行）部门错误"));
     QCOMPARE(boxes.last().title, QStringLiteral("提示"));
     QCOMPARE(countOf(QStringLiteral("person")), 0);
-    QCOMPARE(listOf(form.get())->rowCount(), 1);
+    QCOMPARE(RowText(QStringLiteral("select count(*) from xhistory where kind = 'person'"), QStringLiteral("|")),
+             QStringLiteral("0"));
+    QCOMPARE(listOf(form.get())->rowCount(), 250);
 }
 
-// The "说明" promises that no row is dropped for being far down the sheet.
 void TestImports::rowsBelowSheetRowTenThousandAreRead()
 {
     Rows rows;

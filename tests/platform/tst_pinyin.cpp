@@ -61,6 +61,7 @@ private slots:
     void cutToMaxLen();
     void syllableList();
     void readingTable();
+    void sameAsThroughTheConverter();
 };
 
 void TestPinyin::tellingRows_data()
@@ -337,4 +338,31 @@ void TestPinyin::readingTable()
 }
 
 QTEST_GUILESS_MAIN(TestPinyin)
+// Every character of the basic plane alone, and texts mixing them with characters beyond it and
+// with unpaired surrogates: the same codes as the converter's bytes give, with every option.
+void TestPinyin::sameAsThroughTheConverter()
+{
+    const int allOptions = kPinyinFullSyllables | kPinyinUnnumberedA2Mark | kPinyinKeepAll;
+    for (char32_t c = 0; c < 0x10000; ++c) {
+        if (QChar::isSurrogate(c))
+            continue;
+        const QString one{QChar(char16_t(c))};
+        for (const int options : {0, allOptions})
+            if (GbkToPinyin(one, options, 255) != GbkToPinyinThroughConverter(one, options, 255))
+                QFAIL(qPrintable(QStringLiteral("U+%1, options %2: %3 against %4")
+                                     .arg(uint(c), 4, 16, QLatin1Char('0'))
+                                     .arg(options)
+                                     .arg(GbkToPinyin(one, options, 255), GbkToPinyinThroughConverter(one, options, 255))));
+    }
+    const QString texts[] = {
+        QStringLiteral("王小明 A-1 ①€"),
+        QStringLiteral("张") + QString::fromUcs4(U"\U00020000") + QStringLiteral("三"),
+        QStringLiteral("李") + QChar(char16_t(0xD800)) + QStringLiteral("四"),
+        QString(),
+    };
+    for (const QString& text : texts)
+        for (int options = 0; options <= allOptions; ++options)
+            QCOMPARE(GbkToPinyin(text, options, 255), GbkToPinyinThroughConverter(text, options, 255));
+}
+
 #include "tst_pinyin.moc"
