@@ -248,6 +248,83 @@ QString ServerArrayLiteral(const std::vector<QVariant>& rows, int width, int col
     return out;
 }
 
+namespace {
+
+[[noreturn]] void malformedArray()
+{
+    throw AppError(QStringLiteral("数据库服务器返回的数组格式不正确"));
+}
+
+QVariant arrayElement(QStringView text, bool quoted, bool numeric)
+{
+    if (!quoted && text.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+        return {};
+    if (!numeric)
+        return text.toString();
+    // The server writes the shortest text that reads back as the same double.
+    char digits[64];
+    if (text.size() >= qsizetype(sizeof digits))
+        malformedArray();
+    for (qsizetype i = 0; i < text.size(); ++i)
+        digits[i] = char(text[i].unicode() < 128 ? text[i].unicode() : '?');
+    double value = 0;
+    const char* end = digits + text.size();
+    const auto [ptr, ec] = std::from_chars(digits, end, value);
+    if (ec != std::errc() || ptr != end) {
+        // Infinity and NaN are words the C++ reader spells differently.
+        const QString word = text.toString();
+        bool ok = false;
+        value = word.toDouble(&ok);
+        if (!ok)
+            malformedArray();
+    }
+    return value;
+}
+
+} // namespace
+
+std::vector<QVariant> ServerArrayValues(const QString& literal, bool numeric)
+{
+    std::vector<QVariant> out;
+    if (literal.isNull())
+        return out;
+    const qsizetype n = literal.size();
+    if (n < 2 || literal.front() != QLatin1Char('{') || literal.back() != QLatin1Char('}'))
+        malformedArray();
+    if (n == 2)
+        return out;
+    const QChar* s = literal.constData();
+    QString unescaped;
+    qsizetype i = 1;
+    while (true) {
+        if (s[i] == QLatin1Char('"')) {
+            unescaped.clear();
+            ++i;
+            while (i < n - 1 && s[i] != QLatin1Char('"')) {
+                if (s[i] == QLatin1Char('\\'))
+                    ++i;
+                unescaped += s[i++];
+            }
+            if (i >= n - 1)
+                malformedArray();
+            ++i;
+            out.push_back(arrayElement(unescaped, true, numeric));
+        } else {
+            const qsizetype from = i;
+            while (i < n - 1 && s[i] != QLatin1Char(','))
+                ++i;
+            if (i == from)
+                malformedArray();
+            out.push_back(arrayElement(QStringView(s + from, i - from), false, numeric));
+        }
+        if (i == n - 1)
+            return out;
+        if (s[i] != QLatin1Char(','))
+            malformedArray();
+        ++i;
+    }
+}
+
 struct RowStatement::File {
     File(sqlite3* db, const QString& sql) : statement(db, sql) {}
     Statement statement;

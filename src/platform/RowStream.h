@@ -50,6 +50,11 @@ inline constexpr int kServerRowsPerStatement = 10000;
 // exactly (the shortest text that reads back as the same double).
 QString ServerArrayLiteral(const std::vector<QVariant>& rows, int width, int column);
 
+// The elements of a one-dimensional PostgreSQL array as the server writes it ({1.5,NULL,"a b"}),
+// the inverse of ServerArrayLiteral: numbers as doubles when numeric, else texts; NULL as an
+// invalid value. A null literal (array_agg of no rows) has none. Throws AppError on a malformed one.
+std::vector<QVariant> ServerArrayValues(const QString& literal, bool numeric);
+
 // One statement run once per row with the row's values bound by position: straight through
 // SQLite's own interface on the file, through the driver on a server. Prepared once.
 class RowStatement {

@@ -269,7 +269,7 @@ int SaveGzdata(int year, int month, const ResultSet& rows)
         }
         // A row stored with exactly these values is left as it is.
         if (!stored.rowUnchanged())
-            writer.add(psno, cells);
+            writer.add(psno, cells, stored.rowStored());
     }
     writer.finish();
     stored.finish();
