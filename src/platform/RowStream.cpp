@@ -2,6 +2,7 @@
 
 #include "platform/AppError.h"
 #include "platform/Database.h"
+#include "platform/StatementCache.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -34,15 +35,33 @@ sqlite3* fileHandle()
     throw AppError(Db::ErrorText(error));
 }
 
+// A statement of the file prepared once for the session, kept with the driver's (StatementCache).
+struct KeptFileStatement : Db::Statements::Kept {
+    ~KeptFileStatement() override { sqlite3_finalize(st); }
+    sqlite3_stmt* st = nullptr;
+};
+
 class Statement {
 public:
-    Statement(sqlite3* db, const QString& sql) : db_(db)
+    Statement(sqlite3* db, const QString& sql) : db_(db), sql_(sql), generation_(Db::Statements::Generation())
     {
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st_, nullptr) != SQLITE_OK)
-            fail(db);
+        kept_ = Db::Statements::Take(Db::Statements::Kind::File, sql);
+        if (!kept_) {
+            auto fresh = std::make_unique<KeptFileStatement>();
+            const QByteArray text = sql.toUtf8();
+            if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &fresh->st, nullptr) != SQLITE_OK)
+                fail(db);
+            kept_ = std::move(fresh);
+        }
+        st_ = static_cast<KeptFileStatement&>(*kept_).st;
     }
-    ~Statement() { sqlite3_finalize(st_); }
+    // Back to the kept statements without its rows, locks and values.
+    ~Statement()
+    {
+        sqlite3_reset(st_);
+        sqlite3_clear_bindings(st_);
+        Db::Statements::Give(Db::Statements::Kind::File, sql_, std::move(kept_), generation_);
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -102,6 +121,9 @@ public:
 
 private:
     sqlite3* db_;
+    QString sql_;
+    quint64 generation_;
+    std::unique_ptr<Db::Statements::Kept> kept_;
     sqlite3_stmt* st_ = nullptr;
 };
 

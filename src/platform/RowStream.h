@@ -15,7 +15,7 @@
 // values bound as one array (ServerArrayLiteral) and unnested there: one round trip, and the
 // driver formats a handful of values instead of every one. Every value is bound; table and column
 // names and types are ours, never input. Failures throw AppError with the engine's message in the
-// office's words.
+// office's words. Statements are prepared once per connection and kept (platform/StatementCache.h).
 
 // Rows for one table. Call finish() at the end; rows not yet sent are dropped when a failure passes.
 class RowInserter {
