@@ -779,6 +779,7 @@ Query::~Query()
 {
     // A statement whose run failed may be what failed (a plan the schema has outgrown): not kept.
     const bool failed = q_->lastError().isValid();
+    // Lets go of its rows (and on the file of its read snapshot) before it is kept.
     q_->finish();
     if (failed) {
         Db::Statements::Release(std::move(kept_));

@@ -35,6 +35,7 @@ class TestStatementCache : public QObject {
 private slots:
     void init();
     void aStatementIsPreparedOncePerConnection();
+    void aKeptStatementHoldsNothingOpen();
     void unboundValuesAreNullForTheNextUser();
     void nothingKeptOutlivesTheSchema();
     void aNewSessionPreparesItsOwn();
@@ -69,6 +70,28 @@ void TestStatementCache::aStatementIsPreparedOncePerConnection()
         QVERIFY(outer.next());
     }
     QCOMPARE(prepared(QStringLiteral("probe_once")), 1);
+}
+
+// A kept statement read only part way holds neither rows nor the file's read snapshot: a reader
+// left open would see the data as it was and keep the journal from being folded back.
+void TestStatementCache::aKeptStatementHoldsNothingOpen()
+{
+    SKIP_ON_SERVER("SQLite's own list of statements");
+    TestDb db;
+    const auto reading = [] {
+        Query busy(QStringLiteral("select count(*) from sqlite_stmt where instr(sql, :f) > 0 and busy"));
+        busy.bind(QStringLiteral(":f"), QStringLiteral("probe_busy")).exec();
+        busy.next();
+        return busy.value(0).toInt();
+    };
+    {
+        Query q(QStringLiteral("select menuid as probe_busy from menus"));
+        q.exec();
+        QVERIFY(q.next());
+        QCOMPARE(reading(), 1);
+    }
+    QCOMPARE(reading(), 0);
+    QCOMPARE(prepared(QStringLiteral("probe_busy")), 1);
 }
 
 void TestStatementCache::unboundValuesAreNullForTheNextUser()
