@@ -752,6 +752,7 @@ namespace {
 struct KeptQuery : Db::Statements::Kept {
     explicit KeptQuery(const QSqlDatabase& db) : query(db) {}
     QSqlQuery query;
+    std::vector<QString> named;   // placeholders bound through Query::bind
 };
 
 } // namespace
@@ -785,10 +786,13 @@ Query::~Query()
         Db::Statements::Release(std::move(kept_));
         return;
     }
-    // The next user starts as with a new statement: what it does not bind is NULL.
-    const qsizetype bound = q_->boundValues().size();
-    for (qsizetype i = 0; i < bound; ++i)
-        q_->bindValue(int(i), QVariant());
+    // The next user starts as with a new statement: what it does not bind is NULL. Values go in by
+    // name here (binding by position would turn the statement's names into numbers), and the
+    // callers of raw() bind every value of their statements each time.
+    auto& kept = static_cast<KeptQuery&>(*kept_);
+    for (const QString& name : kept.named)
+        q_->bindValue(name, QVariant());
+    kept.named.clear();
     Db::Statements::Give(Db::Statements::Kind::Driver, sql_, std::move(kept_), generation_);
 }
 
@@ -796,6 +800,7 @@ Query& Query::bind(const QString& placeholder, const QVariant& value)
 {
     // Text columns hold '' for "nothing typed"; only a null QVariant (for example
     // QVariant(QMetaType::fromType<QString>())) stores NULL.
+    static_cast<KeptQuery&>(*kept_).named.push_back(placeholder);
     if (value.typeId() == QMetaType::QString && !value.isNull() && value.toString().isNull())
         q_->bindValue(placeholder, QStringLiteral(""));
     else

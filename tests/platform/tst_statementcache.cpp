@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString kPair = QStringLiteral("select :a, :b");
+const QString kPair = QStringLiteral("select :a, :b, :a");
 
 void run(const QString& sql)
 {
@@ -103,11 +103,21 @@ void TestStatementCache::unboundValuesAreNullForTheNextUser()
         QVERIFY(q.next());
         QCOMPARE(q.value(1).toString(), QStringLiteral("x"));
     }
-    Query q(kPair);
-    q.bind(QStringLiteral(":a"), 6).exec();
-    QVERIFY(q.next());
-    QCOMPARE(q.value(0).toInt(), 6);
-    QVERIFY(q.value(1).isNull());
+    {
+        Query q(kPair);
+        q.bind(QStringLiteral(":a"), 6).exec();
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 6);
+        QVERIFY(q.value(1).isNull());
+    }
+    // Bound by name again, every placeholder as often as it appears.
+    for (int run = 0; run < 2; ++run) {
+        Query q(kPair);
+        q.bind(QStringLiteral(":b"), QStringLiteral("y")).bind(QStringLiteral(":a"), 7).exec();
+        QVERIFY(q.next());
+        QCOMPARE(q.value(2).toInt(), 7);
+        QCOMPARE(q.value(1).toString(), QStringLiteral("y"));
+    }
 }
 
 void TestStatementCache::nothingKeptOutlivesTheSchema()
