@@ -20,6 +20,7 @@
 #include "store/Session.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -232,15 +233,55 @@ struct Figures {
     double floor() const { return bareLoad + bareSave; }
 };
 
-// The month end as the wage sheet form runs it, then its floor, on one engine.
+// Pieces of work timed in turns, run after run, so that a shared machine whose load changes
+// meanwhile weighs on the service and its floor alike; prints and returns each one's median.
+struct Turn {
+    const char* label;
+    std::function<void()> prepare;
+    std::function<void()> work;
+};
+
+std::vector<double> mediansInTurns(const std::vector<Turn>& turns)
+{
+    std::vector<std::vector<double>> times(turns.size());
+    for (int run = 0; run < kRuns; ++run) {
+        for (size_t t = 0; t < turns.size(); ++t) {
+            turns[t].prepare();
+            QElapsedTimer clock;
+            clock.start();
+            turns[t].work();
+            times[t].push_back(double(clock.nsecsElapsed()) / 1e6);
+        }
+    }
+    std::vector<double> medians;
+    for (size_t t = 0; t < turns.size(); ++t) {
+        std::sort(times[t].begin(), times[t].end());
+        medians.push_back(times[t][times[t].size() / 2]);
+        std::printf("%-48s median %9.1f ms over %d runs\n", turns[t].label, medians.back(), kRuns);
+    }
+    return medians;
+}
+
+// The month end as the wage sheet form runs it and its floor, on one engine, each phase in turns
+// with the floor's.
 Figures monthEndOn(const QString& serverInfo, const SampleOptions& options)
 {
     const BenchDatabase database(serverInfo, options);
     Figures f;
-    GzMonthSheet loaded;
-    f.load = MedianMs("load: LoadGzdataMonth (generate)", kRuns, clearMonth, [&] { loaded = LoadGzdataMonth(kYear, kMonth); });
+    // The month's item columns, for the bare statements.
+    GzMonthSheet loaded = LoadGzdataMonth(kYear, kMonth);
     ResultSet totals;
-    f.rebuild = MedianMs("totals: CalcGzjj", kRuns, [] {}, [&] { totals = CalcGzjj(kYear, kMonth); });
+    const QString sheetColumns = itemColumns("g.");
+    const QStringList codes = GetGzdataItemCodes(kYear, kMonth);
+    const std::vector<double> load = mediansInTurns({
+        {"load: LoadGzdataMonth (generate)", clearMonth, [&] { loaded = LoadGzdataMonth(kYear, kMonth); }},
+        {"totals: CalcGzjj", [] {}, [&] { totals = CalcGzjj(kYear, kMonth); }},
+        {"floor: generate, read sheet, grouped totals", clearMonth, [&] { bareLoad(sheetColumns); }},
+    });
+    f.load = load[0];
+    f.rebuild = load[1];
+    f.bareLoad = load[2];
+    loaded = LoadGzdataMonth(kYear, kMonth);
     std::printf("%-48s        %9d rows, %d totals, %d columns\n", "", loaded.data.rowCount(), totals.rowCount(),
                 loaded.data.columnCount());
     ResultSet sheet;
@@ -249,25 +290,25 @@ Figures monthEndOn(const QString& serverInfo, const SampleOptions& options)
         [&] { CalculateGzdata(sheet, loaded.formulas, totals, [&](const QString&) { ++messages; }); });
     if (messages > 0)
         std::printf("  %d messages during the calculation\n", messages);
-    int round = 0;
-    f.save = MedianMs("save: SaveGzdata, every row changed", kRuns, [&] { changeEveryRow(sheet, ++round); },
-                      [&] { SaveGzdata(kYear, kMonth, sheet); });
-    {
-        History::MeasureWithout off;
-        f.saveWithoutHistory = MedianMs("save: the same without the change history", kRuns,
-                                        [&] { changeEveryRow(sheet, ++round); }, [&] { SaveGzdata(kYear, kMonth, sheet); });
-    }
 
-    // The same database work as bare statements.
-    const QString sheetColumns = itemColumns("g.");
-    const QStringList codes = GetGzdataItemCodes(kYear, kMonth);
-    f.bareLoad = MedianMs("floor: generate, read sheet, grouped totals", kRuns, clearMonth, [&] { bareLoad(sheetColumns); });
-    f.bareSave = MedianMs("floor: update every row in one transaction", kRuns, [&] { changeEveryRow(sheet, ++round); },
-                          [&] { BareSheetUpdate(sheet, codes, kYear, kMonth); });
+    int round = 0;
+    const auto change = [&] { changeEveryRow(sheet, ++round); };
+    std::vector<Turn> saves{
+        {"save: SaveGzdata, every row changed", change, [&] { SaveGzdata(kYear, kMonth, sheet); }},
+        {"save: the same without the change history", change,
+         [&] {
+             History::MeasureWithout off;
+             SaveGzdata(kYear, kMonth, sheet);
+         }},
+        {"floor: update every row in one transaction", change, [&] { BareSheetUpdate(sheet, codes, kYear, kMonth); }},
+    };
     // A server takes the rows faster in one statement: the floor is the faster of the two.
     if (Db::IsServer())
-        f.bareSave = std::min(f.bareSave, MedianMs("floor: every row in one update, as arrays", kRuns,
-                                                   [&] { changeEveryRow(sheet, ++round); }, [&] { bareArraySave(sheet, codes); }));
+        saves.push_back({"floor: every row in one update, as arrays", change, [&] { bareArraySave(sheet, codes); }});
+    const std::vector<double> save = mediansInTurns(saves);
+    f.save = save[0];
+    f.saveWithoutHistory = save[1];
+    f.bareSave = *std::min_element(save.begin() + 2, save.end());
     batchInsertFigures();
     std::printf("\n");
     return f;

@@ -41,12 +41,7 @@ void BatchInsert::send()
     }
     const QString sql = QStringLiteral("insert into %1 (%2) values ").arg(table_, columns_.join(QStringLiteral(", ")))
                         + tuples.join(QLatin1Char(','));
-    std::unique_ptr<Query> last;
-    if (rows == rowsPerStatement_ && !full_)
-        full_ = std::make_unique<Query>(sql);
-    else if (rows != rowsPerStatement_)
-        last = std::make_unique<Query>(sql);
-    Query& insert = last ? *last : *full_;
+    Query insert(sql);
     for (size_t i = 0; i < pending_.size(); ++i)
         insert.raw().bindValue(names_[i], pending_[i]);
     pending_.clear();

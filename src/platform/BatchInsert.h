@@ -11,7 +11,8 @@ class Query;
 
 // Rows for one table, sent many to a statement (`insert … values (…), (…), …`): a server answers
 // each statement over the network, so a month of rows takes a few round trips instead of thousands.
-// Call finish() at the end; rows not yet sent are dropped when a failure passes.
+// Call finish() at the end; rows not yet sent are dropped when a failure passes. Each statement
+// shape is prepared once per connection (Query keeps it).
 class BatchInsert {
 public:
     // `table` and `columns` are our own names (or checked item columns), never input.
@@ -31,7 +32,5 @@ private:
     QStringList columns_;
     int rowsPerStatement_;
     std::vector<QVariant> pending_;
-    // The statement of a full batch, prepared once: on a server each preparing is round trips.
-    std::unique_ptr<Query> full_;
     std::vector<QString> names_;   // ":v0", ":v1", ... as far as a statement has needed them
 };

@@ -2,6 +2,7 @@
 
 #include "platform/AppError.h"
 #include "platform/PrivateFiles.h"
+#include "platform/StatementCache.h"
 #include "platform/Transaction.h"
 
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace Db {
@@ -54,6 +56,7 @@ bool connectionGone(const QSqlError& error)
 // PostgreSQL reports SQLSTATE codes: the classes an office can act on get the office's words.
 QString serverErrorText(const QSqlError& error)
 {
+    Statements::ServerStatementFailed();
     const QString state = error.nativeErrorCode();
     if (state == QLatin1String("40P01") || state == QLatin1String("55P03") || state == QLatin1String("40001"))
         return QStringLiteral("数据库正被其他用户使用，请稍后再试");
@@ -65,6 +68,7 @@ QString serverErrorText(const QSqlError& error)
         return QStringLiteral("数据库用户没有所需的权限(") + error.databaseText().trimmed() + QLatin1Char(')');
     if (g_serverSession && connectionGone(error)) {
         g_connectionLost = true;
+        Statements::ServerConnectionLost();
         return ConnectionLostText();
     }
     // The server's text is "ERROR:  message", then context lines and the code: the message is the part to show.
@@ -142,15 +146,32 @@ namespace {
 // Set by OpenReadOnly for the session it opens; every other open clears it.
 bool readOnly = false;
 
+// Ends the session connection and the statements kept on it. The file's are finalized before the
+// file closes; a server's are dropped after their driver has gone, so that freeing them asks
+// nothing of the server (they end with its session anyway).
+void closeSession()
+{
+    Statements::SetServerSession(false);
+    if (!QSqlDatabase::contains(kConnectionName)) {
+        Statements::DropAll();
+        return;
+    }
+    if (g_engine == Engine::Sqlite)
+        Statements::DropAll();
+    {
+        QSqlDatabase db = QSqlDatabase::database(kConnectionName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(kConnectionName);
+    Statements::DropAll();
+}
+
 QSqlDatabase addConnection(Engine engine)
 {
     readOnly = false;
     g_serverSession = false;
     g_connectionLost = false;
-    if (QSqlDatabase::contains(kConnectionName)) {
-        QSqlDatabase::database(kConnectionName, false).close();
-        QSqlDatabase::removeDatabase(kConnectionName);
-    }
+    closeSession();
     g_engine = engine;
     return QSqlDatabase::addDatabase(engine == Engine::Postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"),
                                      kConnectionName);
@@ -322,6 +343,7 @@ void OpenServer(const ServerSettings& settings)
         Close();
         throw AppError(message);
     }
+    Statements::SetServerSession(true);
     g_serverSession = true;
     g_connectionLost = false;
     g_lastReconnect.invalidate();
@@ -375,6 +397,12 @@ void applyServerSettings()
     // A workstation that waits longer than this for another's save is told so instead of hanging.
     Exec(QStringLiteral("set lock_timeout = '10s'"));
     Exec(QStringLiteral("set client_min_messages = warning"));
+    // Statements are kept prepared for the session: each run is still planned for its own values,
+    // as when every statement was prepared anew (a plan for any value can be far worse for some).
+    QSqlQuery planning(Connection());
+    if (!planning.exec(QStringLiteral("select set_config('plan_cache_mode', 'force_custom_plan', false) "
+                                      "where current_setting('server_version_num')::integer >= 120000")))
+        throwError(planning.lastError());
     if (!g_server.schema.isEmpty())
         Exec(QStringLiteral("set search_path to ") + quotedIdentifier(g_server.schema) + QStringLiteral(", public"));
 }
@@ -623,14 +651,10 @@ void Close()
 {
     g_serverSession = false;
     g_connectionLost = false;
-    if (!QSqlDatabase::contains(kConnectionName))
-        return;
-    {
-        QSqlDatabase db = QSqlDatabase::database(kConnectionName, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(kConnectionName);
-    readOnly = false;
+    const bool open = QSqlDatabase::contains(kConnectionName);
+    closeSession();
+    if (open)
+        readOnly = false;
 }
 
 bool IsOpen()
@@ -647,19 +671,28 @@ namespace {
 
 // The server session's connection, made again after it dropped. A save that was under way when
 // it dropped was rolled back by the server; inside a write unit nothing is tried, so that unit
-// ends with the message instead of going on in a new session.
-void reconnect(QSqlDatabase& db)
+// ends with the message instead of going on in a new session. The connection is made anew, with
+// the same settings, under a new driver: the statements kept for the session that dropped go with
+// the old one, and freeing them asks nothing of the new session.
+void reconnect()
 {
     if (Transaction::active() || (g_lastReconnect.isValid() && g_lastReconnect.elapsed() < kReconnectPauseMs))
         throw AppError(ConnectionLostText());
     g_lastReconnect.start();
-    db.close();
+    const QString spare = QStringLiteral("tqsl-reconnect");
+    QSqlDatabase::cloneDatabase(kConnectionName, spare);
+    closeSession();
+    QSqlDatabase::cloneDatabase(spare, kConnectionName);
+    QSqlDatabase::removeDatabase(spare);
+    QSqlDatabase db = QSqlDatabase::database(kConnectionName, false);
     if (!db.open())
         throw AppError(ConnectionLostText());
+    Statements::SetServerSession(true);
     g_connectionLost = false;
     try {
         applyServerSettings();
     } catch (const AppError&) {
+        Statements::SetServerSession(false);
         db.close();
         throw AppError(ConnectionLostText());
     }
@@ -672,64 +705,132 @@ QSqlDatabase Connection()
 {
     if (!QSqlDatabase::contains(kConnectionName))
         throw AppError(QStringLiteral("数据库未连接"));
+    if (g_engine == Engine::Postgres && g_serverSession
+        && (g_connectionLost || !QSqlDatabase::database(kConnectionName, false).isOpen()))
+        reconnect();
     QSqlDatabase db = QSqlDatabase::database(kConnectionName, false);
-    if (g_engine == Engine::Postgres && g_serverSession && (g_connectionLost || !db.isOpen()))
-        reconnect(db);
     if (!db.isOpen())
         throw AppError(QStringLiteral("数据库未连接"));
     return db;
 }
 
+namespace {
+
+// What a transaction-control statement does to the server session's unit; nothing for the rest.
+std::optional<Statements::UnitStep> unitStep(const QString& sql)
+{
+    const auto starts = [&](const char* word) { return sql.startsWith(QLatin1String(word), Qt::CaseInsensitive); };
+    if (starts("begin"))
+        return Statements::UnitStep::Begin;
+    if (starts("rollback to"))
+        return Statements::UnitStep::Restored;
+    if (starts("commit") || starts("rollback"))
+        return Statements::UnitStep::End;
+    return std::nullopt;
+}
+
+} // namespace
+
 void Exec(const QString& sql)
 {
-    QSqlQuery q(Connection());
+    QSqlDatabase db = Connection();
+    // Kept statements were prepared against the schema as it was.
+    if (Statements::ChangesSchema(sql))
+        Statements::DropAll();
+    QSqlQuery q(db);
     if (!q.exec(sql))
         throwError(q.lastError());
+    if (g_engine == Engine::Postgres)
+        if (const auto step = unitStep(sql))
+            Statements::ServerUnit(*step);
 }
 
 } // namespace Db
 
-Query::Query(const QString& sql) : q_(Db::Connection()), sql_(sql)
+namespace {
+
+struct KeptQuery : Db::Statements::Kept {
+    explicit KeptQuery(const QSqlDatabase& db) : query(db) {}
+    QSqlQuery query;
+    std::vector<QString> named;   // placeholders bound through Query::bind
+};
+
+} // namespace
+
+Query::Query(const QString& sql) : sql_(sql)
 {
-    q_.setForwardOnly(true);
-    if (!q_.prepare(sql))
-        Db::throwError(q_.lastError());
+    // First the connection: connecting again drops what was kept for the old one.
+    const QSqlDatabase db = Db::Connection();
+    generation_ = Db::Statements::Generation();
+    kept_ = Db::Statements::Take(Db::Statements::Kind::Driver, sql);
+    if (!kept_) {
+        auto fresh = std::make_unique<KeptQuery>(db);
+        fresh->query.setForwardOnly(true);
+        if (!fresh->query.prepare(sql)) {
+            const QSqlError error = fresh->query.lastError();
+            Db::Statements::Release(std::move(fresh));
+            Db::throwError(error);
+        }
+        kept_ = std::move(fresh);
+    }
+    q_ = &static_cast<KeptQuery&>(*kept_).query;
+}
+
+Query::~Query()
+{
+    // A statement whose run failed may be what failed (a plan the schema has outgrown): not kept.
+    const bool failed = q_->lastError().isValid();
+    // Lets go of its rows (and on the file of its read snapshot) before it is kept.
+    q_->finish();
+    if (failed) {
+        Db::Statements::Release(std::move(kept_));
+        return;
+    }
+    // The next user starts as with a new statement: what it does not bind is NULL. Values go in by
+    // name here (binding by position would turn the statement's names into numbers), and the
+    // callers of raw() bind every value of their statements each time.
+    auto& kept = static_cast<KeptQuery&>(*kept_);
+    for (const QString& name : kept.named)
+        q_->bindValue(name, QVariant());
+    kept.named.clear();
+    Db::Statements::Give(Db::Statements::Kind::Driver, sql_, std::move(kept_), generation_);
 }
 
 Query& Query::bind(const QString& placeholder, const QVariant& value)
 {
     // Text columns hold '' for "nothing typed"; only a null QVariant (for example
     // QVariant(QMetaType::fromType<QString>())) stores NULL.
+    static_cast<KeptQuery&>(*kept_).named.push_back(placeholder);
     if (value.typeId() == QMetaType::QString && !value.isNull() && value.toString().isNull())
-        q_.bindValue(placeholder, QStringLiteral(""));
+        q_->bindValue(placeholder, QStringLiteral(""));
     else
-        q_.bindValue(placeholder, value);
+        q_->bindValue(placeholder, value);
     return *this;
 }
 
 Query& Query::exec()
 {
-    if (!q_.exec())
-        Db::throwError(q_.lastError());
+    if (!q_->exec())
+        Db::throwError(q_->lastError());
     return *this;
 }
 
 bool Query::next()
 {
-    if (q_.next())
+    if (q_->next())
         return true;
     // A read that stops on a damaged page must not pass for the end of the rows.
-    if (q_.lastError().isValid())
-        Db::throwError(q_.lastError());
+    if (q_->lastError().isValid())
+        Db::throwError(q_->lastError());
     return false;
 }
 
 QVariant Query::value(const QString& column) const
 {
-    const int index = q_.record().indexOf(column);
+    const int index = q_->record().indexOf(column);
     if (index < 0)
         throw AppError(QStringLiteral("查询结果中没有列 ") + column);
-    return q_.value(index);
+    return q_->value(index);
 }
 
 QString Query::text(const QString& column) const

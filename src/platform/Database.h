@@ -138,29 +138,40 @@ QString ErrorText(const class QSqlError& error);
 
 } // namespace Db
 
+namespace Db::Statements {
+class Kept;
+}
+
 // A prepared statement on the session connection. Every value goes in through bind().
-// Failures throw AppError carrying the driver's message.
+// Failures throw AppError carrying the driver's message. The statement is prepared once per
+// connection: it comes from the session's kept statements (platform/StatementCache.h) and goes
+// back there, reset and without values, when the Query ends; one whose last run failed is freed.
 class Query {
 public:
     explicit Query(const QString& sql);
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
 
     Query& bind(const QString& placeholder, const QVariant& value);
     Query& exec();
     // False at the end of the rows; a read error on the way throws, never ends the list early.
     bool next();
 
-    QVariant value(int column) const { return q_.value(column); }
+    QVariant value(int column) const { return q_->value(column); }
     QVariant value(const QString& column) const;
     // NULL reads as empty text or zero, as every status, amount and factor should.
     QString text(const QString& column) const;
     int toInt(const QString& column) const;
     double toDouble(const QString& column) const;
 
-    int numRowsAffected() const { return q_.numRowsAffected(); }
-    QVariant lastInsertId() const { return q_.lastInsertId(); }
-    QSqlQuery& raw() { return q_; }
+    int numRowsAffected() const { return q_->numRowsAffected(); }
+    QVariant lastInsertId() const { return q_->lastInsertId(); }
+    QSqlQuery& raw() { return *q_; }
 
 private:
-    QSqlQuery q_;
+    std::unique_ptr<Db::Statements::Kept> kept_;
+    QSqlQuery* q_ = nullptr;
     QString sql_;
+    quint64 generation_ = 0;
 };

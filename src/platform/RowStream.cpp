@@ -2,6 +2,7 @@
 
 #include "platform/AppError.h"
 #include "platform/Database.h"
+#include "platform/StatementCache.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -34,15 +35,33 @@ sqlite3* fileHandle()
     throw AppError(Db::ErrorText(error));
 }
 
+// A statement of the file prepared once for the session, kept with the driver's (StatementCache).
+struct KeptFileStatement : Db::Statements::Kept {
+    ~KeptFileStatement() override { sqlite3_finalize(st); }
+    sqlite3_stmt* st = nullptr;
+};
+
 class Statement {
 public:
-    Statement(sqlite3* db, const QString& sql) : db_(db)
+    Statement(sqlite3* db, const QString& sql) : db_(db), sql_(sql), generation_(Db::Statements::Generation())
     {
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st_, nullptr) != SQLITE_OK)
-            fail(db);
+        kept_ = Db::Statements::Take(Db::Statements::Kind::File, sql);
+        if (!kept_) {
+            auto fresh = std::make_unique<KeptFileStatement>();
+            const QByteArray text = sql.toUtf8();
+            if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &fresh->st, nullptr) != SQLITE_OK)
+                fail(db);
+            kept_ = std::move(fresh);
+        }
+        st_ = static_cast<KeptFileStatement&>(*kept_).st;
     }
-    ~Statement() { sqlite3_finalize(st_); }
+    // Back to the kept statements without its rows, locks and values.
+    ~Statement()
+    {
+        sqlite3_reset(st_);
+        sqlite3_clear_bindings(st_);
+        Db::Statements::Give(Db::Statements::Kind::File, sql_, std::move(kept_), generation_);
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -102,6 +121,9 @@ public:
 
 private:
     sqlite3* db_;
+    QString sql_;
+    quint64 generation_;
+    std::unique_ptr<Db::Statements::Kept> kept_;
     sqlite3_stmt* st_ = nullptr;
 };
 
@@ -246,6 +268,83 @@ QString ServerArrayLiteral(const std::vector<QVariant>& rows, int width, int col
     }
     out += QLatin1Char('}');
     return out;
+}
+
+namespace {
+
+[[noreturn]] void malformedArray()
+{
+    throw AppError(QStringLiteral("数据库服务器返回的数组格式不正确"));
+}
+
+QVariant arrayElement(QStringView text, bool quoted, bool numeric)
+{
+    if (!quoted && text.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+        return {};
+    if (!numeric)
+        return text.toString();
+    // The server writes the shortest text that reads back as the same double.
+    char digits[64];
+    if (text.size() >= qsizetype(sizeof digits))
+        malformedArray();
+    for (qsizetype i = 0; i < text.size(); ++i)
+        digits[i] = char(text[i].unicode() < 128 ? text[i].unicode() : '?');
+    double value = 0;
+    const char* end = digits + text.size();
+    const auto [ptr, ec] = std::from_chars(digits, end, value);
+    if (ec != std::errc() || ptr != end) {
+        // Infinity and NaN are words the C++ reader spells differently.
+        const QString word = text.toString();
+        bool ok = false;
+        value = word.toDouble(&ok);
+        if (!ok)
+            malformedArray();
+    }
+    return value;
+}
+
+} // namespace
+
+std::vector<QVariant> ServerArrayValues(const QString& literal, bool numeric)
+{
+    std::vector<QVariant> out;
+    if (literal.isNull())
+        return out;
+    const qsizetype n = literal.size();
+    if (n < 2 || literal.front() != QLatin1Char('{') || literal.back() != QLatin1Char('}'))
+        malformedArray();
+    if (n == 2)
+        return out;
+    const QChar* s = literal.constData();
+    QString unescaped;
+    qsizetype i = 1;
+    while (true) {
+        if (s[i] == QLatin1Char('"')) {
+            unescaped.clear();
+            ++i;
+            while (i < n - 1 && s[i] != QLatin1Char('"')) {
+                if (s[i] == QLatin1Char('\\'))
+                    ++i;
+                unescaped += s[i++];
+            }
+            if (i >= n - 1)
+                malformedArray();
+            ++i;
+            out.push_back(arrayElement(unescaped, true, numeric));
+        } else {
+            const qsizetype from = i;
+            while (i < n - 1 && s[i] != QLatin1Char(','))
+                ++i;
+            if (i == from)
+                malformedArray();
+            out.push_back(arrayElement(QStringView(s + from, i - from), false, numeric));
+        }
+        if (i == n - 1)
+            return out;
+        if (s[i] != QLatin1Char(','))
+            malformedArray();
+        ++i;
+    }
 }
 
 struct RowStatement::File {

@@ -15,7 +15,7 @@
 // values bound as one array (ServerArrayLiteral) and unnested there: one round trip, and the
 // driver formats a handful of values instead of every one. Every value is bound; table and column
 // names and types are ours, never input. Failures throw AppError with the engine's message in the
-// office's words.
+// office's words. Statements are prepared once per connection and kept (platform/StatementCache.h).
 
 // Rows for one table. Call finish() at the end; rows not yet sent are dropped when a failure passes.
 class RowInserter {
@@ -49,6 +49,11 @@ inline constexpr int kServerRowsPerStatement = 10000;
 // array literal, to bind as one value and unnest: {1.5,NULL,"a\"b"}. Numbers are written
 // exactly (the shortest text that reads back as the same double).
 QString ServerArrayLiteral(const std::vector<QVariant>& rows, int width, int column);
+
+// The elements of a one-dimensional PostgreSQL array as the server writes it ({1.5,NULL,"a b"}),
+// the inverse of ServerArrayLiteral: numbers as doubles when numeric, else texts; NULL as an
+// invalid value. A null literal (array_agg of no rows) has none. Throws AppError on a malformed one.
+std::vector<QVariant> ServerArrayValues(const QString& literal, bool numeric);
 
 // One statement run once per row with the row's values bound by position: straight through
 // SQLite's own interface on the file, through the driver on a server. Prepared once.

@@ -78,6 +78,9 @@ int deleteMonth(const char* table, int year, int month)
 // What goes into a numeric item column: a number or NULL, never text.
 QVariant numericCell(const QVariant& v, const QString& psno, const QString& code)
 {
+    // The sheet's own cells are doubles: a month has hundreds of thousands of them.
+    if (v.typeId() == QMetaType::Double && !v.isNull() && std::isfinite(*static_cast<const double*>(v.constData())))
+        return v;
     const QVariant empty(QMetaType::fromType<double>());
     if (!v.isValid() || v.isNull())
         return empty;
@@ -269,7 +272,7 @@ int SaveGzdata(int year, int month, const ResultSet& rows)
         }
         // A row stored with exactly these values is left as it is.
         if (!stored.rowUnchanged())
-            writer.add(psno, cells);
+            writer.add(psno, cells, stored.rowStored());
     }
     writer.finish();
     stored.finish();

@@ -29,8 +29,9 @@ struct GzSaveColumn {
 std::vector<GzSaveColumn> GzSaveColumns(const ResultSet& rows);
 
 // The rows of one month: each employee's row updated in the given columns, or inserted. On a
-// server the rows go many to a statement; an employee given twice is written twice, the later row
-// winning, as one statement per row would.
+// server the rows go many to a statement (rows known to be stored as one update, the others as
+// one insert); an employee given twice is written twice, the later row winning, as one statement
+// per row would.
 class GzRowWriter {
 public:
     GzRowWriter(int year, int month, const std::vector<GzSaveColumn>& columns);
@@ -38,19 +39,22 @@ public:
     GzRowWriter(const GzRowWriter&) = delete;
     GzRowWriter& operator=(const GzRowWriter&) = delete;
 
-    // cells: one value per column, in the columns' order.
-    void add(const QString& psno, const QVariantList& cells);
+    // cells: one value per column, in the columns' order. stored: the month holds the employee's
+    // row (read in the same write unit); an update that then finds no row is refused.
+    void add(const QString& psno, const QVariantList& cells, bool stored);
     void finish();
 
 private:
     void send();
+    void sendServer(std::vector<QVariant>& rows, bool update);
 
     int year_;
     int month_;
     std::vector<GzSaveColumn> columns_;
     int width_;   // values a row: the employee, then the columns
     int rowsPerStatement_;
-    std::vector<QVariant> pending_;
+    std::vector<QVariant> pending_;   // the file: every row; a server: the rows to insert
+    std::vector<QVariant> pendingStored_;   // a server: the rows to update
     QSet<QString> pendingKeys_;
     std::vector<QVariant> values_;
     std::unique_ptr<RowStatement> statement_;   // prepared once
@@ -70,6 +74,8 @@ public:
     // Every cell of the row compared: true when the row is stored with exactly these values (an
     // employee given twice is always written, so that the later row wins).
     bool rowUnchanged() const { return rowUnchanged_; }
+    // The month holds the row of the employee begun last.
+    bool rowStored() const { return row_ != nullptr; }
     void finish() { out_.finish(); }
 
 private:

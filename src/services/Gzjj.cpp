@@ -1,9 +1,9 @@
 #include "services/Gzjj.h"
 
-#include "platform/BatchInsert.h"
 #include "platform/Database.h"
 #include "platform/DateText.h"
 #include "platform/Numbers.h"
+#include "platform/RowStream.h"
 #include "platform/Transaction.h"
 #include "services/GzMonth.h"
 
@@ -53,8 +53,11 @@ ResultSet CalcGzjj(int year, int month)
     Query clear(QStringLiteral("delete from gzjj where xyear = :xyear and xmonth = :xmonth"));
     clear.bind(QStringLiteral(":xyear"), year).bind(QStringLiteral(":xmonth"), month).exec();
 
-    BatchInsert insert(QStringLiteral("gzjj"), {QStringLiteral("xyear"), QStringLiteral("xmonth"), QStringLiteral("psno"),
-                                                 QStringLiteral("jje"), QStringLiteral("sje")});
+    // A month's totals in one statement on a server (each column one array), straight into the file.
+    RowInserter insert(QStringLiteral("gzjj"),
+                       {QStringLiteral("xyear"), QStringLiteral("xmonth"), QStringLiteral("psno"), QStringLiteral("jje"), QStringLiteral("sje")},
+                       {QStringLiteral("integer"), QStringLiteral("integer"), QStringLiteral("text"), QStringLiteral("float8"),
+                        QStringLiteral("float8")});
     for (const auto& [key, t] : monthAmounts(MonthOf(year, month)))
         // Amounts are whole cents; the sum of binary fractions is brought back to them.
         insert.add({year, month, t.psno, RoundDecimals(t.jje, 2), RoundDecimals(t.sje, 2)});

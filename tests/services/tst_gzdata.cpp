@@ -110,7 +110,12 @@ const QString kMonth5Totals = QStringLiteral("select psno, jje, sje from gzjj wh
 class TestGzdata : public QObject {
     Q_OBJECT
 private slots:
-    void init() { CurrentOperNo = QStringLiteral("001"); }
+    void init()
+    {
+        CurrentOperNo = QStringLiteral("001");
+        // A save that fails on a server must not leave its statements behind there.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Unable to free statement")));
+    }
     void generationOnFirstRead();
     void savingTouchesOnlyTheGivenEmployees();
     void failedSavesLeaveTheMonth();

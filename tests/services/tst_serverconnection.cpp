@@ -66,11 +66,11 @@ void TestServerConnection::aDroppedConnectionIsMadeAgainOnTheNextAction()
     QCOMPARE(saveAnswer(3), QString());
     QCOMPARE(scalar(QStringLiteral("select count(*) from depart where bmno in ('01', '02', '03')")), 2);
 
-    // A server that stays away: the same clear message, action after action.
-    QSqlDatabase session = Db::Connection();
-    const int port = session.port();
+    // A server that stays away: the same clear message, action after action. Each new connection
+    // takes the settings of the one before, so the port is set on the session's current one.
+    const int port = Db::Connection().port();
     dropTheConnection(admin);
-    session.setPort(1);
+    QSqlDatabase::database(Db::kConnectionName, false).setPort(1);
     QCOMPARE(saveAnswer(4), Db::ConnectionLostText());
     QCOMPARE(saveAnswer(5), Db::ConnectionLostText());
     QTest::qWait(3200);   // past the pause between two tries
@@ -83,7 +83,7 @@ void TestServerConnection::aDroppedConnectionIsMadeAgainOnTheNextAction()
     }
 
     // Back again: the next action after the pause works.
-    session.setPort(port);
+    QSqlDatabase::database(Db::kConnectionName, false).setPort(port);
     QTest::qWait(3200);
     QCOMPARE(saveAnswer(7), QString());
     QCOMPARE(scalar(QStringLiteral("select count(*) from depart where bmno in ('01', '03', '07')")), 3);
