@@ -270,7 +270,7 @@ void TestSchema::upgradeAddsTheListIndex()
 {
     TestDb db;
     const QString name = QStringLiteral("ix_jjdata_pstype_djdate_pid_sl_je");
-    const QString exists = Db::IsServer() ? QStringLiteral("select count(*) from pg_indexes where indexname = '%1'").arg(name)
+    const QString exists = Db::IsServer() ? QStringLiteral("select count(*) from pg_indexes where indexname = '%1' and schemaname = current_schema()").arg(name)
                                           : QStringLiteral("select count(*) from sqlite_master where name = '%1'").arg(name);
     QCOMPARE(count(exists), 1);
     Db::Exec(QStringLiteral("drop index ") + name);
