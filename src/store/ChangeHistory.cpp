@@ -6,7 +6,6 @@
 
 #include <QDateTime>
 #include <QHash>
-#include <QSqlDriver>
 #include <QSqlRecord>
 #include <QSysInfo>
 
@@ -14,7 +13,6 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <map>
 #include <memory>
 
 namespace History {
@@ -75,67 +73,20 @@ bool isNumber(const QVariant& v)
 
 constexpr int kRowsPerStatement = 100;
 
-// Statements kept prepared on the file from one save to the next: parsing them costs a small save
-// more than running them. They belong to the connection's driver and go with it. A server
-// connection can be made again under the same driver, so there each is prepared when used.
-struct KeptStatement {
-    std::unique_ptr<Query> query;
-    QStringList columns;   // of its rows, lower case, once read
-};
-
-class KeptStatements : public QObject {
-public:
-    explicit KeptStatements(QObject* driver) : QObject(driver) { setObjectName(QStringLiteral("historyStatements")); }
-    std::map<QString, KeptStatement> byText;
-};
-
-// A statement used once and left ready for the next use: kept on the file, its own on a server.
-class Statement {
-public:
-    explicit Statement(const QString& sql)
-    {
-        if (Db::IsServer()) {
-            own_.query = std::make_unique<Query>(sql);
-            kept_ = &own_;
-            return;
-        }
-        QSqlDriver* driver = Db::Connection().driver();
-        auto* kept = static_cast<KeptStatements*>(
-            driver->findChild<QObject*>(QStringLiteral("historyStatements"), Qt::FindDirectChildrenOnly));
-        if (!kept)
-            kept = new KeptStatements(driver);
-        auto it = kept->byText.find(sql);
-        if (it == kept->byText.end())
-            it = kept->byText.emplace(sql, KeptStatement{std::make_unique<Query>(sql), {}}).first;
-        kept_ = &it->second;
+// The names of a statement's columns, lower case, by its text: read again only when their number
+// changed (a column added to the table). The statements themselves are kept by the session's cache.
+QStringList columnsOf(const QString& sql, Query& q)
+{
+    static QHash<QString, QStringList> bySql;
+    QStringList& names = bySql[sql];
+    const QSqlRecord shape = q.raw().record();
+    if (names.size() != shape.count()) {
+        names.clear();
+        for (int i = 0; i < shape.count(); ++i)
+            names << shape.fieldName(i).toLower();
     }
-    // A kept statement lets go of its rows and locks.
-    ~Statement()
-    {
-        if (kept_ != &own_)
-            kept_->query->raw().finish();
-    }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    Query& operator*() { return *kept_->query; }
-    Query* operator->() { return kept_->query.get(); }
-    // The names of the columns of its rows, lower case; read again only when their number changed
-    // (a column added to the table).
-    const QStringList& columns()
-    {
-        const QSqlRecord shape = kept_->query->raw().record();
-        if (kept_->columns.size() != shape.count()) {
-            kept_->columns.clear();
-            for (int i = 0; i < shape.count(); ++i)
-                kept_->columns << shape.fieldName(i).toLower();
-        }
-        return kept_->columns;
-    }
-
-private:
-    KeptStatement* kept_ = nullptr;
-    KeptStatement own_;
-};
+    return names;
+}
 
 // Values by name (":v0", ":v1", …): the driver binds a name at a fraction of what it spends on a
 // position.
@@ -312,11 +263,11 @@ void Writer::sendPending()
 {
     if (pending_.isEmpty())
         return;
-    Statement insert(insertSql(int(pending_.size() / kColumns.size())));
+    Query insert(insertSql(int(pending_.size() / kColumns.size())));
     for (qsizetype i = 0; i < pending_.size(); ++i)
-        insert->raw().bindValue(valueName(i), pending_[i]);
+        insert.raw().bindValue(valueName(i), pending_[i]);
     pending_.clear();
-    insert->exec();
+    insert.exec();
 }
 
 void CompareRows(Writer& out, const Line& what, const QVariantMap& before, const QVariantMap& after,
@@ -382,19 +333,20 @@ std::vector<QVariantMap> RowWatch::read(const QVariantMap& where) const
     QStringList conditions;
     for (auto it = where.begin(); it != where.end(); ++it)
         conditions << it.key() + QStringLiteral(" = :") + it.key();
-    Statement q(QStringLiteral("select * from ") + table_
-                + (conditions.isEmpty() ? QString() : QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "))));
+    const QString sql = QStringLiteral("select * from ") + table_
+                        + (conditions.isEmpty() ? QString() : QStringLiteral(" where ") + conditions.join(QStringLiteral(" and ")));
+    Query q(sql);
     for (auto it = where.begin(); it != where.end(); ++it)
-        q->bind(QLatin1Char(':') + it.key(), it.value());
-    q->exec();
-    const QStringList& names = q.columns();
+        q.bind(QLatin1Char(':') + it.key(), it.value());
+    q.exec();
+    const QStringList names = columnsOf(sql, q);
     if (columns_.isEmpty())
         columns_ = names;
     std::vector<QVariantMap> rows;
-    while (q->next()) {
+    while (q.next()) {
         QVariantMap row;
         for (int i = 0; i < names.size(); ++i)
-            row.insert(names[i], q->value(i));
+            row.insert(names[i], q.value(i));
         rows.push_back(std::move(row));
     }
     return rows;
