@@ -30,6 +30,22 @@ inline double MedianMs(const char* label, int runs, const std::function<void()>&
     return MedianMs(label, runs, [] {}, work);
 }
 
+// Nine jumps to places spread over a list of `rowCount` rows, each timed with what it shows
+// painted: their times in milliseconds, sorted.
+inline std::vector<double> FarJumpsMs(int rowCount, const std::function<void(int row)>& jumpAndPaint)
+{
+    std::vector<double> jumps;
+    for (int i = 0; i < 9; ++i) {
+        const int row = int((qint64(rowCount - 1) * ((i * 37) % 10)) / 9);
+        QElapsedTimer t;
+        t.start();
+        jumpAndPaint(row);
+        jumps.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(jumps.begin(), jumps.end());
+    return jumps;
+}
+
 // Per-call times in microseconds, as milliseconds: the median, the 99th percentile and the sum.
 struct Latencies {
     double median = 0;

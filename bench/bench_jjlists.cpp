@@ -240,17 +240,10 @@ void listAndReview(QApplication& app, int months)
                     grid->footerValue(grid->columnOf(QStringLiteral("je"))));
 
         // Jumps to far places: the rows there read and painted.
-        const int count = grid->dataSet()->rowCount();
-        std::vector<double> jumps;
-        for (int i = 0; i < 9; ++i) {
-            const int row = int((qint64(count - 1) * ((i * 37) % 10)) / 9);
-            QElapsedTimer t;
-            t.start();
+        const std::vector<double> jumps = FarJumpsMs(grid->dataSet()->rowCount(), [&](int row) {
             grid->setCurrentRow(row);
             paint();
-            jumps.push_back(double(t.nsecsElapsed()) / 1e6);
-        }
-        std::sort(jumps.begin(), jumps.end());
+        });
         std::printf("%s: scroll to a far place, rows painted: median %.1f ms, worst %.1f ms (%d jumps)\n", span,
                     jumps[jumps.size() / 2], jumps.back(), int(jumps.size()));
         const double sortMs = MedianMs("  sort by employee name", 3, [&] {
@@ -268,7 +261,7 @@ void listAndReview(QApplication& app, int months)
         grid->dataSet()->clearSort();
         std::printf("%s: sort by a title: employee name %.1f ms, amount %.1f ms, entry mode name %.1f ms; rows read so far"
                     " %d of %d\n",
-                    span, sortMs, sortJe, sortMode, grid->dataSet()->fetchedRowCount(), count);
+                    span, sortMs, sortJe, sortMode, grid->dataSet()->fetchedRowCount(), grid->dataSet()->rowCount());
         if (toMonth == months)
             break;
     }

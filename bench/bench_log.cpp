@@ -178,17 +178,10 @@ ListFigures timeList(QApplication& app, DBGrid* grid, const std::function<void()
     std::sort(footers.begin(), footers.end());
     f.screen = screens[kRuns / 2];
     f.footer = footers[kRuns / 2];
-    const int count = grid->dataSet()->rowCount();
-    std::vector<double> jumps;
-    for (int i = 0; i < 9; ++i) {
-        const int row = int((qint64(count - 1) * ((i * 37) % 10)) / 9);
-        QElapsedTimer t;
-        t.start();
+    const std::vector<double> jumps = FarJumpsMs(grid->dataSet()->rowCount(), [&](int row) {
         grid->setCurrentRow(row);
         paint();
-        jumps.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(jumps.begin(), jumps.end());
+    });
     f.far = jumps[jumps.size() / 2];
     f.farWorst = jumps.back();
     QHeaderView* header = grid->view()->horizontalHeader();
