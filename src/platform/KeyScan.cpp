@@ -1,10 +1,9 @@
 #include "platform/KeyScan.h"
 
-#include "platform/AppError.h"
 #include "platform/CompensatedSum.h"
 #include "platform/Database.h"
+#include "platform/SessionFile.h"
 
-#include <QSqlDriver>
 #include <QSqlRecord>
 
 #include <sqlite3.h>
@@ -15,45 +14,17 @@
 
 namespace {
 
-sqlite3* fileHandle()
-{
-    const QVariant handle = Db::Connection().driver()->handle();
-    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.constData());
-}
+using SessionFile::Fail;
 
-[[noreturn]] void fail(sqlite3* db) { throw AppError(QString::fromUtf8(sqlite3_errmsg(db))); }
-
+// A name the statement does not use is left unbound. Values as Query binds them, so that a list's
+// keys and its rows read through Query find the same rows: a null text is '' (nothing typed).
 void bind(sqlite3* db, sqlite3_stmt* st, const QString& name, const QVariant& value)
 {
     const int index = sqlite3_bind_parameter_index(st, name.toUtf8().constData());
     if (index == 0)
-        return;   // the statement does not use it
-    int rc = SQLITE_OK;
-    if (!value.isValid() || value.isNull()) {
-        rc = sqlite3_bind_null(st, index);
-    } else {
-        switch (value.metaType().id()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Bool:
-            rc = sqlite3_bind_int64(st, index, value.toLongLong());
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            rc = sqlite3_bind_double(st, index, value.toDouble());
-            break;
-        default: {
-            const QByteArray text = value.toString().toUtf8();
-            rc = sqlite3_bind_text(st, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-        }
-        }
-    }
-    if (rc != SQLITE_OK)
-        fail(db);
+        return;
+    const bool nullText = value.typeId() == QMetaType::QString && !value.isNull() && value.toString().isNull();
+    SessionFile::Bind(db, st, index, nullText ? QVariant(QStringLiteral("")) : value);
 }
 
 // One string per distinct text of a column, up to a bound: a column of unique texts (document
@@ -108,7 +79,7 @@ void prepare(sqlite3* db, const QString& sql, const Binds& binds, Prepared& p)
 {
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &p.s.st, nullptr) != SQLITE_OK)
-        fail(db);
+        Fail(db);
     for (const auto& [name, value] : binds)
         bind(db, p.s.st, name, value);
     p.valueColumns = std::max(sqlite3_column_count(p.s.st) - 1, 0);
@@ -128,7 +99,7 @@ KeyScan scanFile(sqlite3* db, const QString& sql, const Binds& binds)
             out.values[size_t(c)].push_back(columnValue(p.s.st, c + 1, pools[size_t(c)]));
     }
     if (rc != SQLITE_DONE)
-        fail(db);
+        Fail(db);
     return out;
 }
 
@@ -147,7 +118,7 @@ KeyTotals totalsFile(sqlite3* db, const QString& sql, const Binds& binds)
         }
     }
     if (rc != SQLITE_DONE)
-        fail(db);
+        Fail(db);
     for (const CompensatedSum& sum : sums)
         out.totals.push_back(sum.value());
     return out;
@@ -174,19 +145,15 @@ KeyScan scanServer(const QString& sql, const Binds& binds)
 
 KeyScan ScanKeys(const QString& sql, const Binds& binds)
 {
-    if (!Db::IsServer()) {
-        if (sqlite3* db = fileHandle())
-            return scanFile(db, sql, binds);
-    }
+    if (sqlite3* db = SessionFile::Handle())
+        return scanFile(db, sql, binds);
     return scanServer(sql, binds);
 }
 
 KeyTotals ScanKeysAndTotals(const QString& sql, const Binds& binds)
 {
-    if (!Db::IsServer()) {
-        if (sqlite3* db = fileHandle())
-            return totalsFile(db, sql, binds);
-    }
+    if (sqlite3* db = SessionFile::Handle())
+        return totalsFile(db, sql, binds);
     KeyScan scan = scanServer(sql, binds);
     KeyTotals out;
     out.keys = std::move(scan.keys);

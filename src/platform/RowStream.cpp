@@ -2,10 +2,9 @@
 
 #include "platform/AppError.h"
 #include "platform/Database.h"
+#include "platform/SessionFile.h"
 #include "platform/StatementCache.h"
 
-#include <QSqlDriver>
-#include <QSqlError>
 #include <QSqlRecord>
 
 #include <sqlite3.h>
@@ -14,26 +13,7 @@
 
 namespace {
 
-// The session's own SQLite connection; none on a server.
-sqlite3* fileHandle()
-{
-    if (Db::IsServer())
-        return nullptr;
-    const QVariant handle = Db::Connection().driver()->handle();
-    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.constData());
-}
-
-// The engine's failure as every other statement reports it.
-[[noreturn]] void fail(sqlite3* db)
-{
-    const int code = sqlite3_extended_errcode(db);
-    const QSqlError error(QString(), QString::fromUtf8(sqlite3_errmsg(db)), QSqlError::StatementError, QString::number(code));
-    if ((code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB)
-        throw Db::DamagedDatabase(Db::DamagedText());
-    throw AppError(Db::ErrorText(error));
-}
+using SessionFile::Fail;
 
 // A statement of the file prepared once for the session, kept with the driver's (StatementCache).
 struct KeptFileStatement : Db::Statements::Kept {
@@ -50,7 +30,7 @@ public:
             auto fresh = std::make_unique<KeptFileStatement>();
             const QByteArray text = sql.toUtf8();
             if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &fresh->st, nullptr) != SQLITE_OK)
-                fail(db);
+                Fail(db);
             kept_ = std::move(fresh);
         }
         st_ = static_cast<KeptFileStatement&>(*kept_).st;
@@ -65,32 +45,7 @@ public:
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    void bind(int index, const QVariant& value)
-    {
-        int rc = SQLITE_OK;
-        // A null text is NULL, as the driver binds it.
-        if (!value.isValid() || value.isNull()
-            || (value.typeId() == QMetaType::QString && static_cast<const QString*>(value.constData())->isNull())) {
-            rc = sqlite3_bind_null(st_, index);
-        } else {
-            switch (value.typeId()) {
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong:
-            case QMetaType::Bool: rc = sqlite3_bind_int64(st_, index, value.toLongLong()); break;
-            case QMetaType::Double:
-            case QMetaType::Float: rc = sqlite3_bind_double(st_, index, value.toDouble()); break;
-            default: {
-                // UTF-8, the file's own encoding: SQLite then stores the bytes as they are.
-                const QByteArray text = value.toString().toUtf8();
-                rc = sqlite3_bind_text(st_, index, text.isNull() ? "" : text.constData(), int(text.size()), SQLITE_TRANSIENT);
-            }
-            }
-        }
-        if (rc != SQLITE_OK)
-            fail(db_);
-    }
+    void bind(int index, const QVariant& value) { SessionFile::Bind(db_, st_, index, value); }
 
     // One step; true while it yields a row.
     bool step()
@@ -99,7 +54,7 @@ public:
         if (rc == SQLITE_ROW)
             return true;
         if (rc != SQLITE_DONE)
-            fail(db_);
+            Fail(db_);
         return false;
     }
     void reset() { sqlite3_reset(st_); }
@@ -155,7 +110,7 @@ RowInserter::RowInserter(QString table, QStringList columns, QStringList serverT
 {
     while (serverTypes_.size() < columns_.size())
         serverTypes_ << QStringLiteral("text");
-    if (sqlite3* db = fileHandle()) {
+    if (sqlite3* db = SessionFile::Handle()) {
         file_ = std::make_unique<File>();
         file_->db = db;
         file_->pending.reserve(size_t(kFileRowsPerStatement) * size_t(columns_.size()));
@@ -354,7 +309,7 @@ struct RowStatement::File {
 
 RowStatement::RowStatement(const QString& sql)
 {
-    if (sqlite3* db = fileHandle())
+    if (sqlite3* db = SessionFile::Handle())
         file_ = std::make_unique<File>(db, sql);
     else
         server_ = std::make_unique<Query>(sql);
@@ -381,7 +336,7 @@ void RowStatement::run(const std::vector<QVariant>& values)
 std::vector<QVariantList> ReadRows(const QString& sql, const RowBinds& binds)
 {
     std::vector<QVariantList> rows;
-    if (sqlite3* db = fileHandle()) {
+    if (sqlite3* db = SessionFile::Handle()) {
         Statement st(db, sql);
         for (const auto& [name, value] : binds)
             if (const int index = st.parameterIndex(name))

@@ -92,16 +92,12 @@ public:
     std::optional<KeyedColumn> column(const QString& field) override
     {
         // A column the statement names, quoted, over the whole list in its order.
-        if (columnNames_.isEmpty())
-            rows({});
-        const auto known = std::find_if(columnNames_.cbegin(), columnNames_.cend(),
-                                        [&](const QString& c) { return c.compare(field, Qt::CaseInsensitive) == 0; });
-        static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-        if (known == columnNames_.cend() || !plainName.match(*known).hasMatch())
+        const QString name = knownColumn(field);
+        if (name.isEmpty())
             return std::nullopt;
         const QString sql = QStringLiteral("select list_key, \"%1\" from (select %2 as list_key, %3 as list_head, %4%5"
                                            " where 1 = 1%6) t order by list_head, list_key")
-                                .arg(*known, st_.key, st_.orderHead, st_.columns, st_.from, st_.where.sql);
+                                .arg(name, st_.key, st_.orderHead, st_.columns, st_.from, st_.where.sql);
         KeyScan scan = ScanKeys(sql, st_.where.values);
         return KeyedColumn{std::move(scan.keys), std::move(scan.values[0])};
     }

@@ -2,6 +2,7 @@
 
 #include "platform/AppError.h"
 #include "platform/Database.h"
+#include "platform/KeyScan.h"
 #include "platform/RowStream.h"
 
 #include <QtTest>
@@ -38,6 +39,7 @@ private slots:
     void serverArraysAreRead();
     void malformedArraysAreRefused();
     void arraysTravelToTheServerAndBack();
+    void keysAreFoundWithValuesBoundAsQueryBindsThem();
 };
 
 void TestRowStream::serverArraysAreRead_data()
@@ -103,6 +105,34 @@ void TestRowStream::arraysTravelToTheServerAndBack()
         q.exec();
         QVERIFY(q.next());
         QCOMPARE(shownAll(ServerArrayValues(q.value(0).toString(), type == QLatin1String("float8"))), shownAll(values));
+    }
+}
+
+// A list's keys, read beneath the driver on the file, are found with the values bound as Query
+// binds them for the list's rows: a null text as '' (nothing typed), no value as NULL.
+void TestRowStream::keysAreFoundWithValuesBoundAsQueryBindsThem()
+{
+    TestDb db;
+    const QString sql = QStringLiteral("select 1, cast(:a as text) is null, coalesce(cast(:b as text), 'N'), cast(:c as text) = ''"
+                                       " from person where psno = 'X1'");
+    Db::Exec(QStringLiteral("insert into person (psno, psname) values ('X1', 'x')"));
+    const std::vector<std::pair<QString, QVariant>> values{{QStringLiteral("null text"), QVariant(QString())},
+                                                           {QStringLiteral("empty text"), QVariant(QStringLiteral(""))},
+                                                           {QStringLiteral("no value"), QVariant()},
+                                                           {QStringLiteral("number"), QVariant(5)}};
+    for (const auto& [what, value] : values) {
+        Query q(sql);
+        q.bind(QStringLiteral(":a"), value).bind(QStringLiteral(":b"), value).bind(QStringLiteral(":c"), value).exec();
+        QVERIFY(q.next());
+        const auto driver = [&](int c) { return q.value(c).isNull() ? QStringLiteral("<null>") : q.value(c).toString(); };
+        const auto shown = [](const QVariant& v) { return v.isNull() ? QStringLiteral("<null>") : v.toString(); };
+        const std::vector<std::pair<QString, QVariant>> binds{
+            {QStringLiteral(":a"), value}, {QStringLiteral(":b"), value}, {QStringLiteral(":c"), value}};
+        const KeyScan keys = ScanKeys(sql, binds);
+        QCOMPARE(keys.keys.size(), size_t(1));
+        for (int c = 1; c < 4; ++c) {
+            QVERIFY2(shown(keys.values[size_t(c - 1)][0]).toLower() == driver(c).toLower(), qPrintable(what));
+        }
     }
 }
 
